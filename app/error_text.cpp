@@ -1,0 +1,41 @@
+#include "app/error_text.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+ErrorText::ErrorText() {
+    buffer[0] = '\0';
+}
+
+void ErrorText::set(const char* format, ...) {
+    // Format into a scratch copy: the arguments may point into this buffer
+    // (a caller re-setting a saved message), and vsnprintf must not read
+    // what it is overwriting.
+    char scratch[capacity];
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vsnprintf(scratch, sizeof scratch, format, arguments);
+    va_end(arguments);
+    if (written < 0) {
+        scratch[0] = '\0';
+    }
+    for (uint16_t i = 0; i < capacity; ++i) {
+        buffer[i] = scratch[i];
+        if (scratch[i] == '\0') {
+            break;
+        }
+    }
+    buffer[capacity - 1] = '\0';
+}
+
+void ErrorText::clear() {
+    buffer[0] = '\0';
+}
+
+bool ErrorText::isSet() const {
+    return buffer[0] != '\0';
+}
+
+const char* ErrorText::text() const {
+    return buffer;
+}

@@ -1,0 +1,22 @@
+// A status sink whose target can change, so that the components that report
+// progress are built once and their messages follow the mode of the run.
+#ifndef QUARVEL_APP_STATUS_RELAY_H
+#define QUARVEL_APP_STATUS_RELAY_H
+
+#include "app/status_sink.h"
+
+class StatusRelay : public StatusSink {
+public:
+    StatusRelay() : target(nullptr) {}
+    void status(const char* text) override {
+        if (target != nullptr) {
+            target->status(text);
+        }
+    }
+    void setTarget(StatusSink* newTarget) { target = newTarget; }
+
+private:
+    StatusSink* target;
+};
+
+#endif

@@ -1,0 +1,4 @@
+#include "platform/machine/host.h"
+
+void hostRefreshScreen() {
+}

@@ -1,0 +1,145 @@
+// The six services through which the core reaches the machine, and the
+// record that carries them.  Nothing in the core includes an OS header: a
+// build for another machine supplies other implementations of these classes.
+#ifndef QUARVEL_PLATFORM_SERVICES_H
+#define QUARVEL_PLATFORM_SERVICES_H
+
+#include <cstdint>
+
+// One directory entry as the DOS directory search reports it.
+struct FileEntry {
+    char name[13];        // 8.3 name with its dot, NUL-terminated
+    uint8_t attributes;   // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
+    uint16_t time;        // DOS packed time of the last write
+    uint16_t date;        // DOS packed date: ((year - 1980) << 9) | (month << 5) | day
+    uint32_t size;
+};
+
+enum FileAttribute : uint8_t {
+    attrReadOnly = 0x01,
+    attrHidden = 0x02,
+    attrSystem = 0x04,
+    attrFolder = 0x10,
+    attrArchive = 0x20
+};
+
+class FileVisitor {
+public:
+    // True continues the walk, false stops it.
+    virtual bool visit(const FileEntry& entry) = 0;
+
+protected:
+    ~FileVisitor() {}
+};
+
+// TCP/IP over IPv4 with a pool of two connections.
+class NetService {
+public:
+    // Null on success, else a message naming the failure.
+    virtual const char* start() = 0;
+    virtual void stop() = 0;
+    virtual bool resolve(const char* hostName, uint8_t address[4]) = 0;
+    // Handle 0 or 1, or -1.
+    virtual int16_t connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) = 0;
+    // Bytes accepted (0 allowed), -1 on error.  Never blocks.
+    virtual int16_t send(int16_t handle, const void* data, uint16_t length) = 0;
+    // Bytes stored (> 0), 0 when nothing has arrived yet, -1 on error,
+    // -2 when no data is waiting and the peer has closed.  Never blocks.
+    virtual int16_t receive(int16_t handle, void* buffer, uint16_t capacity) = 0;
+    virtual void close(int16_t handle) = 0;
+    virtual void poll() = 0;
+    virtual bool interrupted() = 0;
+    virtual void clearInterrupt() = 0;
+
+protected:
+    ~NetService() {}
+};
+
+class ClockService {
+public:
+    virtual uint32_t milliseconds() = 0;
+    virtual uint16_t ticks() = 0;
+    virtual uint16_t today() = 0;
+
+protected:
+    ~ClockService() {}
+};
+
+// Binary file access on DOS paths.  read and write report up to 65535
+// bytes, so their results are 32 bits wide: a 16-bit signed count would turn
+// every read past 32767 bytes into an error.
+class FileSystem {
+public:
+    virtual void forEach(const char* pattern, uint16_t attributes, FileVisitor& visitor) = 0;
+    virtual bool find(const char* path, uint16_t attributes, FileEntry& entry) = 0;
+    virtual bool exists(const char* path) = 0;
+    virtual int16_t openRead(const char* path) = 0;
+    virtual int16_t create(const char* path) = 0;
+    // Bytes read (0 at the end), -1 on error.
+    virtual int32_t read(int16_t handle, void* buffer, uint16_t count) = 0;
+    // Bytes written, -1 on error.
+    virtual int32_t write(int16_t handle, const void* data, uint16_t count) = 0;
+    virtual bool seek(int16_t handle, uint32_t position) = 0;
+    virtual bool close(int16_t handle) = 0;
+    virtual bool remove(const char* path) = 0;
+    // Fails when the target exists.
+    virtual bool rename(const char* from, const char* to) = 0;
+    virtual bool makeFolder(const char* path) = 0;
+    virtual bool removeFolder(const char* path) = 0;
+    virtual bool clearAttributes(const char* path) = 0;
+
+protected:
+    ~FileSystem() {}
+};
+
+// The 80 x 25 text screen; a cell index is row * 80 + column.
+class Screen {
+public:
+    virtual void open() = 0;
+    virtual void close() = 0;
+    virtual void putCell(uint16_t index, uint8_t character, uint8_t attribute) = 0;
+    // Character in the low byte, attribute in the high byte.
+    virtual uint16_t getCell(uint16_t index) = 0;
+    virtual void present() = 0;
+    virtual void hideCursor() = 0;
+    virtual void setCursor(uint8_t row, uint8_t column) = 0;
+
+protected:
+    ~Screen() {}
+};
+
+// BIOS key codes: scan code in the high byte, character in the low byte.
+class Keyboard {
+public:
+    virtual void begin() = 0;
+    virtual void end() = 0;
+    virtual bool keyReady() = 0;
+    virtual uint16_t readKey() = 0;
+    virtual bool shiftDown() = 0;
+
+protected:
+    ~Keyboard() {}
+};
+
+class TextOutput {
+public:
+    // Writes the text to standard output and flushes it.
+    virtual void write(const char* text) = 0;
+
+protected:
+    ~TextOutput() {}
+};
+
+const uint16_t programFolderSize = 128;
+
+struct Platform {
+    NetService* net;
+    ClockService* clock;
+    FileSystem* files;
+    Screen* screen;
+    Keyboard* keyboard;
+    TextOutput* output;
+    char programFolder[programFolderSize];
+};
+
+#endif

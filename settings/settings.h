@@ -1,0 +1,26 @@
+// The settings record and the reading of QUARVEL.CFG.
+#ifndef QUARVEL_SETTINGS_SETTINGS_H
+#define QUARVEL_SETTINGS_SETTINGS_H
+
+#include <cstdint>
+
+struct KeyValueLine;
+
+struct Settings {
+    char server[80];
+    uint16_t port;
+    char user[40];
+    char password[40];
+    char path[80];
+    char lang[4];
+    uint16_t codePage;
+    char cache[64];
+
+    Settings();   // the defaults
+};
+
+// False when a CODEPAGE value was not 437 or 852 (the reading goes on).
+bool parseSettings(Settings& settings, const char* text);
+uint16_t valueAsNumber(const KeyValueLine& line);
+
+#endif

@@ -1,0 +1,34 @@
+// UTF-8 to DOS code page 437 or 852, in place, and the case and accent
+// folding of the contents search.
+#ifndef QUARVEL_TEXT_CODE_PAGE_H
+#define QUARVEL_TEXT_CODE_PAGE_H
+
+#include <cstdint>
+
+struct CodePagePair {
+    uint16_t codePoint;
+    uint8_t byte;
+};
+
+struct CodePageMap {
+    const CodePagePair* pairs;   // sorted by codePoint, no duplicates
+    uint16_t count;
+};
+
+// Generated tables (text/code_page_tables.cpp).
+extern const CodePageMap codePageMap437;
+extern const CodePageMap codePageMap852;
+extern const uint8_t searchFold437[128];
+extern const uint8_t searchFold852[128];
+
+bool acceptCodePage(uint16_t value, uint16_t& out);
+// Converts the text in place; returns the new length.  The 852 tables are
+// used for 852, the 437 tables for any other value.
+int32_t convertUtf8(char* text, uint16_t codePage);
+uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map);
+// lead lies in C2..F4; length receives the continuation bytes used, 0 when
+// the sequence is broken.
+uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length);
+uint8_t foldForSearch(uint8_t character, uint16_t codePage);
+
+#endif

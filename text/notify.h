@@ -1,0 +1,11 @@
+#ifndef QUARVEL_TEXT_NOTIFY_H
+#define QUARVEL_TEXT_NOTIFY_H
+
+#include "app/status_sink.h"
+
+const unsigned notifyCapacity = 160;
+
+// Formats a status message (at most 159 characters) and hands it to the sink.
+void notify(StatusSink& sink, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+#endif

@@ -1,0 +1,28 @@
+// Small tools over NUL-terminated 8-bit texts.  None allocates; the caller
+// owns every buffer.
+#ifndef QUARVEL_TEXT_TEXT_TOOLS_H
+#define QUARVEL_TEXT_TEXT_TOOLS_H
+
+#include <cstdint>
+
+char toUpperAscii(char ch);
+void upcase(char* text);
+// -1, 0 or 1, comparing unsigned bytes after toUpperAscii.
+int16_t compareNoCase(const char* a, const char* b);
+// Copies at most size - 1 characters, zero-fills the rest of the buffer.
+void copyBounded(char* destination, const char* source, uint16_t size);
+const char* skipBlanks(const char* p);
+const char* trimEnd(const char* start, const char* end);
+// NUL, CR, LF and Ctrl-Z.
+bool isLineEnd(char ch);
+const char* skipByteOrderMark(const char* text);
+
+// The usual decimal conversion: leading white space skipped, one optional
+// sign, digits up to the first other character; no digits give 0.  The
+// value wraps in 32 bits.  When end is given it receives the position after
+// the last digit (or the start when there were none).
+uint32_t parseDecimal(const char* text, const char** end = nullptr);
+// Hexadecimal digits after leading white space; false when there are none.
+bool parseHex32(const char* text, uint32_t& value, const char** end = nullptr);
+
+#endif
