@@ -1,0 +1,112 @@
+#include "app/batch_runner.h"
+
+#include <cstdio>
+
+#include "app/console_printer.h"
+#include "app/error_text.h"
+#include "app/run.h"
+#include "app/status_relay.h"
+#include "app/wiki_app.h"
+#include "text/text_tools.h"
+
+namespace {
+
+const uint16_t pageLineSize = 400;
+
+}  // namespace
+
+BatchRunner::BatchRunner(WikiCore* core, PageNavigator* navigator, PageIndex* index,
+                         ConsolePrinter* console, Settings* runSettings, ErrorText* error)
+    : wikiCore(core),
+      pageNavigator(navigator),
+      pageIndex(index),
+      printer(console),
+      settings(runSettings),
+      errorText(error) {}
+
+void BatchRunner::useLanguage(const char* lang) {
+    if (lang == nullptr) {
+        return;
+    }
+    copyBounded(settings->lang, lang, sizeof settings->lang);
+    upcase(settings->lang);
+}
+
+int BatchRunner::fail() {
+    printer->printError(*errorText);
+    errorText->clear();
+    return 1;
+}
+
+bool BatchRunner::openWiki() {
+    wikiCore->openCached(settings->lang);
+    if (wikiCore->openLanguage(settings->lang) != SyncResult::Failed) {
+        return true;
+    }
+    if (pageIndex->count() == 0) {
+        return false;
+    }
+    char line[120];
+    std::snprintf(line, sizeof line, "Offline (%s): the pages on the disk", errorText->text());
+    printer->printMessage(line);
+    errorText->clear();
+    return true;
+}
+
+int BatchRunner::sync(const char* lang) {
+    useLanguage(lang);
+    if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
+        return fail();
+    }
+    int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);
+    if (downloaded < 0) {
+        return fail();
+    }
+    char line[80];
+    std::snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d downloaded", settings->lang,
+                  static_cast<unsigned long>(wikiCore->descriptor().generation),
+                  static_cast<int>(pageIndex->count()), static_cast<int>(downloaded));
+    printer->printMessage(line);
+    return 0;
+}
+
+int BatchRunner::show(const char* route, const char* lang) {
+    useLanguage(lang);
+    if (!openWiki()) {
+        return fail();
+    }
+    int16_t position = pageIndex->findByRoute(route);
+    if (position < 0) {
+        errorText->set("No page %s", route);
+        return fail();
+    }
+    if (!pageNavigator->load(pageIndex->entry(position).number)) {
+        return fail();
+    }
+    char line[pageLineSize];
+    for (int16_t i = 0; i < pageNavigator->bodyLineCount(); ++i) {
+        if (!pageNavigator->bodyLine(i, line, sizeof line)) {
+            break;
+        }
+        printer->printPageLine(line);
+    }
+    pageNavigator->close();
+    return 0;
+}
+
+int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv) {
+    ConsolePrinter printer(platform.output);
+    BatchRunner runner(&app.wikiCore, &app.pageNavigator, &app.pageIndex, &printer, &app.settings,
+                       &app.errorText);
+    if (argc >= 2 && compareNoCase(argv[1], "SYNC") == 0 && argc <= 3) {
+        relay.setTarget(&printer);
+        int result = runner.sync(argc == 3 ? argv[2] : nullptr);
+        relay.setTarget(nullptr);
+        return result;
+    }
+    if (argc >= 3 && compareNoCase(argv[1], "SHOW") == 0 && argc <= 4) {
+        return runner.show(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
+    printer.printUsage(programVersion);
+    return 1;
+}

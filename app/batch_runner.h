@@ -1,0 +1,32 @@
+// The commands for the DOS prompt and batch files: SYNC and SHOW.
+#ifndef QUARVEL_APP_BATCH_RUNNER_H
+#define QUARVEL_APP_BATCH_RUNNER_H
+
+class ConsolePrinter;
+class ErrorText;
+class PageIndex;
+class PageNavigator;
+class WikiCore;
+struct Settings;
+
+class BatchRunner {
+public:
+    BatchRunner(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
+                ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
+
+    void useLanguage(const char* lang);
+    int fail();
+    bool openWiki();
+    int sync(const char* lang);
+    int show(const char* route, const char* lang);
+
+private:
+    WikiCore* wikiCore;
+    PageNavigator* pageNavigator;
+    PageIndex* pageIndex;
+    ConsolePrinter* printer;
+    Settings* settings;
+    ErrorText* errorText;
+};
+
+#endif

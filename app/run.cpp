@@ -1,0 +1,181 @@
+#include "app/run.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/console_printer.h"
+#include "app/memory_allocator.h"
+#include "app/status_relay.h"
+#include "app/wiki_app.h"
+#include "platform/file_utils.h"
+#include "text/path.h"
+#include "text/text_tools.h"
+
+const char* const programVersion = "0.2.0";
+
+namespace {
+
+const uint16_t settingsFileSize = 2048;
+const uint16_t pathSize = 128;
+// Room left in a 128-byte path for a backslash and "QUARVEL.CFG".
+const size_t longestProgramFolder = pathSize - 1 - 1 - 11;
+
+bool allocateBuffers(MemoryAllocator& allocator, WorkBuffers& buffers) {
+    buffers.indexText = static_cast<char*>(allocator.allocate(WorkBuffers::indexTextSize));
+    if (buffers.indexText == nullptr) {
+        return false;
+    }
+    buffers.fileList = static_cast<char*>(allocator.allocate(WorkBuffers::fileListSize));
+    if (buffers.fileList == nullptr) {
+        return false;
+    }
+    buffers.transfer = static_cast<char*>(allocator.allocate(WorkBuffers::transferSize));
+    if (buffers.transfer == nullptr) {
+        return false;
+    }
+    buffers.exportText = static_cast<char*>(allocator.allocate(WorkBuffers::exportTextSize));
+    if (buffers.exportText == nullptr) {
+        return false;
+    }
+    buffers.lineStarts = static_cast<uint32_t*>(allocator.allocate(WorkBuffers::lineStartsSize));
+    if (buffers.lineStarts == nullptr) {
+        return false;
+    }
+    buffers.linkLines = static_cast<uint8_t*>(allocator.allocate(WorkBuffers::linkLinesSize));
+    return buffers.linkLines != nullptr;
+}
+
+void releaseBuffers(MemoryAllocator& allocator, WorkBuffers* buffers) {
+    if (buffers == nullptr) {
+        return;
+    }
+    // Blocks not obtained are null, and releasing null is harmless.
+    allocator.release(buffers->linkLines);
+    allocator.release(buffers->lineStarts);
+    allocator.release(buffers->exportText);
+    allocator.release(buffers->transfer);
+    allocator.release(buffers->fileList);
+    allocator.release(buffers->indexText);
+    allocator.release(buffers);
+}
+
+}  // namespace
+
+bool isHelpArgument(const char* argument) {
+    if (std::strcmp(argument, "/?") == 0) {
+        return true;
+    }
+    return argument[0] == '-' && (argument[1] == 'h' || argument[1] == 'H') && argument[2] == '\0';
+}
+
+void findProgramFolder(const char* programPath, const char* currentFolder, char* folder,
+                       uint16_t size) {
+    if (std::strchr(programPath, '\\') != nullptr) {
+        copyBounded(folder, programPath, size);
+        // A path too long for the buffer is kept whole-but-cut rather than
+        // cut at its last backslash, which would name some other, shorter
+        // folder; the start-up then refuses it as too long.
+        if (std::strlen(programPath) < size) {
+            char* last = std::strrchr(folder, '\\');
+            if (last != nullptr) {
+                *last = '\0';
+            }
+        }
+    } else {
+        copyBounded(folder, currentFolder, size);
+    }
+    size_t length = std::strlen(folder);
+    if (length > 3 && folder[length - 1] == '\\') {
+        folder[length - 1] = '\0';
+        --length;
+    }
+    if (length == 2) {
+        folder[2] = '\\';
+        folder[3] = '\0';
+    }
+}
+
+bool loadSettings(Platform& platform, WikiApp& app) {
+    if (std::strlen(platform.programFolder) > longestProgramFolder) {
+        app.errorText.set("The program folder is longer than %u characters",
+                          static_cast<unsigned>(longestProgramFolder));
+        return false;
+    }
+    char settingsPath[pathSize];
+    joinPath(settingsPath, platform.programFolder, "QUARVEL.CFG");
+
+    char text[settingsFileSize];
+    if (readTextFile(*platform.files, settingsPath, text, sizeof text) >= 0) {
+        if (!parseSettings(app.settings, text)) {
+            app.errorText.set("CODEPAGE in %s: 437 or 852", settingsPath);
+            return false;
+        }
+    }
+
+    char cacheFolder[pathSize];
+    if (app.settings.cache[0] != '\0') {
+        copyBounded(cacheFolder, app.settings.cache, sizeof cacheFolder);
+    } else {
+        joinPath(cacheFolder, platform.programFolder, "CACHE");
+    }
+    // The store keeps 79 characters of its folder; a longer one cut short
+    // would put the cache into some other folder.
+    if (std::strlen(cacheFolder) > CacheStore::folderSize - 1) {
+        app.errorText.set("The cache folder is longer than %u characters: set CACHE",
+                          static_cast<unsigned>(CacheStore::folderSize - 1));
+        return false;
+    }
+    app.cacheStore.setFolder(cacheFolder);
+    app.pageDocument.setCodePage(app.settings.codePage);
+    return true;
+}
+
+int run(Platform& platform, int argc, char** argv) {
+    HeapAllocator heap;
+    return runWith(platform, argc, argv, heap);
+}
+
+int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocator) {
+    ConsolePrinter printer(platform.output);
+    if (argc > 1 && isHelpArgument(argv[1])) {
+        printer.printUsage(programVersion);
+        return 0;
+    }
+
+    WorkBuffers* buffers = static_cast<WorkBuffers*>(allocator.allocate(sizeof(WorkBuffers)));
+    bool obtained = false;
+    if (buffers != nullptr) {
+        std::memset(buffers, 0, sizeof *buffers);
+        obtained = allocateBuffers(allocator, *buffers);
+    }
+    StatusRelay relay;
+    WikiApp* app = nullptr;
+    if (obtained) {
+        void* place = allocator.allocate(sizeof(WikiApp));
+        if (place != nullptr) {
+            app = new (place) WikiApp(platform, *buffers, &relay);
+        }
+    }
+    if (app == nullptr) {
+        printer.printMessage("Not enough memory");
+        releaseBuffers(allocator, buffers);
+        return 1;
+    }
+
+    int result;
+    if (!loadSettings(platform, *app)) {
+        printer.printError(app->errorText);
+        result = 1;
+    } else if (argc <= 1) {
+        runBrowser(platform, *app, relay, allocator);
+        result = 0;
+    } else {
+        result = runBatch(platform, *app, relay, argc, argv);
+    }
+
+    app->remoteSource.shutdown();
+    app->~WikiApp();
+    allocator.release(app);
+    releaseBuffers(allocator, buffers);
+    return result;
+}

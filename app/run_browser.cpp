@@ -1,0 +1,28 @@
+#include <new>
+
+#include "app/idle_task.h"
+#include "app/memory_allocator.h"
+#include "app/run.h"
+#include "app/status_relay.h"
+#include "app/wiki_app.h"
+#include "ui/browser.h"
+#include "ui/browser_view.h"
+#include "ui/screen_painter.h"
+
+void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator) {
+    ScreenPainter painter(platform.screen);
+    BrowserView view(&painter, programVersion);
+    NetworkIdle idle(platform.net);
+
+    void* place = allocator.allocate(sizeof(Browser));
+    if (place == nullptr) {
+        return;
+    }
+    Browser* browser = new (place) Browser(&app.wikiCore, &app.pageNavigator, &app.pageIndex, &view,
+                                           platform.keyboard, &idle, &app.settings, &app.errorText);
+    relay.setTarget(&view);
+    browser->runLoop();
+    relay.setTarget(nullptr);
+    browser->~Browser();
+    allocator.release(place);
+}

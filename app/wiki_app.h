@@ -1,0 +1,35 @@
+// The application object: owns every component as a direct member, built
+// in this order, each with pointers to the services and components it uses.
+#ifndef QUARVEL_APP_WIKI_APP_H
+#define QUARVEL_APP_WIKI_APP_H
+
+#include "app/error_text.h"
+#include "app/work_buffers.h"
+#include "net/remote_source.h"
+#include "platform/services.h"
+#include "settings/settings.h"
+#include "store/cache_store.h"
+#include "store/page_document.h"
+#include "store/page_index.h"
+#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
+
+class StatusRelay;
+
+struct WikiApp {
+    ErrorText errorText;
+    Settings settings;
+    PageIndex pageIndex;
+    RemoteSource remoteSource;
+    CacheStore cacheStore;
+    PageDocument pageDocument;
+    WikiCore wikiCore;
+    PageNavigator pageNavigator;
+
+    WikiApp(const Platform& platform, const WorkBuffers& buffers, StatusRelay* relay);
+};
+
+// A 16-bit program cannot hold an object larger than one segment.
+static_assert(sizeof(WikiApp) < 65536, "WikiApp must stay below 64 KB");
+
+#endif

@@ -1,0 +1,24 @@
+// The six large blocks of the run, each with one owner for the whole run.
+#ifndef QUARVEL_APP_WORK_BUFFERS_H
+#define QUARVEL_APP_WORK_BUFFERS_H
+
+#include <cstdint>
+
+struct WorkBuffers {
+    static const uint16_t indexTextSize = 40000;
+    static const uint16_t fileListSize = 16384;
+    static const uint16_t transferSize = 16384;
+    static const uint16_t exportTextSize = 512;
+    static const uint16_t pageLineCapacity = 6000;
+    static const uint16_t lineStartsSize = pageLineCapacity * 4;   // 24000
+    static const uint16_t linkLinesSize = 751;
+
+    char* indexText;       // PageIndex: INDEX.TXT of the open language
+    char* fileList;        // WikiCore: FILES.LST of the open language
+    char* transfer;        // WikiCore: files fetched into memory
+    char* exportText;      // WikiCore: WIKI.INI of the open language
+    uint32_t* lineStarts;  // PageDocument: where each line starts
+    uint8_t* linkLines;    // PageDocument: one bit per line that holds a link
+};
+
+#endif

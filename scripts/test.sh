@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs every test of QUARVEL: installs what the tests need (Debian packages,
+# when run as root), builds, runs all tests twice (plainly, then built with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs each fuzzer for
+# a bounded time.  Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
+          python3 python3-pyftpdlib python3-pyte lftp tmux valgrind)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+        missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" = 0 ]; then
+        echo "Installing: ${missing[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+    else
+        echo "The tests need these Debian packages: ${missing[*]}" >&2
+        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}
+
+echo "== plain build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVEL_SANITIZE=ON >/dev/null
+cmake --build build-asan
+(cd build-asan && ctest --output-on-failure -j "$jobs")
+
+echo "== fuzzers, ${fuzz_seconds} s each"
+CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUARVEL_FUZZ=ON -DQUARVEL_TESTS=OFF >/dev/null
+cmake --build build-fuzz
+rm -rf build-fuzz/seed-export
+/usr/bin/python3 tools/build_export.py demo/wiki build-fuzz/seed-export >/dev/null
+bash scripts/run_fuzzers.sh build-fuzz build-fuzz/seed-export "$fuzz_seconds"
+
+echo "All tests passed."

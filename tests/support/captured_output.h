@@ -1,0 +1,16 @@
+// A TextOutput that keeps what was written, for tests of what the program
+// prints.
+#ifndef QUARVEL_TESTS_SUPPORT_CAPTURED_OUTPUT_H
+#define QUARVEL_TESTS_SUPPORT_CAPTURED_OUTPUT_H
+
+#include <string>
+
+#include "platform/services.h"
+
+class CapturedOutput : public TextOutput {
+public:
+    void write(const char* data) override { text += data; }
+    std::string text;
+};
+
+#endif

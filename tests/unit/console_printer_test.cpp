@@ -1,0 +1,64 @@
+#include "app/console_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/error_text.h"
+#include "tests/support/captured_output.h"
+
+namespace {
+
+TEST(ConsolePrinter, UsageIsTheFiveLines) {
+    CapturedOutput output;
+    ConsolePrinter printer(&output);
+    printer.printUsage("0.2.0");
+    EXPECT_EQ(output.text,
+              "QUARVEL 0.2.0 - the Velkarro wiki, read on DOS\n\n"
+              "QUARVEL                   browse the wiki\n"
+              "QUARVEL SYNC [lang]       download every page, to read them offline\n"
+              "QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)\n\n"
+              "The settings are in QUARVEL.CFG next to QUARVEL.EXE.\n");
+}
+
+TEST(ConsolePrinter, StatusDropsByteCounts) {
+    CapturedOutput output;
+    ConsolePrinter printer(&output);
+    printer.status("Downloading the pages...");
+    printer.status("EN P0000042.TXT  2048 bytes");
+    printer.status("Connecting to x");
+    EXPECT_EQ(output.text, "Downloading the pages...\nConnecting to x\n");
+}
+
+TEST(ConsolePrinter, ErrorOf79CharactersIsPrintedWhole) {
+    CapturedOutput output;
+    ConsolePrinter printer(&output);
+    ErrorText error;
+    std::string message(79, 'x');
+    error.set("%s", message.c_str());
+    printer.printError(error);
+    EXPECT_EQ(output.text, "Error: " + message + "\n");
+}
+
+TEST(ConsolePrinter, PageLinesBecomePlainText) {
+    struct Case {
+        const char* line;
+        const char* printed;
+    } const cases[] = {
+        {"  Item\x10  ", "  Item>\n"},
+        {"    ", "\n"},
+        {"", "\n"},
+        {"\x01" "bBold\x01" "0 and \x02" "7\x03link\x04.", "Bold and link.\n"},
+        {"\x07 a\x18\x19\x1A\x1B\x1D\x1E\x1F\x11", "* a^v><-^v<\n"},
+        {"tab\there\x05", "tab here\n"},
+        {"\x84rv\xE9zt\xFB", "\x84rv\xE9zt\xFB\n"},
+    };
+    for (const Case& c : cases) {
+        CapturedOutput output;
+        ConsolePrinter printer(&output);
+        printer.printPageLine(c.line);
+        EXPECT_EQ(output.text, c.printed) << c.line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "wiki/page_navigator.h"
+
+#include "settings/settings.h"
+#include "store/page_document.h"
+#include "wiki/wiki_core.h"
+
+PageNavigator::PageNavigator(WikiCore* wikiCore, PageDocument* pageDocument, Settings* runSettings)
+    : core(wikiCore), document(pageDocument), settings(runSettings) {}
+
+bool PageNavigator::load(uint16_t number) {
+    if (!core->ensurePageFile(settings->lang, number)) {
+        return false;
+    }
+    return document->open(settings->lang, number);
+}
+
+void PageNavigator::close() {
+    document->close();
+}
+
+uint16_t PageNavigator::pageNumber() const {
+    return document->pageNumber();
+}
+
+int16_t PageNavigator::bodyLineCount() const {
+    return document->bodyLineCount();
+}
+
+bool PageNavigator::isTruncated() const {
+    return document->isTruncated();
+}
+
+bool PageNavigator::bodyLine(int16_t index, char* buffer, uint16_t size) {
+    return document->bodyLine(index, buffer, size);
+}
+
+bool PageNavigator::bodyLineHasLink(int16_t index) const {
+    return document->bodyLineHasLink(index);
+}
+
+const char* PageNavigator::title() const {
+    return document->title();
+}
+
+const char* PageNavigator::url() const {
+    return document->url();
+}
+
+bool PageNavigator::linkTarget(int16_t number, char* buffer, uint16_t size) {
+    return document->linkTarget(number, buffer, size);
+}

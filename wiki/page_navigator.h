@@ -1,0 +1,34 @@
+// The one way to a page's text: opens a page by its number, fetching the
+// page file first when the cache lacks it.
+#ifndef QUARVEL_WIKI_PAGE_NAVIGATOR_H
+#define QUARVEL_WIKI_PAGE_NAVIGATOR_H
+
+#include <cstdint>
+
+class PageDocument;
+class WikiCore;
+struct Settings;
+
+class PageNavigator {
+public:
+    PageNavigator(WikiCore* core, PageDocument* document, Settings* settings);
+
+    bool load(uint16_t number);
+
+    void close();
+    uint16_t pageNumber() const;
+    int16_t bodyLineCount() const;
+    bool isTruncated() const;
+    bool bodyLine(int16_t index, char* buffer, uint16_t size);
+    bool bodyLineHasLink(int16_t index) const;
+    const char* title() const;
+    const char* url() const;
+    bool linkTarget(int16_t number, char* buffer, uint16_t size);
+
+private:
+    WikiCore* core;
+    PageDocument* document;
+    Settings* settings;
+};
+
+#endif

@@ -1,0 +1,79 @@
+// Page files are fetched only when they are wanted: one when a page is
+// opened, or every missing one for SYNC and the browser's F6.
+#include "app/error_text.h"
+#include "app/status_sink.h"
+#include "net/remote_source.h"
+#include "store/cache_store.h"
+#include "store/file_list.h"
+#include "store/page_index.h"
+#include "text/notify.h"
+#include "text/text_tools.h"
+#include "wiki/wiki_core.h"
+
+bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
+    char name[13];
+    pageFileName(number, name);
+    if (cacheStore->isCached(lang, name)) {
+        return true;
+    }
+    if (fetchPageFile(lang, number)) {
+        return true;
+    }
+    // The download may have failed because the export moved on: look once
+    // more, and try again only when a newer export was fetched.
+    char reason[ErrorText::capacity];
+    copyBounded(reason, errorText->text(), sizeof reason);
+    SyncResult result = openLanguage(lang);
+    if (result == SyncResult::Fetched) {
+        return fetchPageFile(lang, number);
+    }
+    errorText->set("%s", reason);
+    return false;
+}
+
+bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
+    char name[13];
+    pageFileName(number, name);
+    if (!remoteSource->connect()) {
+        return false;
+    }
+    notify(*status, "Downloading %s %s", lang, name);
+    bool ok = fetchListedFile(lang, name, fileList);
+    remoteSource->disconnect();
+    return ok;
+}
+
+int16_t WikiCore::downloadMissingPages(const char* lang) {
+    FileList list;
+    list.setText(fileList);
+    FileListEntry entry;
+
+    int16_t missing = 0;
+    const char* position = list.start();
+    while (list.nextEntry(position, entry)) {
+        if (!cacheStore->isCached(lang, entry.name)) {
+            ++missing;
+        }
+    }
+    if (missing == 0) {
+        return 0;
+    }
+    if (!remoteSource->connect()) {
+        return -1;
+    }
+    int16_t done = 0;
+    position = list.start();
+    while (list.nextEntry(position, entry)) {
+        if (cacheStore->isCached(lang, entry.name)) {
+            continue;
+        }
+        notify(*status, "Downloading %d of %d", done + 1, missing);
+        if (!fetchListedFile(lang, entry.name, fileList)) {
+            remoteSource->disconnect();
+            return -1;
+        }
+        ++done;
+    }
+    remoteSource->disconnect();
+    return done;
+}
