@@ -1,0 +1,62 @@
+// Services for tests that run the start-up without a network, a screen or
+// a keyboard of their own: every network call fails, the clock stands
+// still, the screen keeps its cells and the keyboard answers Esc.
+#ifndef QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
+#define QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
+
+#include <cstring>
+
+#include "platform/services.h"
+
+class OfflineNetwork : public NetService {
+public:
+    const char* start() override {
+        ++starts;
+        return "mTCP is not set up (MTCPCFG)";
+    }
+    void stop() override {}
+    bool resolve(const char*, uint8_t*) override { return false; }
+    int16_t connect(const uint8_t*, uint16_t, uint16_t) override { return -1; }
+    int16_t send(int16_t, const void*, uint16_t) override { return -1; }
+    int16_t receive(int16_t, void*, uint16_t) override { return -1; }
+    void close(int16_t) override {}
+    void poll() override {}
+    bool interrupted() override { return false; }
+    void clearInterrupt() override {}
+    int starts = 0;
+};
+
+class StoppedClock : public ClockService {
+public:
+    uint32_t milliseconds() override { return 0; }
+    uint16_t ticks() override { return 0; }
+    uint16_t today() override { return 0x5D95; }
+};
+
+class CellScreen : public Screen {
+public:
+    CellScreen() { std::memset(cells, 0, sizeof cells); }
+    void open() override {}
+    void close() override {}
+    void putCell(uint16_t index, uint8_t character, uint8_t attribute) override {
+        if (index < 2000) {
+            cells[index] = static_cast<uint16_t>(character | (attribute << 8));
+        }
+    }
+    uint16_t getCell(uint16_t index) override { return index < 2000 ? cells[index] : 0; }
+    void present() override {}
+    void hideCursor() override {}
+    void setCursor(uint8_t, uint8_t) override {}
+    uint16_t cells[2000];
+};
+
+class EscapeKeyboard : public Keyboard {
+public:
+    void begin() override {}
+    void end() override {}
+    bool keyReady() override { return true; }
+    uint16_t readKey() override { return 0x011B; }
+    bool shiftDown() override { return false; }
+};
+
+#endif

@@ -1,0 +1,112 @@
+#include "text/code_page.h"
+
+namespace {
+
+bool isContinuation(uint8_t byte)
+{
+    return (byte & 0xC0u) == 0x80u;
+}
+
+} // namespace
+
+bool acceptCodePage(uint16_t value, uint16_t& out)
+{
+    if (value != 437 && value != 852)
+        return false;
+    out = value;
+    return true;
+}
+
+uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length)
+{
+    uint16_t count;
+    uint32_t value;
+    if (lead < 0xE0) {
+        count = 1;
+        value = lead & 0x1Fu;
+    } else if (lead < 0xF0) {
+        count = 2;
+        value = lead & 0x0Fu;
+    } else {
+        count = 3;
+        value = lead & 0x07u;
+    }
+    // Stops at the first byte that does not continue the sequence, so a NUL
+    // inside a short sequence ends the reading before the text's end.
+    for (uint16_t i = 0; i < count; ++i) {
+        uint8_t byte = static_cast<uint8_t>(following[i]);
+        if (!isContinuation(byte)) {
+            length = 0;
+            return 0;
+        }
+        value = (value << 6) | (byte & 0x3Fu);
+    }
+    length = count;
+    // Nothing beyond the 16-bit range is in any map; U+FFFD is in none either,
+    // so such a character shows as '?'.
+    if (count == 3)
+        return 0xFFFD;
+    return static_cast<uint16_t>(value);
+}
+
+uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map)
+{
+    if (codePoint < 0x80)
+        return static_cast<uint8_t>(codePoint);
+    int32_t low = 0;
+    int32_t high = static_cast<int32_t>(map.count) - 1;
+    while (low <= high) {
+        int32_t middle = (low + high) / 2;
+        uint16_t found = map.pairs[middle].codePoint;
+        if (found == codePoint)
+            return map.pairs[middle].byte;
+        if (found > codePoint)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return '?';
+}
+
+int32_t convertUtf8(char* text, uint16_t codePage)
+{
+    const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
+    const char* r = text;
+    char* w = text;
+    for (;;) {
+        uint8_t b = static_cast<uint8_t>(*r++);
+        if (b == 0) {
+            *w = '\0';
+            return static_cast<int32_t>(w - text);
+        }
+        if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*r))) {
+            uint16_t length;
+            uint16_t codePoint = decodeUtf8Sequence(b, r, length);
+            if (length == 0) {
+                // Broken: the lead stays, the continuation bytes that
+                // follow are copied one by one on the next turns.
+                *w++ = static_cast<char>(b);
+                continue;
+            }
+            r += length;
+            // A byte-order mark, at the start or glued into the middle of a
+            // text, has no width and is dropped.
+            if (codePoint != 0xFEFF)
+                *w++ = static_cast<char>(mapCodePoint(codePoint, map));
+            continue;
+        }
+        // ASCII, stray continuation bytes and bytes that never start UTF-8
+        // pass unchanged, so text that is not UTF-8 at all stays readable.
+        *w++ = static_cast<char>(b);
+    }
+}
+
+uint8_t foldForSearch(uint8_t character, uint16_t codePage)
+{
+    if (character >= 'a' && character <= 'z')
+        return static_cast<uint8_t>(character - 'a' + 'A');
+    if (character < 0x80)
+        return character;
+    const uint8_t* fold = codePage == 852 ? searchFold852 : searchFold437;
+    return fold[character - 0x80];
+}
