@@ -23,7 +23,7 @@ uint16_t PageNavigator::pageNumber() const {
 }
 
 int16_t PageNavigator::bodyLineCount() const {
-    return document->bodyLineCount();
+    return static_cast<int16_t>(document->bodyLineCount());
 }
 
 bool PageNavigator::isTruncated() const {
@@ -31,11 +31,11 @@ bool PageNavigator::isTruncated() const {
 }
 
 bool PageNavigator::bodyLine(int16_t index, char* buffer, uint16_t size) {
-    return document->bodyLine(index, buffer, size);
+    return index >= 0 && document->bodyLine(static_cast<uint16_t>(index), buffer, size);
 }
 
 bool PageNavigator::bodyLineHasLink(int16_t index) const {
-    return document->bodyLineHasLink(index);
+    return index >= 0 && document->bodyLineHasLink(static_cast<uint16_t>(index));
 }
 
 const char* PageNavigator::title() const {
@@ -47,5 +47,5 @@ const char* PageNavigator::url() const {
 }
 
 bool PageNavigator::linkTarget(int16_t number, char* buffer, uint16_t size) {
-    return document->linkTarget(number, buffer, size);
+    return number >= 0 && document->linkTarget(static_cast<uint16_t>(number), buffer, size);
 }
