@@ -20,9 +20,6 @@ const char* const exportFileName = "WIKI.INI";
 const char* const listFileName = "FILES.LST";
 const char* const indexFileName = "INDEX.TXT";
 
-// fetchText results of the remote source.
-const int16_t fetchedText = 0;
-
 }  // namespace
 
 WikiCore::WikiCore(RemoteSource* remote, CacheStore* cache, PageIndex* index,
@@ -48,7 +45,7 @@ void WikiCore::remotePath(const char* lang, const char* name, char* out) const {
     // A language code has at most 3 characters and a listed name at most
     // 12, so the joined path always fits; the scratch copy keeps a hostile
     // longer name from running past the caller's buffer all the same.
-    char joined[remotePathSize + 160];
+    char joined[48];
     char language[8];
     char file[32];
     copyBounded(language, lang, sizeof language);
@@ -110,7 +107,7 @@ SyncResult WikiCore::openLanguage(const char* lang) {
 
 SyncResult WikiCore::refreshExport(const char* lang) {
     notify(*status, "Reading %s", exportFileName);
-    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != fetchedText) {
+    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != RemoteSource::fetched) {
         return SyncResult::Failed;
     }
     ExportDescriptor fresh;
@@ -140,7 +137,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
     remotePath(lang, listFileName, listPath);
-    if (remoteSource->fetchText(listPath, transfer, listSize) != fetchedText) {
+    if (remoteSource->fetchText(listPath, transfer, listSize) != RemoteSource::fetched) {
         return SyncResult::Failed;
     }
     // Only the first 16383 characters of a list fit.  A longer list would

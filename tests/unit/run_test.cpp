@@ -83,6 +83,26 @@ public:
     std::vector<void*> held;
 };
 
+// A disk without files that allocates nothing itself, so that whatever the
+// start-up allocates shows in the count.
+class EmptyDisk : public FileSystem {
+public:
+    void forEach(const char*, uint16_t, FileVisitor&) override {}
+    bool find(const char*, uint16_t, FileEntry&) override { return false; }
+    bool exists(const char*) override { return false; }
+    int16_t openRead(const char*) override { return -1; }
+    int16_t create(const char*) override { return -1; }
+    int32_t read(int16_t, void*, uint16_t) override { return -1; }
+    int32_t write(int16_t, const void*, uint16_t) override { return -1; }
+    bool seek(int16_t, uint32_t) override { return false; }
+    bool close(int16_t) override { return false; }
+    bool remove(const char*) override { return false; }
+    bool rename(const char*, const char*) override { return false; }
+    bool makeFolder(const char*) override { return false; }
+    bool removeFolder(const char*) override { return false; }
+    bool clearAttributes(const char*) override { return false; }
+};
+
 struct Machine {
     OfflineNetwork network;
     StoppedClock clock;
@@ -103,15 +123,26 @@ struct Machine {
         files.addFolder(folder);
     }
 
-    int start(std::vector<std::string> arguments, MemoryAllocator& allocator) {
-        arguments.insert(arguments.begin(), "QUARVEL");
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(&argument[0]);
+    // The command line is made before the start, so that a test can watch
+    // the start alone.
+    void prepare(std::vector<std::string> arguments) {
+        words = arguments;
+        words.insert(words.begin(), "QUARVEL");
+        argv.clear();
+        for (std::string& word : words) {
+            argv.push_back(&word[0]);
         }
         argv.push_back(nullptr);
-        return runWith(platform, static_cast<int>(arguments.size()), argv.data(), allocator);
     }
+    int startPrepared(MemoryAllocator& allocator) {
+        return runWith(platform, static_cast<int>(words.size()), argv.data(), allocator);
+    }
+    int start(std::vector<std::string> arguments, MemoryAllocator& allocator) {
+        prepare(arguments);
+        return startPrepared(allocator);
+    }
+    std::vector<std::string> words;
+    std::vector<char*> argv;
 };
 
 TEST(Run, HelpRequestsPrintTheUsageEvenWithABrokenSettingsFile) {
@@ -153,9 +184,15 @@ TEST(Run, AnInvalidCodePageStopsEveryStartButHelp) {
 TEST(Run, TheStartUpTakesTheSixBlocksAndTheApplicationAndNothingElse) {
     Machine machine;
     CountingAllocator allocator;
+    allocator.sizes.reserve(16);
+    allocator.held.reserve(16);
+    EmptyDisk disk;
+    machine.platform.files = &disk;
+    machine.prepare({"/h"});
+    machine.output.text.reserve(4096);
     watching = true;
     newCalls = 0;
-    int status = machine.start({"/h"}, allocator);
+    int status = machine.startPrepared(allocator);
     watching = false;
     EXPECT_EQ(status, 1);
     const std::vector<uint32_t> expected = {
@@ -252,9 +289,9 @@ TEST(ProgramFolder, AFolderTooLongForThePathsIsRefusedClearly) {
         machine.files.addFile((fits + "\\QUARVEL.CFG").c_str(), "CODEPAGE=9\n");
         CountingAllocator allocator;
         EXPECT_EQ(machine.start({"SYNC"}, allocator), 1);
-        EXPECT_EQ(machine.output.text, "Error: CODEPAGE in " + fits.substr(0, 60) .substr(0, 0) +
-                                           std::string("CODEPAGE in ").substr(0, 0) +
-                                           machine.output.text.substr(19));
+        // The message is the error text's 79 characters of the long path.
+        std::string message = "CODEPAGE in " + fits + "\\QUARVEL.CFG: 437 or 852";
+        EXPECT_EQ(machine.output.text, "Error: " + message.substr(0, 79) + "\n");
     }
     {
         Machine machine(tooLong.c_str());
