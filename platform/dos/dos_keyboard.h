@@ -1,0 +1,18 @@
+// Keys through the BIOS keyboard services.
+#ifndef QUARVEL_PLATFORM_DOS_DOS_KEYBOARD_H
+#define QUARVEL_PLATFORM_DOS_DOS_KEYBOARD_H
+
+#include <cstdint>
+
+#include "platform/services.h"
+
+class DosKeyboard : public Keyboard {
+public:
+    void begin() override;
+    void end() override;
+    bool keyReady() override;
+    uint16_t readKey() override;
+    bool shiftDown() override;
+};
+
+#endif

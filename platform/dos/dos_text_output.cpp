@@ -1,0 +1,24 @@
+// Standard output in text mode, as a DOS program's C library writes it:
+// every line feed goes out as CR LF, the DOS line end, so that a redirected
+// file or a printer gets proper lines.  Nothing is kept back: each write is
+// handed to DOS before it returns, so messages appear at once and in order.
+#include "platform/dos/dos_text_output.h"
+
+#include <cstdint>
+
+#include "platform/machine/machine.h"
+
+void DosTextOutput::write(const char* text) {
+    if (text == nullptr) return;
+    char chunk[256];
+    uint16_t used = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (used + 2u > sizeof chunk) {
+            dosWriteStandardOutput(chunk, used);
+            used = 0;
+        }
+        if (*p == '\n') chunk[used++] = '\r';
+        chunk[used++] = *p;
+    }
+    if (used > 0) dosWriteStandardOutput(chunk, used);
+}

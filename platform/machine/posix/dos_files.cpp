@@ -1,0 +1,157 @@
+// File handles of DOS (AH=3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h) over host file
+// descriptors.  Access is binary, as through INT 21h: no byte is changed.
+// DOS rules kept here that the host would not apply by itself:
+// - a read-only file cannot be opened for writing nor created over, even
+//   by a user whom the host would let write it anyway;
+// - a folder cannot be opened as a file;
+// - a write of 0 bytes sets the end of the file at the current position;
+// - a write the disk cannot take whole returns the bytes that went out,
+//   without an error, which is how DOS tells a full disk;
+// - the file pointer may move past the end; reads there return 0 bytes.
+#include "platform/machine/posix/dos_host.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+DosResult handleFor(int descriptor) {
+    if (descriptor > 0xFFFF) {
+        close(descriptor);
+        return dosFailure(dosErrorTooManyOpenFiles);
+    }
+    return dosSuccess(static_cast<uint16_t>(descriptor));
+}
+
+bool isReadOnly(const struct stat& status) {
+    return (status.st_mode & S_IWUSR) == 0;
+}
+
+}  // namespace
+
+DosResult dosOpen(const char* path, uint8_t mode) {
+    int flags;
+    switch (mode & 0x07) {
+    case dosOpenRead: flags = O_RDONLY; break;
+    case dosOpenWrite: flags = O_WRONLY; break;
+    case dosOpenReadWrite: flags = O_RDWR; break;
+    default: return dosFailure(dosErrorInvalidAccess);
+    }
+    HostPath resolved;
+    uint16_t error;
+    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    struct stat status;
+    if (!resolved.exists || stat(resolved.path, &status) != 0) return dosFailure(dosErrorFileNotFound);
+    if (S_ISDIR(status.st_mode)) return dosFailure(dosErrorAccessDenied);
+    if (flags != O_RDONLY && isReadOnly(status)) return dosFailure(dosErrorAccessDenied);
+    int descriptor;
+    do {
+        descriptor = open(resolved.path, flags | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    return handleFor(descriptor);
+}
+
+DosResult dosCreate(const char* path, uint16_t attributes) {
+    if ((attributes & 0x18) != 0) return dosFailure(dosErrorAccessDenied);
+    HostPath resolved;
+    uint16_t error;
+    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    struct stat status;
+    if (resolved.exists && stat(resolved.path, &status) == 0) {
+        if (S_ISDIR(status.st_mode) || isReadOnly(status)) return dosFailure(dosErrorAccessDenied);
+    }
+    int descriptor;
+    do {
+        descriptor = open(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        return dosFailure(errno == ENOENT ? dosErrorPathNotFound : dosErrorOf(errno, dosErrorAccessDenied));
+    }
+    // A file created read-only keeps a writable handle, as on DOS.
+    if ((attributes & 0x01) != 0 && fstat(descriptor, &status) == 0) {
+        fchmod(descriptor, status.st_mode & 07555);
+    }
+    return handleFor(descriptor);
+}
+
+DosResult dosClose(uint16_t handle) {
+    // The descriptor is gone after close whatever it returns; an interrupted
+    // close has still closed it, but a failed one may have lost data.
+    if (close(handle) != 0 && errno != EINTR) {
+        return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorWriteFault);
+    }
+    return dosSuccess(0);
+}
+
+DosResult dosRead(uint16_t handle, void* buffer, uint16_t count) {
+    // DOS fills the whole buffer unless the file ends first; the host may
+    // return less at a time, so the read goes on until then.
+    uint16_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t got = read(handle, out + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            if (done > 0) break;
+            return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorOf(errno, dosErrorReadFault));
+        }
+        if (got == 0) break;
+        done = static_cast<uint16_t>(done + got);
+    }
+    return dosSuccess(done);
+}
+
+DosResult dosWrite(uint16_t handle, const void* data, uint16_t count) {
+    if (count == 0) {
+        struct stat status;
+        if (fstat(handle, &status) != 0) return dosFailure(dosErrorInvalidHandle);
+        if (S_ISREG(status.st_mode)) {
+            off_t here = lseek(handle, 0, SEEK_CUR);
+            if (here < 0 || ftruncate(handle, here) != 0) return dosFailure(dosErrorAccessDenied);
+        }
+        return dosSuccess(0);
+    }
+    uint16_t done = 0;
+    const char* in = static_cast<const char*>(data);
+    while (done < count) {
+        ssize_t put = write(handle, in + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+            return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorOf(errno, dosErrorWriteFault));
+        }
+        if (put == 0) break;
+        done = static_cast<uint16_t>(done + put);
+    }
+    return dosSuccess(done);
+}
+
+DosResult dosSeek(uint16_t handle, uint8_t origin, uint32_t offset, uint32_t& position) {
+    off_t distance;
+    int whence;
+    switch (origin) {
+    case dosSeekStart:
+        distance = static_cast<off_t>(offset);
+        whence = SEEK_SET;
+        break;
+    case dosSeekCurrent:
+        distance = static_cast<off_t>(static_cast<int32_t>(offset));
+        whence = SEEK_CUR;
+        break;
+    case dosSeekEnd:
+        distance = static_cast<off_t>(static_cast<int32_t>(offset));
+        whence = SEEK_END;
+        break;
+    default:
+        return dosFailure(dosErrorFunction);
+    }
+    off_t reached = lseek(handle, distance, whence);
+    if (reached < 0) return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorFunction);
+    if (reached > static_cast<off_t>(0xFFFFFFFFu)) return dosFailure(dosErrorFunction);
+    position = static_cast<uint32_t>(reached);
+    return dosSuccess(static_cast<uint16_t>(position & 0xFFFF));
+}

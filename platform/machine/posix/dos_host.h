@@ -1,0 +1,65 @@
+// What the host's DOS calls share: turning DOS paths into host paths and
+// back, DOS error codes, and the DOS view of a host directory entry.
+#ifndef QUARVEL_PLATFORM_MACHINE_POSIX_DOS_HOST_H
+#define QUARVEL_PLATFORM_MACHINE_POSIX_DOS_HOST_H
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include <sys/stat.h>
+
+#include "platform/machine/dos_calls.h"
+
+const size_t hostPathSize = 4096;
+
+inline DosResult dosSuccess(uint16_t ax) {
+    DosResult result = {false, ax};
+    return result;
+}
+
+inline DosResult dosFailure(uint16_t error) {
+    DosResult result = {true, error};
+    return result;
+}
+
+// A DOS path resolved on the host.
+struct HostPath {
+    char path[hostPathSize];   // the host path, absolute or relative to the current folder
+    bool exists;               // the last component names something that exists
+    const char* name;          // the last component inside path (as found on the host)
+};
+
+// Maps a DOS path to a host path (see dos_paths.cpp).  False with the DOS
+// error code when a folder on the way is missing or the path is not valid.
+bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error);
+
+// Writes a host path as a DOS path: "C:" in front and backslashes.  False
+// when it does not fit into size bytes.
+bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size);
+
+// Looks in a host folder for a name that equals the wanted one without
+// regard to letter case; the exact spelling wins.  False when none exists.
+bool findNameNoCase(const char* folder, const char* wanted, char* found, size_t size);
+
+// ASCII letters compared without regard to case; other bytes as they are.
+bool sameNameNoCase(const char* a, const char* b);
+
+// The DOS error code for a host errno, or fallback when none fits.
+uint16_t dosErrorOf(int hostError, uint16_t fallback);
+
+// The DOS attributes of a host entry: folder, read-only when the owner may
+// not write, hidden for a dot name.
+uint8_t dosAttributesOf(const char* name, const struct stat& status);
+
+// The packed DOS time and date of a host time stamp, in local time and
+// clamped to what the FAT can hold (1980 to 2107).
+void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date);
+
+// True when the DOS name (last component) holds a * or ?.
+bool dosHasWildcards(const char* name);
+
+// The DOS wildcard match of a name against a pattern (see dos_wildcards.cpp).
+bool dosNameMatches(const char* pattern, const char* name);
+
+#endif

@@ -1,0 +1,166 @@
+// DOS paths on the host file system.  The host is drive C: and its root is
+// C:\.  DOS takes both \ and / as separators and does not care about letter
+// case, while the host does: each component is therefore looked up as
+// spelled first and, when that fails, matched without regard to case
+// against what the folder holds.  A final component that does not exist is
+// kept as spelled, so that a file the program creates gets the name the
+// program wrote.  A path without a leading separator is relative to the
+// current folder, as on DOS.
+#include "platform/machine/posix/dos_host.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool isSeparator(char ch) {
+    return ch == '\\' || ch == '/';
+}
+
+char lowerAscii(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// Characters DOS never accepts inside a name: the wildcards, which only the
+// directory search understands, and the control range.
+bool validComponent(const char* name) {
+    for (const char* p = name; *p != '\0'; ++p) {
+        unsigned char ch = static_cast<unsigned char>(*p);
+        if (ch == '*' || ch == '?' || ch < 0x20) return false;
+    }
+    return true;
+}
+
+bool append(char* path, size_t& length, const char* text) {
+    size_t add = strlen(text);
+    if (length + add + 1 > hostPathSize) return false;
+    memcpy(path + length, text, add + 1);
+    length += add;
+    return true;
+}
+
+}  // namespace
+
+bool sameNameNoCase(const char* a, const char* b) {
+    while (*a != '\0' && lowerAscii(*a) == lowerAscii(*b)) {
+        ++a;
+        ++b;
+    }
+    return *a == '\0' && *b == '\0';
+}
+
+bool findNameNoCase(const char* folder, const char* wanted, char* found, size_t size) {
+    DIR* dir = opendir(folder);
+    if (dir == nullptr) return false;
+    bool matched = false;
+    while (dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        if (!sameNameNoCase(entry->d_name, wanted)) continue;
+        size_t length = strlen(entry->d_name);
+        if (length + 1 > size) continue;
+        memcpy(found, entry->d_name, length + 1);
+        matched = true;
+        // The exact spelling wins over a name that differs only in case.
+        if (strcmp(entry->d_name, wanted) == 0) break;
+    }
+    closedir(dir);
+    return matched;
+}
+
+bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
+    resolved.path[0] = '\0';
+    resolved.exists = false;
+    resolved.name = resolved.path;
+    if (dosPath == nullptr || dosPath[0] == '\0') {
+        error = dosErrorPathNotFound;
+        return false;
+    }
+    const char* p = dosPath;
+    if (p[0] != '\0' && p[1] == ':') {
+        // The host has one drive.
+        if (lowerAscii(p[0]) != 'c') {
+            error = dosErrorInvalidDrive;
+            return false;
+        }
+        p += 2;
+    }
+    size_t length = 0;
+    if (isSeparator(*p)) {
+        append(resolved.path, length, "/");
+        resolved.name = resolved.path + length;
+    } else {
+        append(resolved.path, length, ".");
+        resolved.name = resolved.path;
+    }
+    resolved.exists = true;
+
+    char component[256];
+    for (;;) {
+        while (isSeparator(*p)) ++p;
+        if (*p == '\0') break;
+        const char* start = p;
+        while (*p != '\0' && !isSeparator(*p)) ++p;
+        size_t size = static_cast<size_t>(p - start);
+        // A component below a name that does not exist: DOS says the path
+        // is not found.
+        if (!resolved.exists || size >= sizeof component) {
+            error = dosErrorPathNotFound;
+            return false;
+        }
+        memcpy(component, start, size);
+        component[size] = '\0';
+        if (!validComponent(component)) {
+            error = dosErrorPathNotFound;
+            return false;
+        }
+        if (strcmp(component, ".") == 0) continue;
+
+        size_t folderLength = length;
+        if (length > 0 && resolved.path[length - 1] != '/' && !append(resolved.path, length, "/")) {
+            error = dosErrorPathNotFound;
+            return false;
+        }
+        size_t nameStart = length;
+        if (!append(resolved.path, length, component)) {
+            error = dosErrorPathNotFound;
+            return false;
+        }
+        resolved.name = resolved.path + nameStart;
+        if (strcmp(component, "..") == 0) continue;
+
+        struct stat status;
+        if (lstat(resolved.path, &status) == 0) continue;
+        if (errno != ENOENT) {
+            error = dosErrorOf(errno, dosErrorPathNotFound);
+            if (error == dosErrorFileNotFound) error = dosErrorPathNotFound;
+            return false;
+        }
+        char folder[hostPathSize];
+        memcpy(folder, resolved.path, folderLength);
+        folder[folderLength] = '\0';
+        char found[256];
+        if (findNameNoCase(folderLength == 0 ? "." : folder, component, found, sizeof found)) {
+            length = nameStart;
+            resolved.path[length] = '\0';
+            append(resolved.path, length, found);
+        } else {
+            resolved.exists = false;
+        }
+    }
+    return true;
+}
+
+bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size) {
+    if (hostPath == nullptr || hostPath[0] != '/') return false;
+    size_t length = strlen(hostPath);
+    if (length + 3 > size) return false;
+    dosPath[0] = 'C';
+    dosPath[1] = ':';
+    for (size_t i = 0; i <= length; ++i) {
+        dosPath[i + 2] = hostPath[i] == '/' ? '\\' : hostPath[i];
+    }
+    return true;
+}

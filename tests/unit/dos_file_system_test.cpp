@@ -1,0 +1,417 @@
+// DosFileSystem on the host's drive C:, in a throw-away folder, with every
+// path written the DOS way.
+#include "platform/dos/dos_file_system.h"
+#include "platform/machine/dos_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+#include <algorithm>
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+class DosFileSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qfsXXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        host = pattern;
+        dosRoot = "C:" + host;
+        std::replace(dosRoot.begin(), dosRoot.end(), '/', '\\');
+    }
+    void TearDown() override {
+        if (!host.empty()) nftw(host.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+
+    // The DOS path of a name inside the folder ("SUB\\A.TXT").
+    std::string dos(const std::string& relative) const { return dosRoot + "\\" + relative; }
+    std::string hostPath(const std::string& relative) const { return host + "/" + relative; }
+
+    void put(const std::string& relative, const std::string& content) {
+        FILE* file = fopen(hostPath(relative).c_str(), "wb");
+        ASSERT_NE(nullptr, file) << relative;
+        fwrite(content.data(), 1, content.size(), file);
+        fclose(file);
+    }
+    void folder(const std::string& relative) { ASSERT_EQ(0, mkdir(hostPath(relative).c_str(), 0777)); }
+    bool present(const std::string& relative) const {
+        struct stat status;
+        return lstat(hostPath(relative).c_str(), &status) == 0;
+    }
+    std::string hostContent(const std::string& relative) const {
+        std::string content;
+        FILE* file = fopen(hostPath(relative).c_str(), "rb");
+        if (file == nullptr) return "<missing>";
+        char block[4096];
+        size_t got;
+        while ((got = fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+        fclose(file);
+        return content;
+    }
+    std::string readAll(const std::string& dosPath) {
+        int16_t handle = files.openRead(dosPath.c_str());
+        if (handle < 0) return "<cannot open>";
+        std::string content;
+        char block[1000];
+        int32_t got;
+        while ((got = files.read(handle, block, sizeof block)) > 0) content.append(block, static_cast<size_t>(got));
+        EXPECT_TRUE(files.close(handle));
+        return content;
+    }
+
+    std::vector<std::string> list(const std::string& pattern, uint16_t attributes) {
+        struct Collector : FileVisitor {
+            std::vector<std::string> names;
+            bool visit(const FileEntry& entry) override {
+                names.push_back(entry.name);
+                return true;
+            }
+        } collector;
+        files.forEach(pattern.c_str(), attributes, collector);
+        return collector.names;
+    }
+
+    static std::vector<std::string> sorted(std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    DosFileSystem files;
+    std::string host;
+    std::string dosRoot;
+};
+
+TEST_F(DosFileSystemTest, NamesMatchWithoutCaseAndEitherSeparator) {
+    folder("Mixed");
+    put("Mixed/Data.txt", "contents");
+    const std::string spellings[] = {
+        dos("MIXED\\DATA.TXT"),
+        dos("mixed\\data.txt"),
+        dos("Mixed/Data.txt"),
+        dosRoot + "/MIXED/DATA.TXT",
+        "c" + dosRoot.substr(1) + "\\\\mIxEd\\\\dAtA.TxT",
+    };
+    for (const std::string& path : spellings) {
+        EXPECT_EQ("contents", readAll(path)) << path;
+        EXPECT_TRUE(files.exists(path.c_str())) << path;
+    }
+    EXPECT_FALSE(files.exists(dos("MIXED\\DATA.TX").c_str()));
+    EXPECT_EQ(-1, files.openRead(dos("NOFOLDER\\DATA.TXT").c_str()));
+    EXPECT_EQ(-1, files.openRead("D:\\TMP\\DATA.TXT"));
+}
+
+TEST_F(DosFileSystemTest, NewNamesAreCreatedAsSpelledInTheFolderFound) {
+    folder("Mixed");
+    int16_t handle = files.create(dos("MIXED\\NEW.TXT").c_str());
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(3, files.write(handle, "abc", 3));
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ("abc", hostContent("Mixed/NEW.TXT"));
+    EXPECT_FALSE(present("MIXED"));
+    EXPECT_FALSE(present("Mixed/new.txt"));
+
+    // An existing name keeps its spelling when it is written again.
+    put("Mixed/old.txt", "old");
+    handle = files.create(dos("MIXED\\OLD.TXT").c_str());
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ("", hostContent("Mixed/old.txt"));
+    EXPECT_FALSE(present("Mixed/OLD.TXT"));
+
+    // No folder is made on the way.
+    EXPECT_EQ(-1, files.create(dos("NOPE\\A.TXT").c_str()));
+    EXPECT_FALSE(present("NOPE"));
+}
+
+TEST_F(DosFileSystemTest, CreateEmptiesAnExistingFile) {
+    put("FULL.TXT", std::string(100, 'x'));
+    int16_t handle = files.create(dos("FULL.TXT").c_str());
+    ASSERT_GE(handle, 0);
+    char byte;
+    EXPECT_EQ(0, files.read(handle, &byte, 1));
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ("", hostContent("FULL.TXT"));
+}
+
+TEST_F(DosFileSystemTest, BytesPassUnchangedAndLargeReadsAreCounted) {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data.push_back(static_cast<char>(i * 7));
+    data += std::string("\r\n\n\x1A\0\xFF", 6);
+    int16_t handle = files.create(dos("DATA.BIN").c_str());
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(static_cast<int32_t>(data.size()),
+              files.write(handle, data.data(), static_cast<uint16_t>(data.size())));
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ(data, hostContent("DATA.BIN"));
+
+    // One read of more than 32767 bytes reports its true count.
+    std::vector<char> buffer(data.size());
+    handle = files.openRead(dos("DATA.BIN").c_str());
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(static_cast<int32_t>(data.size()),
+              files.read(handle, buffer.data(), static_cast<uint16_t>(buffer.size())));
+    EXPECT_EQ(0, memcmp(buffer.data(), data.data(), data.size()));
+    EXPECT_TRUE(files.close(handle));
+}
+
+TEST_F(DosFileSystemTest, SeekGoesAnywhereAndReadsPastTheEndGiveNothing) {
+    put("TEN.TXT", "0123456789");
+    int16_t handle = files.openRead(dos("TEN.TXT").c_str());
+    ASSERT_GE(handle, 0);
+    char buffer[4];
+    EXPECT_TRUE(files.seek(handle, 100000));
+    EXPECT_EQ(0, files.read(handle, buffer, sizeof buffer));
+    EXPECT_TRUE(files.seek(handle, 6));
+    EXPECT_EQ(4, files.read(handle, buffer, sizeof buffer));
+    EXPECT_EQ(0, memcmp(buffer, "6789", 4));
+    EXPECT_TRUE(files.seek(handle, 0));
+    EXPECT_EQ(4, files.read(handle, buffer, sizeof buffer));
+    EXPECT_EQ(0, memcmp(buffer, "0123", 4));
+    EXPECT_TRUE(files.close(handle));
+
+    // A closed or failed handle is refused, not passed on.
+    EXPECT_FALSE(files.seek(handle, 0));
+    EXPECT_EQ(-1, files.read(handle, buffer, sizeof buffer));
+    EXPECT_FALSE(files.close(handle));
+    EXPECT_EQ(-1, files.read(-1, buffer, sizeof buffer));
+    EXPECT_EQ(-1, files.write(-1, "x", 1));
+    EXPECT_FALSE(files.close(-1));
+}
+
+TEST_F(DosFileSystemTest, RenameNeverReplacesAnExistingName) {
+    put("A.TXT", "first");
+    put("B.TXT", "second");
+    EXPECT_FALSE(files.rename(dos("A.TXT").c_str(), dos("B.TXT").c_str()));
+    EXPECT_FALSE(files.rename(dos("A.TXT").c_str(), dos("b.txt").c_str()));
+    EXPECT_EQ("first", hostContent("A.TXT"));
+    EXPECT_EQ("second", hostContent("B.TXT"));
+
+    EXPECT_TRUE(files.rename(dos("a.txt").c_str(), dos("C.TXT").c_str()));
+    EXPECT_FALSE(present("A.TXT"));
+    EXPECT_EQ("first", hostContent("C.TXT"));
+    EXPECT_FALSE(files.rename(dos("A.TXT").c_str(), dos("D.TXT").c_str()));
+
+    folder("OLDDIR");
+    EXPECT_TRUE(files.rename(dos("OLDDIR").c_str(), dos("NEWDIR").c_str()));
+    EXPECT_TRUE(present("NEWDIR"));
+    EXPECT_FALSE(files.rename(dos("NEWDIR").c_str(), dos("C.TXT").c_str()));
+    EXPECT_EQ("first", hostContent("C.TXT"));
+}
+
+TEST_F(DosFileSystemTest, RemoveAndFolders) {
+    put("GONE.TXT", "x");
+    EXPECT_TRUE(files.remove(dos("gone.txt").c_str()));
+    EXPECT_FALSE(present("GONE.TXT"));
+    EXPECT_FALSE(files.remove(dos("GONE.TXT").c_str()));
+
+    EXPECT_TRUE(files.makeFolder(dos("LEVEL").c_str()));
+    EXPECT_FALSE(files.makeFolder(dos("level").c_str()));
+    EXPECT_FALSE(files.makeFolder(dos("MISSING\\LEVEL").c_str()));
+    EXPECT_TRUE(files.exists(dos("LEVEL").c_str()));
+    EXPECT_FALSE(files.remove(dos("LEVEL").c_str()));   // delete takes files only
+    put("LEVEL/IN.TXT", "x");
+    EXPECT_FALSE(files.removeFolder(dos("LEVEL").c_str()));
+    EXPECT_FALSE(files.removeFolder(dos("LEVEL\\IN.TXT").c_str()));
+    EXPECT_TRUE(files.remove(dos("LEVEL\\IN.TXT").c_str()));
+    EXPECT_TRUE(files.removeFolder(dos("LEVEL").c_str()));
+    EXPECT_FALSE(present("LEVEL"));
+    EXPECT_FALSE(files.removeFolder(dos("LEVEL").c_str()));
+}
+
+TEST_F(DosFileSystemTest, ReadOnlyFilesAreKeptUntilTheirAttributesAreCleared) {
+    put("LOCKED.TXT", "keep");
+    ASSERT_EQ(0, chmod(hostPath("LOCKED.TXT").c_str(), 0444));
+    FileEntry entry;
+    ASSERT_TRUE(files.find(dos("LOCKED.TXT").c_str(), 0, entry));
+    EXPECT_EQ(attrReadOnly, entry.attributes);
+    // Refused as DOS refuses them, whoever runs the program.
+    EXPECT_EQ(-1, files.create(dos("LOCKED.TXT").c_str()));
+    EXPECT_FALSE(files.remove(dos("LOCKED.TXT").c_str()));
+    EXPECT_EQ("keep", hostContent("LOCKED.TXT"));
+    EXPECT_EQ("keep", readAll(dos("LOCKED.TXT")));
+
+    EXPECT_TRUE(files.clearAttributes(dos("LOCKED.TXT").c_str()));
+    ASSERT_TRUE(files.find(dos("LOCKED.TXT").c_str(), 0, entry));
+    EXPECT_EQ(0, entry.attributes);
+    EXPECT_TRUE(files.remove(dos("LOCKED.TXT").c_str()));
+}
+
+TEST_F(DosFileSystemTest, FindReportsAttributesStampAndSize) {
+    put("STAMP.TXT", "12345");
+    struct tm local = {};
+    local.tm_year = 2021 - 1900;
+    local.tm_mon = 2;
+    local.tm_mday = 4;
+    local.tm_hour = 5;
+    local.tm_min = 6;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    struct timeval times[2];
+    times[0].tv_sec = times[1].tv_sec = mktime(&local);
+    times[0].tv_usec = times[1].tv_usec = 0;
+    ASSERT_EQ(0, utimes(hostPath("STAMP.TXT").c_str(), times));
+    folder("SUB");
+    folder(".HIDDIR");
+    put(".HIDDEN", "h");
+
+    FileEntry entry;
+    ASSERT_TRUE(files.find(dos("stamp.txt").c_str(), 0x16, entry));
+    EXPECT_STREQ("STAMP.TXT", entry.name);
+    EXPECT_EQ(0, entry.attributes);
+    EXPECT_EQ(5u, entry.size);
+    EXPECT_EQ((41 << 9) | (3 << 5) | 4, entry.date);
+    EXPECT_EQ((5 << 11) | (6 << 5) | 4, entry.time);
+
+    struct Case {
+        const char* name;
+        uint16_t mask;
+        bool found;
+        uint8_t attributes;
+    } cases[] = {
+        {"SUB", 0x16, true, attrFolder},
+        {"SUB", 0x00, false, 0},
+        {".HIDDIR", 0x16, true, attrFolder | attrHidden},
+        {".HIDDIR", 0x10, false, 0},
+        {".HIDDEN", 0x02, true, attrHidden},
+        {".HIDDEN", 0x00, false, 0},
+        {"NOTHERE", 0x16, false, 0},
+    };
+    for (const Case& c : cases) {
+        bool found = files.find(dos(c.name).c_str(), c.mask, entry);
+        EXPECT_EQ(c.found, found) << c.name << " mask " << c.mask;
+        if (found && c.found) EXPECT_EQ(c.attributes, entry.attributes) << c.name;
+    }
+    // A drive root has no entry of its own.
+    EXPECT_FALSE(files.find("C:\\", 0x16, entry));
+}
+
+TEST_F(DosFileSystemTest, ForEachFollowsTheDosWildcardAndAttributeRules) {
+    put("P0000001.TXT", "1");
+    put("P0000002.TXT", "2");
+    put("INDEX.TXT", "i");
+    put("README", "r");
+    put(".HIDDEN", "h");
+    put("A_RATHER_LONG_NAME.TXT", "not 8.3");
+    folder("SUB");
+
+    typedef std::vector<std::string> Names;
+    struct Case {
+        const char* pattern;
+        uint16_t mask;
+        Names names;
+    } cases[] = {
+        {"*.*", 0x00, {"INDEX.TXT", "P0000001.TXT", "P0000002.TXT", "README"}},
+        {"*.*", 0x10, {".", "..", "INDEX.TXT", "P0000001.TXT", "P0000002.TXT", "README", "SUB"}},
+        {"*.*", 0x02, {".HIDDEN", "INDEX.TXT", "P0000001.TXT", "P0000002.TXT", "README"}},
+        {"P*.TXT", 0x16, {"P0000001.TXT", "P0000002.TXT"}},
+        {"p???????.txt", 0x00, {"P0000001.TXT", "P0000002.TXT"}},
+        {"P000000?.*", 0x00, {"P0000001.TXT", "P0000002.TXT"}},
+        {"P*1.TXT", 0x00, {"P0000001.TXT", "P0000002.TXT"}},   // after *, the field is ignored
+        {"*.T?T", 0x00, {"INDEX.TXT", "P0000001.TXT", "P0000002.TXT"}},
+        {"INDEX.TX??", 0x00, {"INDEX.TXT"}},                    // ? also stands for nothing at the end
+        {"*", 0x00, {"README"}},                                // no dot: no extension
+        {"S*", 0x10, {"SUB"}},
+        {"NOMATCH*.*", 0x16, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.names, sorted(list(dos(c.pattern), c.mask))) << c.pattern << " mask " << c.mask;
+    }
+
+    // "." and ".." come first, as in a DOS folder.
+    Names withFolders = list(dos("*.*"), 0x10);
+    ASSERT_GE(withFolders.size(), 2u);
+    EXPECT_EQ(".", withFolders[0]);
+    EXPECT_EQ("..", withFolders[1]);
+
+    // A visitor that says stop is not asked again.
+    struct StopAtFirst : FileVisitor {
+        int visits = 0;
+        bool visit(const FileEntry&) override {
+            ++visits;
+            return false;
+        }
+    } stopper;
+    files.forEach(dos("*.TXT").c_str(), 0, stopper);
+    EXPECT_EQ(1, stopper.visits);
+
+    StopAtFirst never;
+    files.forEach(dos("MISSING\\*.*").c_str(), 0x16, never);
+    files.forEach(dos("*.XYZ").c_str(), 0x16, never);
+    EXPECT_EQ(0, never.visits);
+}
+
+TEST_F(DosFileSystemTest, SearchesInterleavedBeyondTheOpenStreamsStillSeeEveryEntry) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 30; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, "F%07d.DAT", i);
+        put(name, "x");
+        expected.push_back(name);
+    }
+    // More searches than the machine keeps streams for, advanced in turn,
+    // so that each one has to find its place again.
+    const int searches = 7;
+    DosSearchRecord records[searches];
+    std::vector<std::string> seen[searches];
+    std::string pattern = dos("*.DAT");
+    for (int s = 0; s < searches; ++s) {
+        ASSERT_FALSE(dosFindFirst(pattern.c_str(), 0, records[s]).carry);
+        seen[s].push_back(records[s].name);
+    }
+    bool progress = true;
+    while (progress) {
+        progress = false;
+        for (int s = 0; s < searches; ++s) {
+            if (!dosFindNext(records[s]).carry) {
+                seen[s].push_back(records[s].name);
+                progress = true;
+            }
+        }
+    }
+    for (int s = 0; s < searches; ++s) EXPECT_EQ(expected, sorted(seen[s])) << "search " << s;
+    // A finished search stays finished.
+    EXPECT_TRUE(dosFindNext(records[0]).carry);
+}
+
+TEST_F(DosFileSystemTest, RelativePathsAndTheProgramsOwnPathAreDosPaths) {
+    folder("Work");
+    put("Work/Note.txt", "relative");
+    char saved[4096];
+    ASSERT_NE(nullptr, getcwd(saved, sizeof saved));
+    ASSERT_EQ(0, chdir(hostPath("Work").c_str()));
+
+    char current[256];
+    EXPECT_FALSE(dosGetCurrentFolder(0, current, sizeof current).carry);
+    EXPECT_EQ(dos("Work"), current);
+    EXPECT_TRUE(dosGetCurrentFolder(4, current, sizeof current).carry);
+    EXPECT_TRUE(dosGetCurrentFolder(0, current, 4).carry);
+    EXPECT_EQ("relative", readAll("NOTE.TXT"));
+    EXPECT_EQ("relative", readAll("C:note.txt"));
+    EXPECT_EQ("relative", readAll("..\\WORK\\NOTE.TXT"));
+    EXPECT_FALSE(files.removeFolder(dos("WORK").c_str()));   // the current folder stays
+    ASSERT_EQ(0, chdir(saved));
+
+    char program[512];
+    ASSERT_FALSE(dosProgramPath(program, sizeof program).carry);
+    std::string path = program;
+    EXPECT_EQ("C:\\", path.substr(0, 3));
+    EXPECT_EQ(std::string::npos, path.find('/'));
+    EXPECT_NE(std::string::npos, path.find("\\dos_file_system_test"));
+    // The path names the program itself on this machine.
+    EXPECT_TRUE(files.exists(program));
+}
+
+}  // namespace
