@@ -1,0 +1,407 @@
+#include "net/ftp_client.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "app/error_text.h"
+#include "net/transfer_listener.h"
+#include "text/data_sink.h"
+
+static_assert(sizeof(FtpClient) < 65536u, "an FtpClient must fit a 64 KB segment");
+
+namespace {
+
+// A command line is at most 197 characters and CR LF.
+const uint16_t commandTextLength = 197;
+const uint16_t commandBufferSize = 200;
+
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// The number a reply line begins with.  A line without one, or with a
+// number no FTP code can be, gives 0: a result that no caller takes for
+// success or for a refusal with its own meaning.
+int16_t replyCode(const char* line) {
+    uint32_t value = 0;
+    const char* p = line;
+    while (isDigit(*p)) {
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+        if (value > 0x7FFFu) {
+            return 0;
+        }
+        ++p;
+    }
+    return static_cast<int16_t>(value);
+}
+
+// Some servers repeat what they were sent in their answers.  The password
+// must never reach a message, so every copy of it in a reply line is
+// blotted out before the line can be shown.
+void hideSecret(char* text, const char* secret) {
+    size_t length = std::strlen(secret);
+    if (length == 0) {
+        return;
+    }
+    for (char* found = std::strstr(text, secret); found != nullptr;
+         found = std::strstr(found + length, secret)) {
+        std::memset(found, '*', length);
+    }
+}
+
+}  // namespace
+
+FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText& errorText)
+    : net(network),
+      clock(clockService),
+      error(errorText),
+      control(-1),
+      data(-1),
+      lineCount(0),
+      linePosition(0) {
+    std::memset(address, 0, sizeof address);
+    reply[0] = '\0';
+}
+
+int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize) {
+    for (uint16_t attempt = 0; attempt < connectAttempts; ++attempt) {
+        if (net.interrupted()) {
+            return -1;
+        }
+        int16_t handle = net.connect(address, port, receiveBufferSize);
+        if (handle >= 0) {
+            return handle;
+        }
+    }
+    return -1;
+}
+
+bool FtpClient::readLine() {
+    uint32_t start = clock.milliseconds();
+    uint16_t length = 0;
+    bool lastStoredIsReturn = false;
+    for (;;) {
+        while (linePosition < lineCount) {
+            char ch = lineBuffer[linePosition];
+            ++linePosition;
+            if (ch == '\n') {
+                if (lastStoredIsReturn) {
+                    --length;
+                }
+                reply[length] = '\0';
+                return true;
+            }
+            if (length < replySize - 1) {
+                reply[length] = ch;
+                ++length;
+                lastStoredIsReturn = ch == '\r';
+            } else {
+                lastStoredIsReturn = false;
+            }
+        }
+        reply[length] = '\0';
+        if (net.interrupted()) {
+            error.set("Interrupted");
+            return false;
+        }
+        int16_t received = net.receive(control, lineBuffer, lineBufferSize);
+        if (received > 0) {
+            lineCount = static_cast<uint16_t>(received);
+            linePosition = 0;
+            continue;
+        }
+        if (received == -2) {
+            error.set("Server closed the connection");
+            return false;
+        }
+        if (received < 0) {
+            error.set("Connection error");
+            return false;
+        }
+        if (clock.milliseconds() - start > replyTimeoutMs) {
+            error.set("Server does not answer");
+            return false;
+        }
+    }
+}
+
+int16_t FtpClient::readReply() {
+    if (!readLine()) {
+        return -1;
+    }
+    int16_t code = replyCode(reply);
+    if (std::strlen(reply) >= 4 && reply[3] == '-') {
+        char opening[3] = {reply[0], reply[1], reply[2]};
+        for (;;) {
+            if (!readLine()) {
+                return -1;
+            }
+            if (std::strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
+                reply[2] == opening[2] && reply[3] == ' ') {
+                break;
+            }
+        }
+    }
+    return code;
+}
+
+bool FtpClient::sendLine(const char* text) {
+    char line[commandBufferSize];
+    uint16_t length = 0;
+    // CR and LF end a command; one inside a name must not start another.
+    while (length < commandTextLength && text[length] != '\0' && text[length] != '\r' &&
+           text[length] != '\n') {
+        line[length] = text[length];
+        ++length;
+    }
+    line[length] = '\r';
+    line[length + 1] = '\n';
+    uint16_t total = static_cast<uint16_t>(length + 2);
+
+    bool sentAll = false;
+    uint16_t sent = 0;
+    uint32_t start = clock.milliseconds();
+    for (;;) {
+        int16_t taken = net.send(control, line + sent, static_cast<uint16_t>(total - sent));
+        if (taken < 0) {
+            error.set("Connection error");
+            break;
+        }
+        sent = static_cast<uint16_t>(sent + taken);
+        if (sent >= total) {
+            sentAll = true;
+            break;
+        }
+        if (clock.milliseconds() - start > sendTimeoutMs) {
+            error.set("Cannot send to server");
+            break;
+        }
+        net.poll();
+    }
+    // The line may have carried the password.
+    std::memset(line, 0, sizeof line);
+    return sentAll;
+}
+
+int16_t FtpClient::command(const char* format, ...) {
+    char text[commandBufferSize];
+    va_list arguments;
+    va_start(arguments, format);
+    int written = std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (written < 0) {
+        text[0] = '\0';
+    }
+    bool sent = sendLine(text);
+    std::memset(text, 0, sizeof text);
+    if (!sent) {
+        return -1;
+    }
+    return readReply();
+}
+
+bool FtpClient::logIn(const char* user, const char* password) {
+    int16_t code = command("USER %s", user);
+    hideSecret(reply, password);
+    if (code == 331) {
+        code = command("PASS %s", password);
+        hideSecret(reply, password);
+    }
+    if (code == 230) {
+        return true;
+    }
+    // A broken connection has said so already; its half line says nothing.
+    if (code != -1) {
+        error.set("Login failed: %s", reply);
+    }
+    return false;
+}
+
+bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint16_t port,
+                     const char* user, const char* password) {
+    std::memcpy(address, serverAddress, sizeof address);
+    lineCount = 0;
+    linePosition = 0;
+    reply[0] = '\0';
+
+    control = connectWithRetries(port, controlReceiveBuffer);
+    if (control < 0) {
+        error.set("Cannot connect to %s:%u", hostName, static_cast<unsigned>(port));
+        return false;
+    }
+
+    int16_t code = readReply();
+    bool messageSet = code == -1;
+    if (code == 220) {
+        if (logIn(user, password)) {
+            int16_t typeCode = command("TYPE I");
+            if (typeCode == 200) {
+                return true;
+            }
+            if (typeCode != -1) {
+                error.set("TYPE I failed: %s", reply);
+            }
+        }
+        messageSet = true;
+    }
+    if (!messageSet) {
+        error.set("FTP error: %s", reply);
+    }
+    close();
+    return false;
+}
+
+void FtpClient::closeData() {
+    if (data >= 0) {
+        net.close(data);
+        data = -1;
+    }
+}
+
+void FtpClient::close() {
+    if (control >= 0) {
+        if (sendLine("QUIT")) {
+            readReply();
+        }
+    }
+    closeData();
+    if (control >= 0) {
+        net.close(control);
+        control = -1;
+    }
+    lineCount = 0;
+    linePosition = 0;
+}
+
+bool FtpClient::openDataConnection() {
+    int16_t code = command("PASV");
+    if (code != 227) {
+        // -1 has its message; any other answer, numbered or not, is a
+        // refusal.
+        if (code != -1) {
+            error.set("PASV failed: %s", reply);
+        }
+        return false;
+    }
+
+    const char* p = std::strchr(reply, '(');
+    if (p != nullptr) {
+        ++p;
+    } else if (std::strlen(reply) >= 4) {
+        p = reply + 3;
+        while (*p != '\0' && !isDigit(*p)) {
+            ++p;
+        }
+    } else {
+        p = reply + std::strlen(reply);
+    }
+    uint32_t numbers[6];
+    uint16_t count = 0;
+    while (count < 6 && isDigit(*p)) {
+        uint32_t value = 0;
+        while (isDigit(*p)) {
+            // Anything past 65535 is no part of an address or port.
+            if (value < 0x10000u) {
+                value = value * 10u + static_cast<uint32_t>(*p - '0');
+            }
+            ++p;
+        }
+        numbers[count] = value;
+        ++count;
+        if (count < 6) {
+            if (*p != ',') {
+                break;
+            }
+            ++p;
+        }
+    }
+    if (count < 6) {
+        error.set("Bad PASV reply: %s", reply);
+        return false;
+    }
+    // The four address numbers are not used: the data connection goes to
+    // the server we are talking to.  A server behind a router often names
+    // its inner address, and a hostile one could name any other machine.
+    uint16_t port = static_cast<uint16_t>((numbers[4] % 256u) * 256u + numbers[5]);
+
+    data = connectWithRetries(port, dataReceiveBuffer);
+    if (data < 0) {
+        error.set("Data connection failed");
+        return false;
+    }
+    return true;
+}
+
+bool FtpClient::receiveData(DataSink& sink, const char* label, TransferListener* listener) {
+    uint32_t lastActivity = clock.milliseconds();
+    uint32_t lastReport = lastActivity;
+    uint32_t total = 0;
+    for (;;) {
+        if (net.interrupted()) {
+            error.set("Interrupted");
+            return false;
+        }
+        int16_t received = net.receive(data, dataBuffer, dataChunk);
+        if (received == -2) {
+            return true;
+        }
+        if (received < 0) {
+            error.set("Data connection error");
+            return false;
+        }
+        if (received > 0) {
+            uint16_t length = static_cast<uint16_t>(received);
+            total += length;
+            if (!sink.write(dataBuffer, length, error)) {
+                return false;
+            }
+            uint32_t now = clock.milliseconds();
+            lastActivity = now;
+            if (listener != nullptr && now - lastReport > progressIntervalMs) {
+                listener->progress(label, total);
+                lastReport = now;
+            }
+            continue;
+        }
+        if (clock.milliseconds() - lastActivity > transferTimeoutMs) {
+            error.set("Transfer timed out");
+            return false;
+        }
+    }
+}
+
+int16_t FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
+                            TransferListener* listener) {
+    if (!openDataConnection()) {
+        return -1;
+    }
+    int16_t code = command("RETR %s", path);
+    if (code != 150 && code != 125) {
+        closeData();
+        if (code == -1) {
+            return -1;
+        }
+        if (code == 0) {
+            // An answer without a code is no refusal the caller could act
+            // on, and least of all a success.
+            error.set("Transfer failed: %s", reply);
+            return -1;
+        }
+        return code;
+    }
+    bool received = receiveData(sink, label, listener);
+    closeData();
+    if (!received) {
+        return -1;
+    }
+    code = readReply();
+    if (code == 226 || code == 250) {
+        return 0;
+    }
+    if (code == -1) {
+        return -1;
+    }
+    error.set("Transfer failed: %s", reply);
+    return -1;
+}

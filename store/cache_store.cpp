@@ -1,0 +1,168 @@
+#include "store/cache_store.h"
+
+#include <cstring>
+
+#include "app/error_text.h"
+#include "platform/file_utils.h"
+#include "store/dos_names.h"
+#include "text/path.h"
+#include "text/text_tools.h"
+
+namespace {
+
+const char* const temporaryName = "_NEW.TMP";
+
+// A refused name is shown in the message; control bytes in it could move
+// the cursor or change colours on the screen or a terminal, so they are
+// shown as '?'.
+void showable(const char* text, char* out, uint16_t size) {
+    uint16_t i = 0;
+    for (; text[i] != '\0' && i + 1 < size; ++i) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        out[i] = (c < 0x20 || c == 0x7F) ? '?' : text[i];
+    }
+    out[i] = '\0';
+}
+
+}  // namespace
+
+CacheStore::CacheStore(FileSystem* newFiles, ErrorText* newError)
+    : files(newFiles), error(newError), sink(newFiles) {
+    folder[0] = '\0';
+}
+
+void CacheStore::setFolder(const char* cacheFolder) {
+    copyBounded(folder, cacheFolder, folderSize);
+}
+
+bool CacheStore::checkLanguage(const char* language) {
+    if (isLanguageCode(language)) {
+        return true;
+    }
+    char shown[24];
+    showable(language, shown, sizeof shown);
+    error->set("Bad language code: \"%s\"", shown);
+    return false;
+}
+
+bool CacheStore::checkName(const char* name) {
+    if (isPlainFileName(name)) {
+        return true;
+    }
+    char shown[40];
+    showable(name, shown, sizeof shown);
+    error->set("Bad file name: \"%s\"", shown);
+    return false;
+}
+
+bool CacheStore::makePath(const char* language, const char* name, char* out) {
+    out[0] = '\0';
+    if (!checkLanguage(language) || (name[0] != '\0' && !checkName(name))) {
+        return false;
+    }
+    // Checked names keep the path within pathSize: 79 + 1 + 3 + 1 + 12.
+    joinPath(out, folder, language);
+    if (name[0] != '\0') {
+        joinPath(out, out, name);
+    }
+    return true;
+}
+
+bool CacheStore::filePath(const char* language, const char* name, char* out) {
+    if (name[0] == '\0') {
+        out[0] = '\0';
+        if (checkLanguage(language)) {
+            checkName(name);
+        }
+        return false;
+    }
+    return makePath(language, name, out);
+}
+
+bool CacheStore::prepareLanguage(const char* language) {
+    char path[pathSize];
+    if (!makePath(language, "", path)) {
+        return false;
+    }
+    if (!makeFolders(*files, path)) {
+        error->set("Cannot create %s", path);
+        return false;
+    }
+    return true;
+}
+
+int32_t CacheStore::readCached(const char* language, const char* name, char* buffer, uint16_t size) {
+    char path[pathSize];
+    if (!filePath(language, name, path) || size == 0) {
+        return -1;
+    }
+    return readTextFile(*files, path, buffer, size);
+}
+
+bool CacheStore::writeCached(const char* language, const char* name, const char* text) {
+    char path[pathSize];
+    if (!filePath(language, name, path)) {
+        return false;
+    }
+    size_t length = std::strlen(text);
+    // One write moves at most 65535 bytes; a longer text would be cut.
+    if (length > 0xFFFFu || !writeFile(*files, path, text, static_cast<uint16_t>(length))) {
+        error->set("Cannot write %s", path);
+        return false;
+    }
+    return true;
+}
+
+bool CacheStore::isCached(const char* language, const char* name) {
+    char path[pathSize];
+    return filePath(language, name, path) && files->exists(path);
+}
+
+bool CacheStore::removeCached(const char* language, const char* name) {
+    char path[pathSize];
+    return filePath(language, name, path) && files->remove(path);
+}
+
+FileSink* CacheStore::beginWrite(const char* language) {
+    char path[pathSize];
+    if (!filePath(language, temporaryName, path)) {
+        return nullptr;
+    }
+    // A write left open by a caller that never finished it would keep its
+    // handle for the rest of the run.
+    sink.close();
+    if (!sink.open(path)) {
+        error->set("Cannot write %s", path);
+        return nullptr;
+    }
+    return &sink;
+}
+
+bool CacheStore::finishWrite(const char* language, const char* name, bool keep) {
+    char temporary[pathSize];
+    char target[pathSize];
+    if (!filePath(language, temporaryName, temporary)) {
+        sink.close();
+        return false;
+    }
+    if (!filePath(language, name, target)) {
+        // The download cannot be kept under a refused name; it is discarded.
+        sink.close();
+        files->remove(temporary);
+        return false;
+    }
+    bool closed = sink.close();
+    if (keep) {
+        if (!closed) {
+            error->set("Cannot write %s (disk full?)", target);
+        } else {
+            files->remove(target);
+            if (files->rename(temporary, target)) {
+                return true;
+            }
+            error->set("Cannot write %s", target);
+        }
+    }
+    files->remove(temporary);
+    return false;
+}

@@ -1,0 +1,69 @@
+// The program's only way to the cache folder: one subfolder per language,
+// texts written in place, downloads written to "_NEW.TMP" and renamed into
+// place only when the caller has checked them.
+#ifndef QUARVEL_STORE_CACHE_STORE_H
+#define QUARVEL_STORE_CACHE_STORE_H
+
+#include <cstdint>
+
+#include "platform/services.h"
+#include "text/file_sink.h"
+
+class ErrorText;
+
+class CacheStore {
+public:
+    static const uint16_t folderSize = 80;
+    // What callers give makePath: a folder of at most 79 characters, a
+    // language of 3, a name of 12 and two separators fit easily.
+    static const uint16_t pathSize = 128;
+
+    CacheStore(FileSystem* files, ErrorText* error);
+
+    // Every operation takes a language code and, where it needs one, a file
+    // name, both of which come from the user or the server.  A language
+    // that is not isLanguageCode or a name that is not isPlainFileName
+    // (store/dos_names.h) is refused with "Bad language code: %s" or
+    // "Bad file name: %s" before any file is touched.
+
+    // The language folder exists afterwards ("Cannot create %s").
+    virtual bool prepareLanguage(const char* language);
+    // Characters read (at most size - 1, terminated), or -1; no message
+    // when the file cannot be read.
+    virtual int32_t readCached(const char* language, const char* name, char* buffer, uint16_t size);
+    // The text written as that file, in place ("Cannot write %s").
+    virtual bool writeCached(const char* language, const char* name, const char* text);
+    virtual bool isCached(const char* language, const char* name);
+    // The file system's remove result; no message for a missing file.
+    virtual bool removeCached(const char* language, const char* name);
+    // The sink, open on the language's "_NEW.TMP", or null.  Its byte count
+    // and CRC-32 stay readable after finishWrite, until the next beginWrite.
+    virtual FileSink* beginWrite(const char* language);
+    // Closes the sink; with keep, the temporary file replaces the named
+    // file.  True when the temporary file now is that file; otherwise the
+    // temporary file is gone.
+    virtual bool finishWrite(const char* language, const char* name, bool keep);
+    // The path of the language's file (of the language folder for an empty
+    // name) into out (pathSize bytes).  False, with the message set and out
+    // empty, for a bad language or name.
+    virtual bool makePath(const char* language, const char* name, char* out);
+
+    // Keeps at most 79 characters.
+    void setFolder(const char* cacheFolder);
+    const char* cacheFolder() const { return folder; }
+
+private:
+    bool checkLanguage(const char* language);
+    bool checkName(const char* name);
+    // makePath for a file: an empty name is refused too.
+    bool filePath(const char* language, const char* name, char* out);
+
+    FileSystem* files;
+    ErrorText* error;
+    FileSink sink;
+    char folder[folderSize];
+};
+
+static_assert(sizeof(CacheStore) < 65536, "the cache store must stay below 64 KB");
+
+#endif

@@ -1,0 +1,74 @@
+#include "store/dos_names.h"
+
+#include <cstring>
+
+#include "text/text_tools.h"
+
+namespace {
+
+bool isLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool isNameCharacter(char c) {
+    return isLetterOrDigit(c) || (c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+}
+
+}  // namespace
+
+bool isDeviceName(const char* name) {
+    // The device is chosen by the part before the dot alone.
+    char base[9];
+    uint16_t length = 0;
+    while (name[length] != '\0' && name[length] != '.') {
+        if (length == 8) {
+            return false;
+        }
+        base[length] = toUpperAscii(name[length]);
+        ++length;
+    }
+    base[length] = '\0';
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    for (uint16_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
+        if (std::strcmp(base, devices[i]) == 0) {
+            return true;
+        }
+    }
+    return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
+           base[3] >= '1' && base[3] <= '9';
+}
+
+bool isLanguageCode(const char* code) {
+    uint16_t length = 0;
+    while (code[length] != '\0') {
+        if (length == 3 || !isLetterOrDigit(code[length])) {
+            return false;
+        }
+        ++length;
+    }
+    return length > 0 && !isDeviceName(code);
+}
+
+bool isPlainFileName(const char* name) {
+    uint16_t baseLength = 0;
+    const char* p = name;
+    while (isNameCharacter(*p)) {
+        ++baseLength;
+        ++p;
+    }
+    if (baseLength == 0 || baseLength > 8) {
+        return false;
+    }
+    if (*p == '.') {
+        ++p;
+        uint16_t extensionLength = 0;
+        while (isNameCharacter(*p)) {
+            ++extensionLength;
+            ++p;
+        }
+        if (extensionLength == 0 || extensionLength > 3) {
+            return false;
+        }
+    }
+    return *p == '\0' && !isDeviceName(name);
+}

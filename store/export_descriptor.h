@@ -1,0 +1,33 @@
+// The export descriptor WIKI.INI: format, generation and languages.
+#ifndef QUARVEL_STORE_EXPORT_DESCRIPTOR_H
+#define QUARVEL_STORE_EXPORT_DESCRIPTOR_H
+
+#include <cstdint>
+
+// A plain value: the wiki state keeps one and compares a freshly fetched
+// descriptor with it.
+struct ExportDescriptor {
+    static const int16_t maxLanguages = 8;
+    static const uint16_t codeSize = 4;      // three characters and a NUL
+    static const uint16_t valueSize = 48;    // only 47 characters of a value count
+
+    int16_t format;
+    uint32_t generation;
+    int16_t languageCount;
+    char languages[maxLanguages][codeSize];  // upper case, in file order
+
+    ExportDescriptor() { reset(); }
+
+    void reset();
+    // Reads FORMAT, GENERATION and LANGUAGES from the text (left as it is).
+    // The language list starts again; format and generation keep their
+    // values when the text lacks their keys.  True when the descriptor is
+    // valid: format 1 and at least one language.
+    bool parse(const char* text);
+    bool hasLanguage(const char* code) const;
+    // The language listed after code, wrapping to the first; the first when
+    // code is not listed; code itself when no language is listed.
+    const char* nextLanguage(const char* code) const;
+};
+
+#endif

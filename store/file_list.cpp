@@ -1,0 +1,149 @@
+#include "store/file_list.h"
+
+#include "text/text_tools.h"
+
+namespace {
+
+// Between fields a line end is blank space too: the fields are read as a
+// stream of words, so a line that lacks its last fields takes them from the
+// following line.
+bool isFieldSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool endsWord(char c) {
+    return c == '\0' || isFieldSpace(c);
+}
+
+const char* skipFieldSpace(const char* p) {
+    while (isFieldSpace(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+int16_t hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return static_cast<int16_t>(c - '0');
+    }
+    if (c >= 'a' && c <= 'f') {
+        return static_cast<int16_t>(c - 'a' + 10);
+    }
+    if (c >= 'A' && c <= 'F') {
+        return static_cast<int16_t>(c - 'A' + 10);
+    }
+    return -1;
+}
+
+// A whole word of hexadecimal digits whose value fits 32 bits; a word such
+// as 12zz or one that overflows does not convert.
+bool readHexWord(const char*& p, uint32_t& value) {
+    p = skipFieldSpace(p);
+    const char* start = p;
+    uint32_t result = 0;
+    for (int16_t digit = hexValue(*p); digit >= 0; digit = hexValue(*++p)) {
+        if (result > 0x0FFFFFFFu) {
+            return false;
+        }
+        result = (result << 4) | static_cast<uint32_t>(digit);
+    }
+    if (p == start || !endsWord(*p)) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+// A whole word of decimal digits whose value fits 32 bits.
+bool readDecimalWord(const char*& p, uint32_t& value) {
+    p = skipFieldSpace(p);
+    const char* start = p;
+    uint32_t result = 0;
+    while (*p >= '0' && *p <= '9') {
+        uint32_t digit = static_cast<uint32_t>(*p - '0');
+        if (result > (0xFFFFFFFFu - digit) / 10u) {
+            return false;
+        }
+        result = result * 10u + digit;
+        ++p;
+    }
+    if (p == start || !endsWord(*p)) {
+        return false;
+    }
+    value = result;
+    return true;
+}
+
+// A name is a word of at most 12 characters.  A longer word is no name of
+// the language folder; cutting it would make it match a different file.
+bool readNameWord(const char*& p, char* name) {
+    p = skipFieldSpace(p);
+    uint16_t length = 0;
+    while (!endsWord(*p)) {
+        if (length == FileListEntry::nameSize - 1) {
+            return false;
+        }
+        name[length++] = *p++;
+    }
+    name[length] = '\0';
+    return length > 0;
+}
+
+}  // namespace
+
+const char* FileList::start() const {
+    return text != nullptr ? text : "";
+}
+
+bool FileList::nextEntry(const char*& position, FileListEntry& entry) const {
+    while (*position != '\0') {
+        const char* line = position;
+        const char* next = line;
+        while (*next != '\0' && *next != '\n') {
+            ++next;
+        }
+        position = *next == '\n' ? next + 1 : next;
+
+        // The checksum must stand on the line itself: a blank line would
+        // otherwise read the next line's fields and list its file twice.
+        const char* p = line;
+        while (*p == ' ' || *p == '\t' || *p == '\r') {
+            ++p;
+        }
+        if (*p == '\n' || *p == '\0') {
+            continue;
+        }
+        uint32_t crc = 0;
+        uint32_t size = 0;
+        char name[FileListEntry::nameSize];
+        if (readHexWord(p, crc) && readDecimalWord(p, size) && readNameWord(p, name)) {
+            for (uint16_t i = 0; i < FileListEntry::nameSize; ++i) {
+                entry.name[i] = name[i];
+                if (name[i] == '\0') {
+                    break;
+                }
+            }
+            entry.crc = crc;
+            entry.size = size;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileList::find(const char* name, FileListEntry& entry) const {
+    const char* position = start();
+    FileListEntry candidate;
+    while (nextEntry(position, candidate)) {
+        if (compareNoCase(candidate.name, name) == 0) {
+            entry = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FileList::containsSame(const FileListEntry& entry) const {
+    FileListEntry listed;
+    return find(entry.name, listed) && listed.crc == entry.crc && listed.size == entry.size;
+}

@@ -1,0 +1,30 @@
+// A cursor over the text of a FILES.LST held elsewhere (the list is never
+// copied).  Each line holds a hexadecimal CRC-32, a decimal size and a file
+// name, separated by blanks.
+#ifndef QUARVEL_STORE_FILE_LIST_H
+#define QUARVEL_STORE_FILE_LIST_H
+
+#include "store/file_list_entry.h"
+
+class FileList {
+public:
+    FileList() : text(nullptr) {}
+    explicit FileList(const char* listText) : text(listText) {}
+
+    // The list text, or null for an empty list.
+    void setText(const char* listText) { text = listText; }
+    // Where the first line starts (an empty text when there is none).
+    const char* start() const;
+    // Reads the next line that holds all three fields and moves position
+    // past it; false at the end of the text.
+    bool nextEntry(const char*& position, FileListEntry& entry) const;
+    // The first entry of that name, compared without regard to case.
+    bool find(const char* name, FileListEntry& entry) const;
+    // The list names the same file (case aside) with the same CRC and size.
+    bool containsSame(const FileListEntry& entry) const;
+
+private:
+    const char* text;
+};
+
+#endif

@@ -1,0 +1,234 @@
+#include "store/page_document.h"
+
+#include <cstring>
+
+#include "app/error_text.h"
+#include "store/cache_store.h"
+#include "store/page_index.h"
+#include "store/run_cursor.h"
+#include "text/code_page.h"
+#include "text/text_tools.h"
+
+PageDocument::PageDocument(FileSystem* newFiles, CacheStore* newStore, ErrorText* newError,
+                           uint32_t* newLineStarts, uint8_t* newLinkLines, uint16_t newCapacity)
+    : files(newFiles),
+      store(newStore),
+      error(newError),
+      codePage(437),
+      lineStarts(newLineStarts),
+      linkLines(newLinkLines),
+      capacity(newCapacity),
+      handle(-1),
+      number(0),
+      length(0),
+      lineCount(0),
+      headerLines(0),
+      truncated(false),
+      cacheStart(0),
+      cacheLength(0) {
+    titleText[0] = '\0';
+    urlText[0] = '\0';
+}
+
+void PageDocument::emptyWindow() {
+    cacheStart = 0;
+    cacheLength = 0;
+}
+
+bool PageDocument::open(const char* language, uint16_t pageNumberToOpen) {
+    close();
+    char name[pageFileNameSize];
+    pageFileName(pageNumberToOpen, name);
+    char path[CacheStore::pathSize];
+    if (!store->makePath(language, name, path)) {
+        return false;
+    }
+    handle = files->openRead(path);
+    if (handle < 0) {
+        handle = -1;
+        error->set("Cannot read %s", path);
+        return false;
+    }
+    if (!scan()) {
+        error->set("Cannot read %s", path);
+        close();
+        return false;
+    }
+    emptyWindow();
+    readHeader();
+    number = pageNumberToOpen;
+    return true;
+}
+
+void PageDocument::close() {
+    if (handle >= 0) {
+        files->close(handle);
+    }
+    handle = -1;
+    number = 0;
+    headerLines = 0;
+    lineCount = 0;
+    emptyWindow();
+}
+
+bool PageDocument::scan() {
+    lineCount = 0;
+    truncated = false;
+    std::memset(linkLines, 0, (static_cast<uint32_t>(capacity) + 7u) / 8u);
+    uint32_t position = 0;
+    bool atLineStart = true;
+    // The window is free while the file is scanned; its first 2048 bytes
+    // take each chunk.
+    for (;;) {
+        int32_t got = files->read(handle, cache, scanChunk);
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            length = position;
+            return true;
+        }
+        for (int32_t i = 0; i < got; ++i, ++position) {
+            if (atLineStart) {
+                if (lineCount == capacity) {
+                    truncated = true;
+                    length = position;
+                    return true;
+                }
+                lineStarts[lineCount++] = position;
+                atLineStart = false;
+            }
+            char c = cache[i];
+            if (c == '\n') {
+                atLineStart = true;
+            } else if (c == markLink) {
+                uint16_t line = static_cast<uint16_t>(lineCount - 1);
+                linkLines[line / 8] = static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
+            }
+        }
+    }
+}
+
+bool PageDocument::readLine(uint16_t index, char* out, uint16_t size) {
+    if (size == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    if (index >= lineCount) {
+        return false;
+    }
+    uint32_t start = lineStarts[index];
+    uint32_t end = index + 1u < lineCount ? lineStarts[index + 1] : length;
+    if (end - start > static_cast<uint32_t>(size - 1)) {
+        end = start + (size - 1u);
+    }
+    uint32_t windowEnd = cacheStart + cacheLength;
+    if (cacheLength == 0 || start < cacheStart || end > windowEnd) {
+        emptyWindow();
+        if (!files->seek(handle, start)) {
+            return false;
+        }
+        int32_t got = files->read(handle, cache, windowSize);
+        if (got < 0) {
+            return false;
+        }
+        cacheStart = start;
+        cacheLength = static_cast<uint16_t>(got > windowSize ? windowSize : got);
+        windowEnd = cacheStart + cacheLength;
+        if (end > windowEnd) {
+            end = windowEnd;
+        }
+    }
+    uint32_t count = end - start;
+    std::memcpy(out, cache + (start - cacheStart), count);
+    while (count > 0 && (out[count - 1] == '\n' || out[count - 1] == '\r')) {
+        --count;
+    }
+    out[count] = '\0';
+    return true;
+}
+
+void PageDocument::readHeader() {
+    titleText[0] = '\0';
+    urlText[0] = '\0';
+    headerLines = lineCount;
+    char line[headerLineSize];
+    for (uint16_t i = 0; i < lineCount; ++i) {
+        readLine(i, line, headerLineSize);   // a line that cannot be read counts as empty
+        if (line[0] == '\0') {
+            headerLines = static_cast<uint16_t>(i + 1);
+            return;
+        }
+        if (std::strncmp(line, "TITLE=", 6) == 0) {
+            copyBounded(titleText, line + 6, titleSize);
+            convertUtf8(titleText, codePage);
+        } else if (std::strncmp(line, "URL=", 4) == 0) {
+            copyBounded(urlText, line + 4, urlSize);
+        }
+    }
+}
+
+uint16_t PageDocument::pageNumber() {
+    return number;
+}
+
+uint16_t PageDocument::bodyLineCount() {
+    return static_cast<uint16_t>(lineCount - headerLines);
+}
+
+bool PageDocument::isTruncated() {
+    return truncated;
+}
+
+bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
+    uint32_t line = static_cast<uint32_t>(headerLines) + index;
+    if (line >= lineCount) {
+        if (size > 0) {
+            out[0] = '\0';
+        }
+        return false;
+    }
+    if (!readLine(static_cast<uint16_t>(line), out, size)) {
+        return false;
+    }
+    convertUtf8(out, codePage);
+    return true;
+}
+
+bool PageDocument::bodyLineHasLink(uint16_t index) {
+    uint32_t line = static_cast<uint32_t>(headerLines) + index;
+    if (line >= lineCount) {
+        return false;
+    }
+    return (linkLines[line / 8] & (1u << (line % 8))) != 0;
+}
+
+const char* PageDocument::title() {
+    return titleText;
+}
+
+const char* PageDocument::url() {
+    return urlText;
+}
+
+bool PageDocument::linkTarget(uint16_t linkNumber, char* out, uint16_t size) {
+    if (size > 0) {
+        out[0] = '\0';
+    }
+    char line[headerLineSize];
+    for (uint16_t i = 0; i < headerLines; ++i) {
+        if (!readLine(i, line, headerLineSize) || std::strncmp(line, "L=", 2) != 0) {
+            continue;
+        }
+        if (static_cast<uint16_t>(parseDecimal(line + 2)) != linkNumber) {
+            continue;
+        }
+        const char* space = std::strchr(line + 2, ' ');
+        if (space == nullptr || size == 0) {
+            return false;
+        }
+        copyBounded(out, space + 1, size);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,81 @@
+// The reader of one open page file.  The page is never held in memory:
+// opening scans the file once to record where each line starts and which
+// lines hold a link; single lines are then read on demand through a
+// 4096-byte window of the file.
+//
+// A page file is UTF-8: header lines up to and including the first empty
+// line ("TITLE=", "URL=", "L=n target"), then the body lines with their
+// inline codes (store/run_cursor.h).
+#ifndef QUARVEL_STORE_PAGE_DOCUMENT_H
+#define QUARVEL_STORE_PAGE_DOCUMENT_H
+
+#include <cstdint>
+
+#include "platform/services.h"
+
+class CacheStore;
+class ErrorText;
+
+class PageDocument {
+public:
+    static const uint16_t titleSize = 80;
+    static const uint16_t urlSize = 128;
+    static const uint16_t windowSize = 4096;
+    static const uint16_t scanChunk = 2048;
+    static const uint16_t headerLineSize = 256;
+
+    // lineStarts holds capacity offsets; linkLines (capacity + 7) / 8 bytes.
+    PageDocument(FileSystem* files, CacheStore* store, ErrorText* error, uint32_t* lineStarts,
+                 uint8_t* linkLines, uint16_t capacity);
+
+    // Opens the page file of that number in the language's cache folder
+    // ("Cannot read %s").  A file of more lines than the capacity opens
+    // with its first lines and isTruncated.
+    virtual bool open(const char* language, uint16_t number);
+    virtual void close();
+    // 0 when no page is open.
+    virtual uint16_t pageNumber();
+    virtual uint16_t bodyLineCount();
+    virtual bool isTruncated();
+    // Body line i, cut to size - 1 bytes and converted to the display code
+    // page; false (and an empty line) when it cannot be read.
+    virtual bool bodyLine(uint16_t index, char* out, uint16_t size);
+    // The line holds the link code 0x02.
+    virtual bool bodyLineHasLink(uint16_t index);
+    virtual const char* title();
+    virtual const char* url();
+    // The target of the header line "L=number target".
+    virtual bool linkTarget(uint16_t number, char* out, uint16_t size);
+
+    void setCodePage(uint16_t newCodePage) { codePage = newCodePage; }
+
+private:
+    bool scan();
+    void readHeader();
+    // File line i into out, cut to size - 1 bytes, without its line end.
+    bool readLine(uint16_t index, char* out, uint16_t size);
+    void emptyWindow();
+
+    FileSystem* files;
+    CacheStore* store;
+    ErrorText* error;
+    uint16_t codePage;
+    uint32_t* lineStarts;
+    uint8_t* linkLines;
+    uint16_t capacity;
+    int16_t handle;
+    uint16_t number;
+    uint32_t length;
+    uint16_t lineCount;
+    uint16_t headerLines;
+    bool truncated;
+    char titleText[titleSize];
+    char urlText[urlSize];
+    char cache[windowSize];
+    uint32_t cacheStart;
+    uint16_t cacheLength;
+};
+
+static_assert(sizeof(PageDocument) < 65536, "the page document must stay below 64 KB");
+
+#endif

@@ -1,0 +1,135 @@
+#include "store/page_index.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "text/code_page.h"
+#include "text/text_tools.h"
+
+PageIndex::PageIndex(char* textBuffer) : text(textBuffer), entryCount(0) {
+    text[0] = '\0';
+}
+
+void PageIndex::clear() {
+    text[0] = '\0';
+    entryCount = 0;
+}
+
+int16_t PageIndex::parse(uint16_t codePage) {
+    const uint16_t fieldCount = 7;
+    entryCount = 0;
+    char* cursor = text;
+    while (*cursor != '\0' && entryCount < capacity) {
+        char* line = cursor;
+        char* end = line;
+        while (*end != '\0' && *end != '\r' && *end != '\n') {
+            ++end;
+        }
+        // Any run of CR and LF ends one line, so there are no empty lines.
+        cursor = end;
+        while (*cursor == '\r' || *cursor == '\n') {
+            ++cursor;
+        }
+        *end = '\0';
+
+        // Only the first six TABs split: the title may hold TABs.
+        char* fields[fieldCount];
+        uint16_t found = 1;
+        fields[0] = line;
+        for (char* p = line; *p != '\0' && found < fieldCount; ++p) {
+            if (*p == '\t') {
+                *p = '\0';
+                fields[found++] = p + 1;
+            }
+        }
+        if (found < fieldCount) {
+            continue;
+        }
+        PageIndexEntry& e = entries[entryCount];
+        e.number = static_cast<uint16_t>(parseDecimal(fields[0]));
+        e.auxNumber = static_cast<uint16_t>(parseDecimal(fields[1]));
+        e.level = static_cast<uint8_t>(parseDecimal(fields[2]));
+        e.updated = parseDecimal(fields[3]);
+        e.language = fields[4];
+        e.route = fields[5];
+        convertUtf8(fields[6], codePage);
+        e.title = fields[6];
+        if (e.number != 0) {
+            ++entryCount;
+        }
+    }
+    return entryCount;
+}
+
+int16_t PageIndex::findByNumber(uint16_t number) const {
+    for (int16_t i = 0; i < entryCount; ++i) {
+        if (entries[i].number == number) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int16_t PageIndex::findByRoute(const char* route) const {
+    for (int16_t i = 0; i < entryCount; ++i) {
+        if (std::strcmp(entries[i].route, route) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool textContainsFolded(const char* text, const char* needle, uint16_t codePage) {
+    if (*needle == '\0') {
+        return true;
+    }
+    for (const char* start = text; *start != '\0'; ++start) {
+        const char* t = start;
+        const char* n = needle;
+        while (*t != '\0' && *n != '\0' &&
+               foldForSearch(static_cast<uint8_t>(*t), codePage) ==
+                   foldForSearch(static_cast<uint8_t>(*n), codePage)) {
+            ++t;
+            ++n;
+        }
+        if (*n == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void formatDate(uint32_t seconds, char* out) {
+    // Civil date from a day count in integer arithmetic; every intermediate
+    // value fits 32 bits for the whole range of the seconds.
+    uint32_t days = seconds / 86400u;
+    uint32_t z = days + 719468u;
+    uint32_t era = z / 146097u;
+    uint32_t doe = z - era * 146097u;
+    uint32_t yoe = (doe - doe / 1460u + doe / 36524u - doe / 146096u) / 365u;
+    uint32_t doy = doe - (365u * yoe + yoe / 4u - yoe / 100u);
+    uint32_t mp = (5u * doy + 2u) / 153u;
+    uint32_t day = doy - (153u * mp + 2u) / 5u + 1u;
+    uint32_t month = mp < 10u ? mp + 3u : mp - 9u;
+    uint32_t year = era * 400u + yoe + (month <= 2u ? 1u : 0u);
+    // "%04ld-%02d-%02d", written digit by digit: the years of 32-bit
+    // seconds run from 1970 to 2106, so four digits always hold them.
+    uint32_t fields[3] = {year, month, day};
+    uint16_t widths[3] = {4, 2, 2};
+    uint16_t at = 0;
+    for (uint16_t f = 0; f < 3; ++f) {
+        if (f > 0) {
+            out[at++] = '-';
+        }
+        for (uint16_t d = widths[f]; d-- > 0;) {
+            out[at + d] = static_cast<char>('0' + fields[f] % 10u);
+            fields[f] /= 10u;
+        }
+        at = static_cast<uint16_t>(at + widths[f]);
+    }
+    out[at] = '\0';
+}
+
+void pageFileName(uint16_t number, char* out) {
+    std::snprintf(out, pageFileNameSize, "P%07u.TXT", static_cast<unsigned>(number));
+}

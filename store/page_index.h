@@ -1,0 +1,53 @@
+// The page index INDEX.TXT of one language, parsed in place, and the small
+// functions of the same vocabulary: the folded search match, the date of a
+// page's update time and the name of a page's file.
+#ifndef QUARVEL_STORE_PAGE_INDEX_H
+#define QUARVEL_STORE_PAGE_INDEX_H
+
+#include <cstdint>
+
+#include "store/page_index_entry.h"
+
+class PageIndex {
+public:
+    static const uint16_t bufferSize = 40000;   // the owner's text buffer
+    static const int16_t capacity = 600;
+
+    // The buffer (bufferSize bytes) belongs to the caller; it is made an
+    // empty text.
+    explicit PageIndex(char* textBuffer);
+
+    // For the loader, which reads INDEX.TXT into it (terminated).
+    char* buffer() { return text; }
+    void clear();
+    // Parses the buffer in place and returns the number of entries.
+    int16_t parse(uint16_t codePage);
+    int16_t count() const { return entryCount; }
+    // i lies in 0 to count() - 1.
+    const PageIndexEntry& entry(int16_t i) const { return entries[i]; }
+    // Index of the first entry with that number or route (case matters),
+    // or -1.
+    int16_t findByNumber(uint16_t number) const;
+    int16_t findByRoute(const char* route) const;
+
+private:
+    char* text;
+    PageIndexEntry entries[capacity];
+    int16_t entryCount;
+};
+
+static_assert(sizeof(PageIndex) < 65536, "the page index must stay below 64 KB");
+
+// The contents search: needle occurs in text when both are compared through
+// the search fold of the code page.  An empty needle is found everywhere.
+bool textContainsFolded(const char* text, const char* needle, uint16_t codePage);
+
+const uint16_t dateTextSize = 11;
+// "YYYY-MM-DD" of a time in seconds since 1970-01-01 UTC, into 11 bytes.
+void formatDate(uint32_t seconds, char* out);
+
+const uint16_t pageFileNameSize = 13;
+// "P%07u.TXT" of a page number, into 13 bytes: page 42 is P0000042.TXT.
+void pageFileName(uint16_t number, char* out);
+
+#endif

@@ -1,0 +1,72 @@
+#include "store/run_cursor.h"
+
+#include "text/text_tools.h"
+
+namespace {
+
+bool isCode(char c) {
+    return c >= markStyle && c <= markLinkEnd;
+}
+
+}  // namespace
+
+bool nextRun(RunCursor& cursor, TextRun& run) {
+    const char* p = cursor.position;
+    for (;;) {
+        if (*p == markStyle && p[1] != '\0') {
+            cursor.style = p[1];
+            p += 2;
+        } else if (*p == markLink) {
+            cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
+            ++p;
+            while (*p != '\0' && *p != markLinkNumberEnd) {
+                ++p;
+            }
+            if (*p == markLinkNumberEnd) {
+                ++p;
+            }
+        } else if (*p == markLinkEnd) {
+            cursor.link = 0;
+            ++p;
+        } else if (*p == markLinkNumberEnd || *p == markStyle) {
+            // A 0x03 that closes no link number, or a 0x01 with no style
+            // byte after it, is a stray control byte, not text: it is
+            // skipped silently, as drawing it would put a glyph on the
+            // screen that the page's author never wrote.
+            ++p;
+        } else {
+            break;
+        }
+    }
+    cursor.position = p;
+    if (*p == '\0') {
+        return false;
+    }
+    const char* start = p;
+    while (*p != '\0' && !isCode(*p)) {
+        ++p;
+    }
+    run.text = start;
+    run.length = static_cast<uint16_t>(p - start);
+    run.column = cursor.column;
+    run.style = cursor.style;
+    run.link = cursor.link;
+    cursor.position = p;
+    cursor.column = static_cast<uint16_t>(cursor.column + run.length);
+    return true;
+}
+
+void plainText(const char* line, char* out, uint16_t size) {
+    if (size == 0) {
+        return;
+    }
+    uint16_t written = 0;
+    RunCursor cursor(line);
+    TextRun run;
+    while (written < size - 1 && nextRun(cursor, run)) {
+        for (uint16_t i = 0; i < run.length && written < size - 1; ++i) {
+            out[written++] = run.text[i];
+        }
+    }
+    out[written] = '\0';
+}

@@ -1,0 +1,44 @@
+// The inline codes of a page's body line, walked run by run.  A run is text
+// of one style and one link; the codes themselves are never part of a run.
+//
+//   0x01 c        from here on the text has style c (every line starts in '0')
+//   0x02 n 0x03   from here on the text belongs to link n
+//   0x04          end of the current link
+#ifndef QUARVEL_STORE_RUN_CURSOR_H
+#define QUARVEL_STORE_RUN_CURSOR_H
+
+#include <cstdint>
+
+const char markStyle = 0x01;
+const char markLink = 0x02;
+const char markLinkNumberEnd = 0x03;
+const char markLinkEnd = 0x04;
+
+// One run of a line, as nextRun finds it.
+struct TextRun {
+    const char* text;   // into the line; not terminated
+    uint16_t length;    // bytes
+    uint16_t column;    // text bytes before the run on this line, codes not counted
+    char style;
+    uint16_t link;      // 0 outside links
+};
+
+// Where the walk over one NUL-terminated line stands; a small value on the
+// caller's stack.
+struct RunCursor {
+    const char* position;
+    uint16_t column;
+    char style;
+    uint16_t link;
+
+    explicit RunCursor(const char* line) : position(line), column(0), style('0'), link(0) {}
+};
+
+// The next run of the line, false at its end.  Every call moves the cursor
+// forward, so a walk ends whatever bytes the line holds.
+bool nextRun(RunCursor& cursor, TextRun& run);
+
+// The text of all runs, without codes, cut to size - 1 characters.
+void plainText(const char* line, char* out, uint16_t size);
+
+#endif

@@ -1,0 +1,137 @@
+#!/usr/bin/python3
+"""A real FTP server on 127.0.0.1 for the end-to-end tests (pyftpdlib).
+
+    ftp_harness.py --root FOLDER --user NAME --password WORD [--port N]
+                   [--events FILE] [--die-in-retr N]
+
+Serves FOLDER read-only to one user.  Once it listens it prints one line,
+"PORT <number>", on standard output (--port 0, the default, takes a free
+port).  With --events every login, RETR and finished or broken transfer is
+appended to FILE as a tab-separated line "EVENT<TAB>SESSION<TAB>DETAIL",
+where SESSION names the control connection, so that a test can count
+logins and see which file went over which session.
+
+--die-in-retr N makes the server die in the middle of the N-th RETR of its
+life (counted over all sessions): it sends the first half of that file on
+the data connection and then the whole process ends at once, as a server
+that crashes or loses its power does; the kernel closes its sockets.
+"""
+
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+class EventLog:
+    def __init__(self, path):
+        self.handle = open(path, "a", buffering=1, encoding="utf-8") if path else None
+
+    def write(self, event, session, detail=""):
+        if self.handle is not None:
+            self.handle.write("%s\t%s\t%s\n" % (event, session, detail))
+            self.handle.flush()
+
+
+class DyingProducer:
+    """Hands out the first half of a file, then ends the process.
+
+    asynchat asks for the next chunk only after the previous one was taken
+    by the kernel, so the half really is on its way when the server dies.
+    """
+
+    def __init__(self, data, events, session, path):
+        self.data = data[:max(1, len(data) // 2)]
+        self.events = events
+        self.session = session
+        self.path = path
+        self.given = False
+
+    def more(self):
+        if not self.given:
+            self.given = True
+            return self.data
+        self.events.write("DIED", self.session, "%s after %d bytes" % (self.path, len(self.data)))
+        os._exit(0)
+
+
+def make_handler(events, die_in_retr):
+    counter = {"retr": 0}
+
+    class Handler(FTPHandler):
+        banner = "QUARVEL test server ready."
+
+        def session(self):
+            return "%s:%s" % (self.remote_ip, self.remote_port)
+
+        def on_connect(self):
+            events.write("CONNECT", self.session())
+
+        def on_disconnect(self):
+            events.write("DISCONNECT", self.session())
+
+        def on_login(self, username):
+            events.write("LOGIN", self.session(), username)
+
+        def on_login_failed(self, username, password):
+            events.write("LOGIN-FAILED", self.session(), username)
+
+        def on_file_sent(self, file):
+            events.write("SENT", self.session(), self.fs.fs2ftp(file))
+
+        def on_incomplete_file_sent(self, file):
+            events.write("INCOMPLETE", self.session(), self.fs.fs2ftp(file))
+
+        def ftp_RETR(self, file):
+            counter["retr"] += 1
+            shown = self.fs.fs2ftp(file)
+            events.write("RETR", self.session(), shown)
+            if counter["retr"] != die_in_retr:
+                return FTPHandler.ftp_RETR(self, file)
+            try:
+                with open(file, "rb") as handle:
+                    data = handle.read()
+            except OSError as problem:
+                self.respond("550 %s." % problem.strerror)
+                return None
+            producer = DyingProducer(data, events, self.session(), shown)
+            self.push_dtp_data(producer, isproducer=True, file=None, cmd="RETR")
+            return file
+
+    return Handler
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--events")
+    parser.add_argument("--die-in-retr", type=int, default=0)
+    args = parser.parse_args(argv)
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    events = EventLog(args.events)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm="elr")
+    handler = make_handler(events, args.die_in_retr)
+    handler.authorizer = authorizer
+    handler.passive_ports = None
+    server = FTPServer(("127.0.0.1", args.port), handler)
+    server.max_cons = 64
+    sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
+    sys.stdout.flush()
+    try:
+        server.serve_forever(handle_exit=True)
+    finally:
+        server.close_all()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

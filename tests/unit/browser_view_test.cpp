@@ -1,0 +1,391 @@
+#include "ui/browser_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/error_text.h"
+#include "store/page_index.h"
+#include "store/run_cursor.h"
+#include "tests/support/memory_screen.h"
+#include "ui/list_view.h"
+#include "ui/screen_painter.h"
+
+namespace {
+
+class BrowserViewTest : public ::testing::Test {
+protected:
+    BrowserViewTest() : painter(&screen), view(&painter, "0.2.0") { screen.fill('.', 0x00); }
+
+    MemoryScreen screen;
+    ScreenPainter painter;
+    BrowserView view;
+};
+
+TEST_F(BrowserViewTest, StatusShowsABlankAndAtMost78Characters)
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += static_cast<char>('A' + i % 26);
+    long presents = screen.presents();
+    view.status(text.c_str());
+    EXPECT_EQ(" " + text.substr(0, 78) + " ", screen.rowText(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
+    EXPECT_EQ(presents + 1, screen.presents());
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(22));
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(24));
+}
+
+TEST_F(BrowserViewTest, EmptyStatusIsTheSameAsClearStatus)
+{
+    view.status("");
+    EXPECT_EQ(std::string(80, ' '), screen.rowText(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
+
+    screen.fill('.', 0x00);
+    view.clearStatus();
+    EXPECT_EQ(std::string(80, ' '), screen.rowText(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
+}
+
+TEST_F(BrowserViewTest, ErrorWithoutTextSaysFailedWhiteOnRed)
+{
+    ErrorText error;
+    view.showError(error);
+    EXPECT_EQ(" Error: failed", screen.rowTrimmed(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F)) << screen.rowAttributes(23);
+}
+
+TEST_F(BrowserViewTest, ErrorTextIsCutAfterSeventyCharacters)
+{
+    ErrorText error;
+    error.set("%s", std::string(79, 'x').c_str());
+    view.showError(error);
+    EXPECT_EQ(" Error: " + std::string(70, 'x'), screen.rowTrimmed(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
+}
+
+TEST_F(BrowserViewTest, TitleBarPutsTheRightTextBeforeTheLastColumn)
+{
+    view.drawTitleBar(std::string(90, 'L').c_str(), "RIGHT9CHR");
+    EXPECT_EQ(std::string(70, 'L'), screen.textAt(0, 0, 70));
+    EXPECT_EQ("RIGHT9CHR", screen.textAt(0, 70, 9));
+    EXPECT_EQ(' ', screen.charAt(0, 79));
+    EXPECT_TRUE(screen.rowHasAttribute(0, 0x1F));
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(1));
+}
+
+TEST_F(BrowserViewTest, TitleBarFillsAShortLeftTextWithBlanks)
+{
+    view.drawTitleBar(" Left", "EN ");
+    EXPECT_EQ(" Left" + std::string(71, ' ') + "EN  ", screen.rowText(0));
+    EXPECT_TRUE(screen.rowHasAttribute(0, 0x1F));
+}
+
+TEST_F(BrowserViewTest, OpenHidesTheCursorAndCloseBlanksTheScreen)
+{
+    view.open();
+    EXPECT_TRUE(screen.isOpen());
+    EXPECT_TRUE(screen.cursorHidden());
+    view.status("something");
+    view.close();
+    EXPECT_FALSE(screen.isOpen());
+    EXPECT_EQ(std::string(80, ' '), screen.rowText(23));
+    EXPECT_TRUE(screen.rowHasAttribute(23, 0x07));
+    EXPECT_EQ(0, screen.cursorRow());
+    EXPECT_EQ(0, screen.cursorColumn());
+}
+
+struct StyleCase {
+    char style;
+    uint8_t attribute;
+};
+
+TEST(BrowserViewStyleTest, EveryStyleCharacterHasItsAttribute)
+{
+    const StyleCase cases[] = {
+        {'1', 0x0E}, {'2', 0x0B}, {'3', 0x0F}, {'b', 0x0F}, {'c', 0x0A}, {'h', 0x0F},
+        {'i', 0x03}, {'p', 0x17}, {'q', 0x06}, {'r', 0x08}, {'t', 0x08}, {'0', 0x07},
+        {'B', 0x07}, {'P', 0x07}, {'x', 0x07}, {'4', 0x07}, {'\0', 0x07},
+    };
+    for (const StyleCase& c : cases)
+        EXPECT_EQ(c.attribute, BrowserView::styleAttribute(c.style)) << "style " << c.style;
+}
+
+
+// The contents screen over an index parsed from INDEX.TXT lines.
+class ContentsDrawingTest : public BrowserViewTest {
+protected:
+    ContentsDrawingTest() : index(indexText)
+    {
+        list.setRows(20);
+        search[0] = '\0';
+    }
+
+    void load(const std::string& lines)
+    {
+        std::snprintf(indexText, sizeof indexText, "%s", lines.c_str());
+        index.parse(437);
+        count = index.count();
+        for (int16_t i = 0; i < count; ++i)
+            filtered[i] = i;
+        list.setCount(count);
+        list.clamp();
+    }
+
+    void draw(uint32_t generation = 7, const char* language = "HU")
+    {
+        ContentsModel model;
+        model.index = &index;
+        model.filtered = filtered;
+        model.count = count;
+        model.list = &list;
+        model.search = search;
+        model.language = language;
+        model.generation = generation;
+        view.drawContents(model);
+    }
+
+    static std::string line(int number, int level, const char* language, const char* route,
+                            const char* title)
+    {
+        char text[200];
+        // 1700000000 is 2023-11-14.
+        std::snprintf(text, sizeof text, "%d\t0\t%d\t1700000000\t%s\t%s\t%s\n", number, level,
+                      language, route, title);
+        return text;
+    }
+
+    char indexText[PageIndex::bufferSize];
+    PageIndex index;
+    int16_t filtered[600];
+    int16_t count = 0;
+    ListView list;
+    char search[32];
+};
+
+TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend)
+{
+    load(line(1, 0, "HU", "/a", "Alpha"));
+    draw(7, "HU");
+    EXPECT_EQ(" QUARVEL 0.2.0 - Velkarro Wiki ", screen.textAt(0, 0, 31));
+    EXPECT_EQ("HU  #7 ", screen.textAt(0, 72, 7));
+    EXPECT_EQ(' ', screen.charAt(0, 79));
+    EXPECT_TRUE(screen.rowHasAttribute(0, 0x1F));
+
+    EXPECT_EQ(" Page", screen.textAt(1, 0, 5));
+    EXPECT_EQ("Updated", screen.textAt(1, 66, 7));
+    EXPECT_TRUE(screen.rowHasAttribute(1, 0x70));
+
+    EXPECT_EQ(" Enter Read  Type Search  F2 Language  F5 Refresh  F6 Download all  Esc Quit",
+              screen.rowTrimmed(24));
+    EXPECT_EQ(0x74, screen.attrAt(24, 1));   // E of Enter
+    EXPECT_EQ(0x70, screen.attrAt(24, 6));   // the blank after it
+    EXPECT_EQ(0x70, screen.attrAt(24, 79));  // grey to the edge
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(23)) << "the status line is not touched";
+}
+
+TEST_F(ContentsDrawingTest, GenerationZeroShowsOnlyTheLanguage)
+{
+    load(line(1, 0, "HU", "/a", "Alpha"));
+    draw(0, "HU");
+    EXPECT_EQ("HU  ", screen.textAt(0, 76, 4));
+    EXPECT_EQ(' ', screen.charAt(0, 75));
+}
+
+TEST_F(ContentsDrawingTest, RowsAreIndentedDatedAndTheSelectionIsBlue)
+{
+    load(line(1, 0, "HU", "/a", "Alpha") + line(2, 1, "hu", "/a/b", "Beta")
+         + line(3, 15, "HU", "/deep", "Deep") + line(4, 2, "EN", "/en", "English"));
+    list.select(1);
+    draw();
+    EXPECT_EQ(" Alpha", screen.rowTrimmed(2).substr(0, 6));
+    EXPECT_EQ("2023-11-14", screen.textAt(2, 66, 10));
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x07, 0, 66));
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x08, 66, 80));
+
+    // Selected, level 1; "hu" is the language being read, in small letters.
+    EXPECT_EQ("   Beta", screen.textAt(3, 0, 7));
+    EXPECT_EQ(std::string(59, ' '), screen.textAt(3, 7, 59)) << "no tag";
+    EXPECT_TRUE(screen.rowHasAttribute(3, 0x1F)) << screen.rowAttributes(3);
+
+    // Level 15 is indented by 24 blanks, not 30.
+    EXPECT_EQ(" " + std::string(24, ' ') + "Deep", screen.textAt(4, 0, 29));
+
+    // Another language: its tag one blank after the title, dark grey.
+    EXPECT_EQ("     English [EN]", screen.textAt(5, 0, 17));
+    EXPECT_TRUE(screen.rowHasAttribute(5, 0x08, 13, 17));
+    EXPECT_EQ(0x07, screen.attrAt(5, 12));
+
+    EXPECT_EQ(std::string(80, ' '), screen.rowText(6));
+    EXPECT_TRUE(screen.rowHasAttribute(21, 0x07));
+
+    EXPECT_EQ(" /a/b" + std::string(61, ' '), screen.textAt(22, 0, 66));
+    EXPECT_EQ("2/4", screen.textAt(22, 66, 3));
+    EXPECT_TRUE(screen.rowHasAttribute(22, 0x08));
+}
+
+TEST_F(ContentsDrawingTest, TagOnTheSelectedRowIsWhiteOnBlue)
+{
+    load(line(4, 0, "EN", "/en", "English"));
+    draw();
+    EXPECT_EQ(" English [EN]", screen.textAt(2, 0, 13));
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x1F));
+}
+
+TEST_F(ContentsDrawingTest, TagNeedsRoomBeforeColumn64AndIsCutToSixCharacters)
+{
+    std::string fits(61, 'a');   // tag column 63
+    std::string tooLong(62, 'b');
+    load(line(1, 0, "EN", "/x", fits.c_str()) + line(2, 0, "EN", "/y", tooLong.c_str())
+         + line(3, 0, "LONGLANG", "/z", "Short"));
+    draw();
+    EXPECT_EQ("[EN2023-11-14", screen.textAt(2, 63, 13)) << "the date is written last";
+    EXPECT_EQ("  2023", screen.textAt(3, 64, 6)) << "no tag after a long title";
+    EXPECT_EQ(" Short [LONGL ", screen.textAt(4, 0, 14)) << "[%s] in 8 bytes, then 6 characters";
+}
+
+TEST_F(ContentsDrawingTest, SearchShowsThePromptAndFlushTitles)
+{
+    load(line(1, 3, "HU", "/a", "Alpha"));
+    std::snprintf(search, sizeof search, "alp");
+    draw();
+    EXPECT_EQ(" Alpha", screen.textAt(2, 0, 6));
+    EXPECT_EQ(" Search: alp_", screen.rowTrimmed(22).substr(0, 13));
+    EXPECT_TRUE(screen.rowHasAttribute(22, 0x0E, 0, 66));
+    EXPECT_TRUE(screen.rowHasAttribute(22, 0x08, 66, 80));
+    EXPECT_EQ("1/1", screen.textAt(22, 66, 3));
+}
+
+TEST_F(ContentsDrawingTest, EmptyListShowsBlankRowsAndZeroOfZero)
+{
+    load("");
+    draw();
+    for (int row = 2; row <= 21; ++row) {
+        EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
+        EXPECT_TRUE(screen.rowHasAttribute(row, 0x07)) << row;
+    }
+    EXPECT_EQ(std::string(66, ' '), screen.textAt(22, 0, 66));
+    EXPECT_EQ("0/0", screen.textAt(22, 66, 3));
+}
+
+TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop)
+{
+    std::string lines;
+    for (int i = 1; i <= 45; ++i) {
+        char title[16];
+        std::snprintf(title, sizeof title, "Page %02d", i);
+        lines += line(i, 0, "HU", "/p", title);
+    }
+    load(lines);
+    list.select(44);
+    draw();
+    EXPECT_EQ(25, list.top);
+    EXPECT_EQ(" Page 26", screen.textAt(2, 0, 8));
+    EXPECT_EQ(" Page 45", screen.textAt(21, 0, 8));
+    EXPECT_TRUE(screen.rowHasAttribute(21, 0x1F));
+    EXPECT_EQ("45/45", screen.textAt(22, 66, 5));
+}
+
+// The page screen over prepared lines, as the document delivers them.
+class PageDrawingTest : public BrowserViewTest {
+protected:
+    void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
+              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0)
+    {
+        lines = text;
+        for (size_t k = 0; k < lines.size(); ++k)
+            pointers[k] = lines[k].c_str();
+        PageModel model;
+        model.title = "Zorda";
+        model.lineCount = lineCount;
+        model.lines = pointers;
+        model.shown = static_cast<int16_t>(lines.size());
+        model.top = top;
+        model.linkLine = linkLine;
+        model.linkColumn = linkColumn;
+        model.linkLength = linkLength;
+        model.language = "EN";
+        view.drawPage(model);
+    }
+
+    std::vector<std::string> lines;
+    const char* pointers[22];
+};
+
+TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows)
+{
+    draw(std::vector<std::string>(10, "text"), 10);
+    EXPECT_EQ(" Zorda", screen.rowTrimmed(0).substr(0, 6));
+    EXPECT_EQ("EN  1-10/10 ", screen.textAt(0, 67, 12));
+    EXPECT_EQ(" text ", screen.textAt(1, 0, 6));
+    EXPECT_EQ(" text ", screen.textAt(10, 0, 6));
+    for (int row = 11; row <= 22; ++row)
+        EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
+    EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  Esc Contents",
+              screen.rowTrimmed(24));
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
+}
+
+TEST_F(PageDrawingTest, PageWithoutLinesShowsZeroRange)
+{
+    draw({}, 0);
+    EXPECT_EQ("EN  0-0/0 ", screen.textAt(0, 69, 10));
+    for (int row = 1; row <= 22; ++row)
+        EXPECT_TRUE(screen.rowHasAttribute(row, 0x07)) << row;
+}
+
+TEST_F(PageDrawingTest, RangeOfAScrolledLongPage)
+{
+    draw(std::vector<std::string>(22, "x"), 100, 78);
+    EXPECT_EQ("EN  79-100/100 ", screen.textAt(0, 64, 15));
+}
+
+TEST_F(PageDrawingTest, StylesLinksAndTheSelectedLink)
+{
+    // "ab" default, "cd" bold, then link 7 "EF" in style p with "G" in
+    // style 1 still inside it, then plain "h" outside the link.
+    std::string line0 = "ab\x01" "bcd\x01p\x02" "7\x03" "EF\x01" "1G\x04h";
+    std::string line1 = "next";
+    draw({line0, line1, line0}, 3, 0, 2, 4, 3);
+    EXPECT_EQ(" abcdEFGh", screen.textAt(1, 0, 9));
+    EXPECT_EQ(0x07, screen.attrAt(1, 0));   // margin
+    EXPECT_EQ(0x07, screen.attrAt(1, 1));
+    EXPECT_EQ(0x0F, screen.attrAt(1, 3));
+    EXPECT_EQ(0x19, screen.attrAt(1, 5)) << "link in style p: light blue on blue";
+    EXPECT_EQ(0x09, screen.attrAt(1, 7)) << "link in style 1: light blue on black";
+    EXPECT_EQ(0x0E, screen.attrAt(1, 8));
+    EXPECT_TRUE(screen.rowHasAttribute(1, 0x00, 9, 80)) << "the line ends in style 1: black";
+    // Styles do not carry into the next line, which ends in black.
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x07, 0, 5)) << screen.rowAttributes(2);
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x00, 5, 80)) << screen.rowAttributes(2);
+    // The selected link, whatever its styles, is black on grey.
+    EXPECT_TRUE(screen.rowHasAttribute(3, 0x70, 5, 8)) << screen.rowAttributes(3);
+    EXPECT_EQ(0x0E, screen.attrAt(3, 8));
+}
+
+TEST_F(PageDrawingTest, ShadedLineIsABandToTheEdge)
+{
+    draw({"\x01pquote", "\x01Pupper", "\x01qbrown"}, 3);
+    EXPECT_TRUE(screen.rowHasAttribute(1, 0x17, 1, 6));
+    EXPECT_TRUE(screen.rowHasAttribute(1, 0x10, 6, 80)) << screen.rowAttributes(1);
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x07, 0, 6)) << "upper case is the default style";
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x00, 6, 80));
+    EXPECT_TRUE(screen.rowHasAttribute(3, 0x06, 1, 6));
+    EXPECT_TRUE(screen.rowHasAttribute(3, 0x00, 6, 80));
+}
+
+TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters)
+{
+    std::string text;
+    for (int i = 0; i < 90; ++i)
+        text += static_cast<char>('a' + i % 26);
+    draw({text}, 1);
+    EXPECT_EQ(" " + text.substr(0, 79), screen.rowText(1));
+    EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
+    EXPECT_EQ(0, screen.outsideWrites());
+}
+
+}

@@ -1,0 +1,299 @@
+#include "store/cache_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/error_text.h"
+#include "store/dos_names.h"
+#include "tests/support/memory_file_system.h"
+#include "text/crc32.h"
+
+namespace {
+
+const char* const folder = "C:\\WIKI\\CACHE";
+const char* const target = "C:\\WIKI\\CACHE\\EN\\P0000042.TXT";
+const char* const temporary = "C:\\WIKI\\CACHE\\EN\\_NEW.TMP";
+
+class CacheStoreTest : public ::testing::Test {
+protected:
+    CacheStoreTest() : store(&fs, &error) {
+        store.setFolder(folder);
+    }
+
+    // A download through the store, as the remote source makes it.
+    bool download(const std::string& bytes, bool keep) {
+        FileSink* sink = store.beginWrite("EN");
+        if (sink == nullptr) {
+            return false;
+        }
+        bool complete = sink->write(bytes.data(), static_cast<uint16_t>(bytes.size()), error);
+        return store.finishWrite("EN", "P0000042.TXT", keep && complete);
+    }
+
+    MemoryFileSystem fs;
+    ErrorText error;
+    CacheStore store;
+};
+
+TEST_F(CacheStoreTest, BuildsPaths) {
+    char path[CacheStore::pathSize];
+    ASSERT_TRUE(store.makePath("EN", "INDEX.TXT", path));
+    EXPECT_STREQ("C:\\WIKI\\CACHE\\EN\\INDEX.TXT", path);
+    ASSERT_TRUE(store.makePath("EN", "", path));
+    EXPECT_STREQ("C:\\WIKI\\CACHE\\EN", path);
+    store.setFolder("C:\\");
+    ASSERT_TRUE(store.makePath("hu", "p0000001.txt", path));
+    EXPECT_STREQ("C:\\hu\\p0000001.txt", path);
+    store.setFolder("");
+    ASSERT_TRUE(store.makePath("EN", "A.TXT", path));
+    EXPECT_STREQ("\\EN\\A.TXT", path);
+}
+
+TEST_F(CacheStoreTest, SetFolderKeepsSeventyNineCharacters) {
+    std::string longFolder = "C:\\" + std::string(97, 'F');
+    store.setFolder(longFolder.c_str());
+    EXPECT_EQ(longFolder.substr(0, 79), store.cacheFolder());
+    char path[CacheStore::pathSize];
+    ASSERT_TRUE(store.makePath("ENG", "ABCDEFGH.TXT", path));
+    EXPECT_EQ(79u + 1 + 3 + 1 + 12, std::strlen(path)) << "the longest path fits the caller's buffer";
+}
+
+TEST_F(CacheStoreTest, PrepareLanguageCreatesEveryLevel) {
+    ASSERT_TRUE(store.prepareLanguage("EN"));
+    EXPECT_TRUE(fs.hasFolder("C:\\WIKI"));
+    EXPECT_TRUE(fs.hasFolder("C:\\WIKI\\CACHE"));
+    EXPECT_TRUE(fs.hasFolder("C:\\WIKI\\CACHE\\EN"));
+    EXPECT_TRUE(store.prepareLanguage("EN")) << "an existing folder is fine";
+    EXPECT_FALSE(error.isSet());
+
+    fs.addFile("C:\\WIKI\\CACHE\\HU", "a file in the way");
+    EXPECT_FALSE(store.prepareLanguage("HU"));
+    EXPECT_STREQ("Cannot create C:\\WIKI\\CACHE\\HU", error.text());
+}
+
+TEST_F(CacheStoreTest, ReadsCachedTexts) {
+    fs.addFile("C:\\WIKI\\CACHE\\EN\\INDEX.TXT", "0123456789");
+    error.set("earlier message");
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(-1, store.readCached("EN", "FILES.LST", buffer, sizeof buffer));
+    EXPECT_STREQ("earlier message", error.text()) << "a missing file sets no message";
+    EXPECT_EQ('#', buffer[0]);
+    EXPECT_EQ(7, store.readCached("en", "index.txt", buffer, sizeof buffer));
+    EXPECT_STREQ("0123456", buffer);
+}
+
+TEST_F(CacheStoreTest, ReadsPastSixteenBitCounts) {
+    // INDEX.TXT is read into 40000 bytes: a count above 32767 is no error.
+    std::string big(39999, 'i');
+    fs.addFile("C:\\WIKI\\CACHE\\EN\\INDEX.TXT", big);
+    std::vector<char> buffer(40000);
+    EXPECT_EQ(39999, store.readCached("EN", "INDEX.TXT", buffer.data(), 40000));
+    EXPECT_EQ('\0', buffer[39999]);
+}
+
+TEST_F(CacheStoreTest, WritesTextsInPlace) {
+    ASSERT_TRUE(store.prepareLanguage("EN"));
+    ASSERT_TRUE(store.writeCached("EN", "WIKI.INI", "FORMAT=1\n"));
+    EXPECT_EQ("FORMAT=1\n", fs.content("C:\\WIKI\\CACHE\\EN\\WIKI.INI"));
+    EXPECT_TRUE(store.isCached("EN", "wiki.ini"));
+    EXPECT_EQ(0u, fs.renameCalls) << "small texts do not go through the temporary file";
+
+    fs.diskSpace = 3;
+    EXPECT_FALSE(store.writeCached("EN", "FILES.LST", "1 2 A.TXT\n"));
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\FILES.LST", error.text());
+
+    fs.reset();
+    error.clear();
+    fs.failClose = true;
+    EXPECT_FALSE(store.writeCached("EN", "FILES.LST", "1 2 A.TXT\n"));
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\FILES.LST", error.text());
+
+    fs.reset();
+    EXPECT_FALSE(store.writeCached("XX", "WIKI.INI", "x")) << "the folder does not exist";
+}
+
+TEST_F(CacheStoreTest, RemovesAndTellsWhatIsCached) {
+    fs.addFile(target, "old");
+    EXPECT_TRUE(store.isCached("EN", "P0000042.TXT"));
+    EXPECT_TRUE(store.removeCached("EN", "P0000042.TXT"));
+    EXPECT_FALSE(store.isCached("EN", "P0000042.TXT"));
+    EXPECT_FALSE(store.removeCached("EN", "P0000042.TXT"));
+    EXPECT_FALSE(error.isSet());
+}
+
+TEST_F(CacheStoreTest, KeptDownloadReplacesTheTarget) {
+    fs.addFile(target, "old page");
+    ASSERT_TRUE(download("new page", true));
+    EXPECT_EQ("new page", fs.content(target));
+    EXPECT_FALSE(fs.hasFile(temporary));
+    EXPECT_EQ(0u, fs.openHandles());
+    EXPECT_FALSE(error.isSet());
+
+    // The sink's measurements stay readable after finishWrite.
+    FileSink* sink = store.beginWrite("EN");
+    ASSERT_NE(nullptr, sink);
+    ASSERT_TRUE(sink->write("123456789", 9, error));
+    ASSERT_TRUE(store.finishWrite("EN", "P0000001.TXT", true));
+    EXPECT_EQ(9u, sink->byteCount());
+    EXPECT_EQ(0xCBF43926u, sink->crcValue());
+    EXPECT_EQ("123456789", fs.content("C:\\WIKI\\CACHE\\EN\\P0000001.TXT"));
+}
+
+TEST_F(CacheStoreTest, DiscardedDownloadLeavesTheTarget) {
+    fs.addFile(target, "old page");
+    EXPECT_FALSE(download("new page", false));
+    EXPECT_EQ("old page", fs.content(target));
+    EXPECT_FALSE(fs.hasFile(temporary));
+    EXPECT_EQ(0u, fs.openHandles());
+}
+
+TEST_F(CacheStoreTest, FullDiskLeavesTheOldFile) {
+    fs.addFile(target, "old page");
+    fs.diskSpace = 4;
+    EXPECT_FALSE(download("a new page longer than the disk", true));
+    EXPECT_STREQ("Disk full?", error.text());
+    EXPECT_EQ("old page", fs.content(target));
+    EXPECT_FALSE(fs.hasFile(temporary));
+}
+
+TEST_F(CacheStoreTest, CloseFailureOfAKeptDownloadIsReported) {
+    fs.addFile(target, "old page");
+    FileSink* sink = store.beginWrite("EN");
+    ASSERT_NE(nullptr, sink);
+    ASSERT_TRUE(sink->write("new", 3, error));
+    fs.failClose = true;
+    EXPECT_FALSE(store.finishWrite("EN", "P0000042.TXT", true));
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\P0000042.TXT (disk full?)", error.text());
+    EXPECT_EQ("old page", fs.content(target));
+    EXPECT_FALSE(fs.hasFile(temporary));
+}
+
+TEST_F(CacheStoreTest, RenameFailureIsReported) {
+    fs.addFile(target, "old page");
+    fs.failRename = true;
+    EXPECT_FALSE(download("new page", true));
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\P0000042.TXT", error.text());
+    EXPECT_FALSE(fs.hasFile(temporary));
+    EXPECT_FALSE(fs.hasFile(target)) << "the old file was removed before the rename";
+}
+
+TEST_F(CacheStoreTest, CreateFailureGivesNoSink) {
+    fs.addFolder("C:\\WIKI\\CACHE\\EN");
+    fs.failCreate = true;
+    EXPECT_EQ(nullptr, store.beginWrite("EN"));
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\_NEW.TMP", error.text());
+    fs.reset();
+    EXPECT_EQ(nullptr, store.beginWrite("HU")) << "no language folder";
+}
+
+TEST_F(CacheStoreTest, ABeginWithoutFinishDoesNotLeakItsHandle) {
+    fs.addFolder("C:\\WIKI\\CACHE\\EN");
+    ASSERT_NE(nullptr, store.beginWrite("EN"));
+    ASSERT_NE(nullptr, store.beginWrite("EN"));
+    EXPECT_EQ(1u, fs.openHandles());
+    store.finishWrite("EN", "P0000042.TXT", false);
+    EXPECT_EQ(0u, fs.openHandles());
+}
+
+TEST(DosNamesTest, AcceptsTheNamesOfAnExport) {
+    const char* names[] = {"P0000042.TXT", "INDEX.TXT", "FILES.LST", "WIKI.INI", "_NEW.TMP", "p0065535.txt",
+                           "README", "A", "LPT0.TXT", "COM10", "CONSOLE.TXT", "NULL", "A-B_C~1.$$$"};
+    for (const char* name : names) {
+        EXPECT_TRUE(isPlainFileName(name)) << name;
+    }
+    const char* codes[] = {"EN", "hu", "DE1", "X", "123"};
+    for (const char* code : codes) {
+        EXPECT_TRUE(isLanguageCode(code)) << code;
+    }
+}
+
+// Language codes and file names come from the user and the server: none of
+// these may reach the file system.
+TEST_F(CacheStoreTest, RefusesBadLanguagesAndNamesWithoutTouchingAFile) {
+    const char* badLanguages[] = {"", "..", ".", "ENGL", "E N", "E\\N", "E/N", "C:", "CON", "nul",
+                                  "Aux", "PRN", "E*", "E?", "\x90", "E\t", "-"};
+    const char* badNames[] = {"", "..", ".", "..\\..\\X.EXE", "..\\X.TXT", "CON", "con.txt", "LPT1.TXT",
+                              "com9", "Nul.Lst", "CLOCK$", "A/B", "A\\B", "C:X", "C:", "*.TXT", "?.TXT",
+                              "A B.TXT", "ABCDEFGHI.TXT", "A.TEXT", "A.B.C", "A.", ".TXT", "X\x01.TXT",
+                              "\xC9T.TXT", "A;B", "A+B", "A\"B", "A<B", "A|B"};
+    fs.addFile(target, "old page");
+    fs.addFile(temporary, "download in progress");
+    const std::vector<std::string> before = fs.fileNames();
+
+    struct Call {
+        const char* language;
+        const char* name;
+        bool badLanguage;
+        const char* message;
+    };
+    std::vector<Call> calls;
+    for (const char* language : badLanguages) {
+        calls.push_back({language, "P0000042.TXT", true, "Bad language code: "});
+    }
+    for (const char* name : badNames) {
+        calls.push_back({"EN", name, false, "Bad file name: "});
+    }
+    for (const Call& call : calls) {
+        SCOPED_TRACE(std::string("language '") + call.language + "' name '" + call.name + "'");
+        fs.resetCounters();
+        char path[CacheStore::pathSize];
+        char buffer[16];
+        std::memset(path, '#', sizeof path);
+        const size_t messageLength = std::strlen(call.message);
+        auto refused = [&](const char* what) {
+            EXPECT_EQ(0, std::strncmp(call.message, error.text(), messageLength)) << what << ": " << error.text();
+            error.clear();
+        };
+        // An empty name asks makePath for the language folder itself.
+        if (call.badLanguage || *call.name != '\0') {
+            EXPECT_FALSE(store.makePath(call.language, call.name, path));
+            EXPECT_STREQ("", path);
+            refused("makePath");
+        }
+        EXPECT_EQ(-1, store.readCached(call.language, call.name, buffer, sizeof buffer));
+        refused("readCached");
+        EXPECT_FALSE(store.writeCached(call.language, call.name, "evil"));
+        refused("writeCached");
+        EXPECT_FALSE(store.isCached(call.language, call.name));
+        refused("isCached");
+        EXPECT_FALSE(store.removeCached(call.language, call.name));
+        refused("removeCached");
+        if (call.badLanguage) {
+            EXPECT_FALSE(store.prepareLanguage(call.language));
+            refused("prepareLanguage");
+            EXPECT_EQ(nullptr, store.beginWrite(call.language));
+            refused("beginWrite");
+            EXPECT_FALSE(store.finishWrite(call.language, call.name, true));
+            refused("finishWrite");
+        }
+        EXPECT_EQ(0u, fs.openReadCalls + fs.createCalls + fs.removeCalls + fs.renameCalls + fs.makeFolderCalls);
+        EXPECT_EQ(before, fs.fileNames());
+    }
+}
+
+TEST_F(CacheStoreTest, ADownloadForARefusedNameIsDiscarded) {
+    fs.addFile(target, "old page");
+    FileSink* sink = store.beginWrite("EN");
+    ASSERT_NE(nullptr, sink);
+    ASSERT_TRUE(sink->write("evil", 4, error));
+    EXPECT_FALSE(store.finishWrite("EN", "..\\..\\X.EXE", true));
+    EXPECT_STREQ("Bad file name: \"..\\..\\X.EXE\"", error.text());
+    EXPECT_FALSE(fs.hasFile(temporary));
+    EXPECT_FALSE(fs.hasFile("C:\\WIKI\\X.EXE"));
+    EXPECT_EQ(0u, fs.openHandles());
+    EXPECT_EQ("old page", fs.content(target));
+}
+
+TEST_F(CacheStoreTest, RefusalMessagesStayShortAndShowNoControlBytes) {
+    std::string longName(200, 'N');
+    EXPECT_FALSE(store.isCached("EN", longName.c_str()));
+    EXPECT_LT(std::strlen(error.text()), 80u);
+    EXPECT_FALSE(store.isCached("E\x1B", "A.TXT"));
+    EXPECT_STREQ("Bad language code: \"E?\"", error.text());
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// Terminal bytes to BIOS key codes: the decoder on its own, and DosKeyboard
+// reading them from standard input through the machine's INT 16h.
+#include "platform/machine/posix/keyboard_decoder.h"
+
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/dos/dos_keyboard.h"
+
+namespace {
+
+std::vector<uint16_t> decode(const char* bytes, uint16_t codePage = 437) {
+    KeyboardDecoder decoder(codePage);
+    decoder.feed(reinterpret_cast<const uint8_t*>(bytes), std::strlen(bytes));
+    if (decoder.incomplete()) {
+        decoder.timeOut();
+    }
+    std::vector<uint16_t> keys;
+    while (decoder.keyWaiting()) {
+        keys.push_back(decoder.takeKey());
+    }
+    return keys;
+}
+
+struct KeyCase {
+    const char* bytes;
+    uint16_t key;
+};
+
+TEST(KeyDecoder, SequencesOfCommonTerminalsBecomeBiosCodes) {
+    const KeyCase cases[] = {
+        // Arrows: xterm normal and application mode, with Shift (no code
+        // of its own on the PC), with Ctrl.
+        {"\x1b[A", 0x4800}, {"\x1bOA", 0x4800}, {"\x1b[1;2A", 0x4800}, {"\x1b[1;5A", 0x8D00},
+        {"\x1b[B", 0x5000}, {"\x1bOB", 0x5000}, {"\x1b[C", 0x4D00}, {"\x1bOC", 0x4D00},
+        {"\x1b[D", 0x4B00}, {"\x1bOD", 0x4B00}, {"\x1b[1;3D", 0x9B00}, {"\x1b[a", 0x4800},
+        // Home and End: xterm, VT220 / tmux, rxvt.
+        {"\x1b[H", 0x4700}, {"\x1bOH", 0x4700}, {"\x1b[1~", 0x4700}, {"\x1b[7~", 0x4700},
+        {"\x1b[F", 0x4F00}, {"\x1bOF", 0x4F00}, {"\x1b[4~", 0x4F00}, {"\x1b[8~", 0x4F00},
+        {"\x1b[5~", 0x4900}, {"\x1b[6~", 0x5100}, {"\x1b[5;5~", 0x8400},
+        {"\x1b[2~", 0x5200}, {"\x1b[3~", 0x5300}, {"\x1b[2$", 0x5200},
+        // Function keys: xterm SS3 and CSI forms, VT220, linux console.
+        {"\x1bOP", 0x3B00}, {"\x1bOQ", 0x3C00}, {"\x1b[12~", 0x3C00}, {"\x1b[[B", 0x3C00},
+        {"\x1b[1;2Q", 0x5500}, {"\x1bO2Q", 0x5500},
+        {"\x1b[15~", 0x3F00}, {"\x1b[[E", 0x3F00}, {"\x1b[15;2~", 0x5800}, {"\x1b[15;5~", 0x6200},
+        {"\x1b[17~", 0x4000}, {"\x1b[21~", 0x4400}, {"\x1b[24~", 0x8600},
+        // Tab, Shift+Tab, Enter in its forms, Backspace in both forms.
+        {"\t", 0x0F09}, {"\x1b[Z", 0x0F00}, {"\r", 0x1C0D}, {"\n", 0x1C0D}, {"\x1bOM", 0x1C0D},
+        {"\x7f", 0x0E08}, {"\x08", 0x0E08},
+        // Letters, digits and punctuation with their US scan codes; Ctrl and
+        // Alt combinations.
+        {"a", 0x1E61}, {"A", 0x1E41}, {"z", 0x2C7A}, {"1", 0x0231}, {" ", 0x3920},
+        {"/", 0x352F}, {"~", 0x297E}, {"\x03", 0x2E03}, {"\x1b" "a", 0x1E00}, {"\x1b" "1", 0x7800},
+    };
+    for (const KeyCase& c : cases) {
+        const std::vector<uint16_t> keys = decode(c.bytes);
+        ASSERT_EQ(1u, keys.size()) << "bytes " << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.key, keys[0]) << std::hex << "bytes " << ::testing::PrintToString(c.bytes)
+                                  << " gave " << keys[0];
+    }
+}
+
+TEST(KeyDecoder, RepliesAndUnknownSequencesAreNoKeys) {
+    const char* cases[] = {
+        "\x1b[I", "\x1b[O",          // focus in and out
+        "\x1b[?1;2c", "\x1b[>0;95;0c",  // device attribute replies
+        "\x1b[200~", "\x1b[99~",      // paste marker, no such key
+        "\x1b[<0;10;5M",             // a mouse report
+        "\x80", "\xff", "\xc0\xaf",  // not UTF-8
+    };
+    for (const char* bytes : cases) {
+        EXPECT_TRUE(decode(bytes).empty()) << ::testing::PrintToString(bytes);
+    }
+}
+
+TEST(KeyDecoder, SeveralKeysInOneRead) {
+    EXPECT_EQ((std::vector<uint16_t>{0x4800, 0x5000, 0x1E61}), decode("\x1b[A\x1b[Ba"));
+    // Esc pressed just before an arrow.
+    EXPECT_EQ((std::vector<uint16_t>{0x011B, 0x4800}), decode("\x1b\x1b[A"));
+    // CR LF from one Enter gives one key; two Enters give two.
+    EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1E61}), decode("\r\na"));
+    EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1C0D}), decode("\r\r"));
+}
+
+TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheWait) {
+    KeyboardDecoder decoder(437);
+    decoder.feed(0x1B);
+    EXPECT_FALSE(decoder.keyWaiting());
+    EXPECT_TRUE(decoder.incomplete());
+    decoder.timeOut();
+    ASSERT_TRUE(decoder.keyWaiting());
+    EXPECT_EQ(0x011B, decoder.takeKey());
+    EXPECT_FALSE(decoder.incomplete());
+
+    // A sequence cut off in transit is dropped, and what comes next is
+    // read as usual.
+    decoder.feed(reinterpret_cast<const uint8_t*>("\x1b[1;"), 4);
+    decoder.timeOut();
+    EXPECT_FALSE(decoder.keyWaiting());
+    decoder.feed('q');
+    EXPECT_EQ(0x1071, decoder.takeKey());
+}
+
+TEST(KeyDecoder, SequencesSplitAcrossReads) {
+    struct Split {
+        const char* first;
+        const char* second;
+        uint16_t key;
+    };
+    const Split cases[] = {
+        {"\x1b", "[A", 0x4800}, {"\x1b[", "A", 0x4800}, {"\x1b[1", "5~", 0x3F00},
+        {"\x1b[15", "~", 0x3F00}, {"\x1bO", "P", 0x3B00}, {"\x1b[[", "B", 0x3C00},
+        {"\xc3", "\xa9", 0x0082}, {"\xe2\x94", "\x80", 0x00C4},
+    };
+    for (const Split& c : cases) {
+        KeyboardDecoder decoder(437);
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.first), std::strlen(c.first));
+        EXPECT_FALSE(decoder.keyWaiting()) << ::testing::PrintToString(c.first);
+        EXPECT_TRUE(decoder.incomplete());
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.second), std::strlen(c.second));
+        ASSERT_TRUE(decoder.keyWaiting()) << ::testing::PrintToString(c.first);
+        EXPECT_EQ(c.key, decoder.takeKey()) << ::testing::PrintToString(c.first);
+        EXPECT_FALSE(decoder.keyWaiting());
+    }
+}
+
+TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
+    struct Typed {
+        const char* utf8;
+        uint16_t codePage;
+        int byte;   // -1: the code page lacks it, nothing is typed
+    };
+    const Typed cases[] = {
+        {"\xc3\xa9", 437, 0x82}, {"\xc3\xa9", 852, 0x82},     // é
+        {"\xc3\xa0", 437, 0x85}, {"\xc5\xaf", 852, 0x85},     // à in 437, ů in 852
+        {"\xc5\xaf", 437, -1},   {"\xc3\xa0", 852, -1},
+        {"\xc5\x91", 852, 0x8B}, {"\xc3\x9f", 437, 0xE1},     // ő, ß
+        {"\xc5\xa1", 852, 0xE7}, {"\xc3\xb1", 437, 0xA4},     // š, ñ
+        {"\xe2\x82\xac", 437, -1},                            // €
+        {"\xe2\x86\x90", 437, -1},   // ← is the glyph of 1Bh, which must not become Esc
+        {"\xf0\x9f\x98\x80", 437, -1},                        // beyond the BMP
+        {"\xe0\x80\xaf", 437, -1},                            // overlong /
+    };
+    for (const Typed& c : cases) {
+        const std::vector<uint16_t> keys = decode(c.utf8, c.codePage);
+        if (c.byte < 0) {
+            EXPECT_TRUE(keys.empty()) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+        } else {
+            ASSERT_EQ(1u, keys.size()) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+            EXPECT_EQ(c.byte, keys[0]) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+        }
+    }
+    // A broken character does not swallow the next key.
+    EXPECT_EQ((std::vector<uint16_t>{0x1E41}), decode("\xc3" "A"));
+}
+
+TEST(KeyDecoder, FullBufferDropsLaterKeys) {
+    KeyboardDecoder decoder(437);
+    for (int i = 0; i < KeyboardDecoder::bufferSize + 8; ++i) {
+        decoder.feed(static_cast<uint8_t>(i < KeyboardDecoder::bufferSize ? 'a' : 'b'));
+    }
+    int count = 0;
+    while (decoder.keyWaiting()) {
+        EXPECT_EQ(0x1E61, decoder.takeKey());
+        ++count;
+    }
+    EXPECT_EQ(KeyboardDecoder::bufferSize, count);
+    EXPECT_EQ(0, decoder.takeKey());
+}
+
+// DosKeyboard through INT 16h, with standard input replaced by a pipe.
+class DosKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedInput = dup(STDIN_FILENO);
+        ASSERT_GE(savedInput, 0);
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        ASSERT_GE(dup2(ends[0], STDIN_FILENO), 0);
+        close(ends[0]);
+        writer = ends[1];
+    }
+
+    void TearDown() override {
+        // Whatever the test left unread is taken, so the next test starts empty.
+        while (keyboard.keyReady()) {
+            keyboard.readKey();
+        }
+        close(writer);
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+    }
+
+    void type(const char* bytes) {
+        ASSERT_EQ(static_cast<ssize_t>(std::strlen(bytes)), write(writer, bytes, std::strlen(bytes)));
+    }
+
+    // Looks at the keyboard until a key is ready, for at most a second.
+    bool waitForKey() {
+        for (int i = 0; i < 100; ++i) {
+            if (keyboard.keyReady()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    DosKeyboard keyboard;
+    int savedInput = -1;
+    int writer = -1;
+};
+
+TEST_F(DosKeyboardTest, KeyReadyLeavesTheKeyWaiting) {
+    keyboard.begin();
+    EXPECT_FALSE(keyboard.keyReady());
+    type("\x1b[15~\r");
+    ASSERT_TRUE(waitForKey());
+    EXPECT_TRUE(keyboard.keyReady());
+    EXPECT_EQ(0x3F00, keyboard.readKey());
+    EXPECT_EQ(0x1C0D, keyboard.readKey());
+    EXPECT_FALSE(keyboard.keyReady());
+    EXPECT_FALSE(keyboard.shiftDown());
+    keyboard.end();
+}
+
+TEST_F(DosKeyboardTest, LoneEscArrivesAfterAShortWait) {
+    type("\x1b");
+    EXPECT_FALSE(keyboard.keyReady()) << "an ESC alone may still start a sequence";
+    ASSERT_TRUE(waitForKey());
+    EXPECT_EQ(0x011B, keyboard.readKey());
+}
+
+TEST_F(DosKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
+    type("\x1b[");
+    EXPECT_FALSE(keyboard.keyReady());
+    type("B");
+    ASSERT_TRUE(waitForKey());
+    EXPECT_EQ(0x5000, keyboard.readKey());
+    EXPECT_FALSE(keyboard.keyReady());
+}
+
+TEST_F(DosKeyboardTest, ReadKeyWaitsForTheKey) {
+    type("x");
+    EXPECT_EQ(0x2D78, keyboard.readKey());
+}
+
+// With standard input at its end no key can ever come: the program ends
+// as on a hang-up of its terminal, once the keys already typed are read.
+void readUntilInputEnds() {
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], "k", 1) != 1) {
+        _exit(2);
+    }
+    close(ends[1]);
+    dup2(ends[0], STDIN_FILENO);
+    DosKeyboard keyboard;
+    for (int i = 0; i < 100 && !keyboard.keyReady(); ++i) {
+    }
+    if (keyboard.readKey() != 0x256B) {
+        _exit(3);
+    }
+    keyboard.keyReady();
+    _exit(0);
+}
+
+TEST(DosKeyboardInputEnd, EndsTheProgramAsAHangUp) {
+    EXPECT_EXIT(readUntilInputEnds(), ::testing::KilledBySignal(SIGHUP), "");
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "store/page_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PageIndexTest : public ::testing::Test {
+protected:
+    PageIndexTest() : text(PageIndex::bufferSize, 'x'), index(text.data()) {}
+
+    int16_t load(const std::string& content, uint16_t codePage = 437) {
+        EXPECT_LT(content.size(), text.size());
+        std::memcpy(index.buffer(), content.c_str(), content.size() + 1);
+        return index.parse(codePage);
+    }
+
+    std::vector<char> text;
+    PageIndex index;
+};
+
+TEST_F(PageIndexTest, StartsEmpty) {
+    EXPECT_EQ(0, index.count());
+    EXPECT_EQ('\0', index.buffer()[0]);
+    EXPECT_EQ(0, index.parse(437));
+}
+
+TEST_F(PageIndexTest, ReadsTheFieldsOfALine) {
+    ASSERT_EQ(1, load("12\t3\t1\t1700000000\tEN\t/dos/zorda\tMenu\n"));
+    const PageIndexEntry& e = index.entry(0);
+    EXPECT_EQ(12, e.number);
+    EXPECT_EQ(3, e.auxNumber);
+    EXPECT_EQ(1, e.level);
+    EXPECT_EQ(1700000000u, e.updated);
+    EXPECT_STREQ("EN", e.language);
+    EXPECT_STREQ("/dos/zorda", e.route);
+    EXPECT_STREQ("Menu", e.title);
+    char date[dateTextSize];
+    formatDate(e.updated, date);
+    EXPECT_STREQ("2023-11-14", date);
+}
+
+TEST_F(PageIndexTest, SkipsMalformedLinesAndKeepsTheRest) {
+    const std::string content =
+        "\xEF\xBB\xBF" "1\t0\t0\t0\tEN\t/bom\tBOM makes the number 0\n"
+        "2\t0\t0\t0\tEN\t/six fields only\n"
+        "0\t0\t0\t0\tEN\t/zero\tZero\n"
+        "abc\t0\t0\t0\tEN\t/text\tNot a number\n"
+        "\r\n\r\n\n"
+        "3\t0\t2\t0\tHU\t/tab\tA\tB\r\n"
+        "65539\t70000\t257\t5\t\t\t\n"
+        "4\t0\t0\t0\tEN\t /blank\t Title ";   // no final line end
+    ASSERT_EQ(3, load(content));
+    EXPECT_EQ(3, index.entry(0).number);
+    EXPECT_STREQ("A\tB", index.entry(0).title) << "the title keeps its TAB";
+    EXPECT_STREQ("HU", index.entry(0).language);
+    const PageIndexEntry& wrapped = index.entry(1);
+    EXPECT_EQ(3, wrapped.number) << "65539 modulo 65536";
+    EXPECT_EQ(70000 % 65536, wrapped.auxNumber);
+    EXPECT_EQ(1, wrapped.level) << "the low 8 bits of 257";
+    EXPECT_STREQ("", wrapped.route);
+    EXPECT_STREQ("", wrapped.title);
+    EXPECT_STREQ(" /blank", index.entry(2).route) << "fields are not trimmed";
+    EXPECT_STREQ(" Title ", index.entry(2).title);
+}
+
+TEST_F(PageIndexTest, ConvertsTitlesToTheCodePage) {
+    const std::string line = "5\t0\t0\t0\tHU\t/h\tF\xC5\x91 \xC3\xA4\n";
+    ASSERT_EQ(1, load(line, 437));
+    EXPECT_STREQ("F\x94 \x84", index.entry(0).title);
+    ASSERT_EQ(1, load(line, 852));
+    EXPECT_STREQ("F\x8B \x84", index.entry(0).title);
+    EXPECT_STREQ("/h", index.entry(0).route) << "routes are not converted";
+}
+
+TEST_F(PageIndexTest, HoldsSixHundredEntries) {
+    std::string content;
+    for (int i = 1; i <= 601; ++i) {
+        content += std::to_string(i) + "\t0\t0\t0\tEN\t/p" + std::to_string(i) + "\tPage\n";
+    }
+    ASSERT_EQ(600, load(content));
+    EXPECT_EQ(599, index.findByNumber(600));
+    EXPECT_EQ(-1, index.findByNumber(601));
+    EXPECT_EQ(-1, index.findByRoute("/p601"));
+}
+
+TEST_F(PageIndexTest, LooksUpByNumberAndExactRoute) {
+    ASSERT_EQ(3, load("7\t0\t0\t0\tEN\t/dos/Zorda\tFirst\n"
+                      "8\t0\t0\t0\tEN\t/b\tB\n"
+                      "7\t0\t0\t0\tEN\t/dos/zorda\tSecond\n"));
+    EXPECT_EQ(0, index.findByNumber(7)) << "the first match wins";
+    EXPECT_EQ(1, index.findByNumber(8));
+    EXPECT_EQ(-1, index.findByNumber(9));
+    EXPECT_EQ(2, index.findByRoute("/dos/zorda"));
+    EXPECT_EQ(0, index.findByRoute("/dos/Zorda"));
+    EXPECT_EQ(-1, index.findByRoute("/DOS/ZORDA")) << "case matters in routes";
+    EXPECT_EQ(-1, index.findByRoute("/dos"));
+    index.clear();
+    EXPECT_EQ(0, index.count());
+    EXPECT_EQ(-1, index.findByNumber(7));
+    EXPECT_EQ('\0', index.buffer()[0]);
+}
+
+TEST(FormatDateTest, GivesTheCivilDate) {
+    const struct {
+        uint32_t seconds;
+        const char* date;
+    } cases[] = {
+        {0, "1970-01-01"},          {86399, "1970-01-01"},      {86400, "1970-01-02"},
+        {951782400, "2000-02-29"},  {951868800, "2000-03-01"},  {946684799, "1999-12-31"},
+        {1700000000, "2023-11-14"}, {4107542400u, "2100-03-01"}, {4294967295u, "2106-02-07"},
+    };
+    for (const auto& c : cases) {
+        char out[dateTextSize + 1];
+        std::memset(out, '#', sizeof out);
+        formatDate(c.seconds, out);
+        EXPECT_STREQ(c.date, out) << c.seconds;
+        EXPECT_EQ('#', out[dateTextSize]) << "nothing beyond 11 bytes is written";
+    }
+}
+
+TEST(PageFileNameTest, NamesThePageFile) {
+    const struct {
+        uint16_t number;
+        const char* name;
+    } cases[] = {{1, "P0000001.TXT"}, {42, "P0000042.TXT"}, {65535, "P0065535.TXT"}, {0, "P0000000.TXT"}};
+    for (const auto& c : cases) {
+        char out[pageFileNameSize + 1];
+        std::memset(out, '#', sizeof out);
+        pageFileName(c.number, out);
+        EXPECT_STREQ(c.name, out);
+        EXPECT_EQ('#', out[pageFileNameSize]);
+    }
+}
+
+TEST(TextContainsFoldedTest, MatchesWithoutCaseAndAccents) {
+    const struct {
+        const char* text;
+        const char* needle;
+        uint16_t codePage;
+        bool found;
+    } cases[] = {
+        {"", "", 437, true},
+        {"anything", "", 437, true},
+        {"", "a", 437, false},
+        {"Menu", "men", 437, true},
+        {"Hallo", "LLO", 437, true},
+        {"Hallo", "llox", 437, false},       // the text ends first
+        {"aab", "ab", 437, true},            // a partial match at 0 does not hide the one at 1
+        {"K\x84se", "kase", 437, true},      // a-diaeresis folds to A
+        {"\x8E", "a", 437, true},            // A-diaeresis as well
+        {"Sz\x8Bl", "SZOL", 852, true},      // o-double-acute in 852
+        {"Sz\x8Bl", "SZOL", 437, false},     // the same byte is i-diaeresis in 437
+        {"\x91", "A", 437, false},           // ae has no decomposition
+        {"/dos/zorda", "DOS/Z", 437, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.found, textContainsFolded(c.text, c.needle, c.codePage))
+            << "text '" << c.text << "' needle '" << c.needle << "' cp " << c.codePage;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include "ui/browser.h"
+
+#include "app/idle_task.h"
+#include "platform/services.h"
+#include "settings/settings.h"
+#include "ui/browser_view.h"
+#include "ui/key_codes.h"
+#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
+
+Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
+                 BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
+                 Settings* runSettings, ErrorText* error)
+    : core(wikiCore), navigator(pageNavigator), index(pageIndex), view(browserView),
+      keyboard(keys), idle(idleTask), settings(runSettings), errorText(error),
+      mode(contentsMode), list(), filtered(), filteredCount(0), search(), history(), pageTop(0),
+      selectedLink(), lineBuffers(), linePointers()
+{
+    list.setRows(listRows);
+    search[0] = '\0';
+    selectedLink.clear();
+    for (int16_t k = 0; k < pageRows; ++k)
+        linePointers[k] = lineBuffers[k];
+}
+
+void Browser::runLoop()
+{
+    keyboard->begin();
+    view->open();
+    // The pages on the disk are readable at once, whatever the server says
+    // later; with no cache the list is simply empty.
+    core->openCached(settings->lang);
+    rebuildList(0);
+    drawContentsScreen();
+    refresh();
+    bool going = true;
+    while (going) {
+        uint16_t key = waitKey();
+        going = mode == contentsMode ? contentsKey(key) : pageKey(key);
+    }
+    navigator->close();
+    view->close();
+    keyboard->end();
+}
+
+uint16_t Browser::waitKey()
+{
+    // The stack must keep serving its connections while nobody types.
+    while (!keyboard->keyReady())
+        idle->idle();
+    return keyboard->readKey();
+}
+
+bool Browser::contentsKey(uint16_t key)
+{
+    if (!keyHasCharacter(key)) {
+        switch (keyScanCode(key)) {
+        case scan::f2:
+            switchLanguage();
+            break;
+        case scan::f5:
+            refresh();
+            break;
+        case scan::f6:
+            downloadAll();
+            break;
+        default:
+            moveSelection(keyScanCode(key));
+            break;
+        }
+        return true;
+    }
+    uint8_t ch = keyCharacter(key);
+    if (ch == character::escape) {
+        if (search[0] == '\0')
+            return false;
+        clearSearch();
+    } else if (ch == character::enter) {
+        if (filteredCount > 0) {
+            history.clear();
+            openPage(selectedNumber(), 0);
+        }
+    } else {
+        typeCharacter(ch);
+    }
+    return true;
+}
+
+bool Browser::pageKey(uint16_t key)
+{
+    if (key == shiftTabKey) {
+        previousLink();
+        return true;
+    }
+    if (!keyHasCharacter(key)) {
+        switch (keyScanCode(key)) {
+        case scan::f2:
+            switchLanguage();
+            break;
+        case scan::f5:
+            refresh();
+            break;
+        case scan::left:
+            goBack();
+            break;
+        default:
+            scrollPage(keyScanCode(key));
+            break;
+        }
+        return true;
+    }
+    switch (keyCharacter(key)) {
+    case character::tab:
+        nextLink();
+        break;
+    case character::enter:
+        followLink();
+        break;
+    case character::backspace:
+        goBack();
+        break;
+    case character::escape:
+        showContents();
+        break;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,113 @@
+// The interactive program: the contents screen with its search, the page
+// screen with its links, the back history, and the loop that reads keys
+// while keeping the network alive.  It holds all its state in fixed
+// members and allocates nothing while it runs.
+#ifndef QUARVEL_UI_BROWSER_H
+#define QUARVEL_UI_BROWSER_H
+
+#include <cstdint>
+
+#include "ui/back_history.h"
+#include "ui/link_selection.h"
+#include "ui/list_view.h"
+
+class BrowserView;
+class ErrorText;
+class IdleTask;
+class Keyboard;
+class PageIndex;
+class PageNavigator;
+class WikiCore;
+struct LinkSpan;
+struct Settings;
+
+class Browser {
+public:
+    static const int16_t listRows = 20;
+    static const int16_t maxFiltered = 600;
+    static const uint16_t searchSize = 32;
+    static const int16_t pageRows = 22;
+    static const uint16_t lineSize = 400;
+
+    enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
+
+    Browser(WikiCore* core, PageNavigator* navigator, PageIndex* index, BrowserView* view,
+            Keyboard* keyboard, IdleTask* idle, Settings* settings, ErrorText* errorText);
+
+    // The interactive loop; returns when the user leaves with Esc.
+    void runLoop();
+    uint16_t waitKey();
+    // False means leave the browser.
+    bool contentsKey(uint16_t key);
+    bool pageKey(uint16_t key);
+
+    // Contents screen and search.
+    void rebuildList(uint16_t keepNumber);
+    uint16_t selectedNumber() const;
+    void drawContentsScreen();
+    void moveSelection(uint8_t scanCode);
+    void typeCharacter(uint8_t ch);
+    void clearSearch();
+
+    // Page screen.
+    void drawPageScreen();
+    void clampTop();
+    void scrollPage(uint8_t scanCode);
+    void scrollToLine(int16_t line);
+    void clearLinkSelection();
+
+    // Links and the back history.
+    bool openPage(uint16_t number, int16_t top);
+    void showPageStatus();
+    void selectLink(int16_t line, const LinkSpan& span);
+    void showLinkStatus();
+    void nextLink();
+    void previousLink();
+    void followLink();
+    void goBack();
+    void showContents();
+
+    // Commands on the server's export.
+    void refresh();
+    void downloadAll();
+    void switchLanguage();
+
+    // For whoever watches the browser from outside.
+    Mode currentMode() const { return mode; }
+    const char* searchText() const { return search; }
+    const ListView& listView() const { return list; }
+    int16_t topLine() const { return pageTop; }
+    const LinkSelection& linkSelection() const { return selectedLink; }
+    const BackHistory& backHistory() const { return history; }
+
+private:
+    WikiCore* core;
+    PageNavigator* navigator;
+    PageIndex* index;
+    BrowserView* view;
+    Keyboard* keyboard;
+    IdleTask* idle;
+    Settings* settings;
+    ErrorText* errorText;
+    Mode mode;
+
+    ListView list;
+    int16_t filtered[maxFiltered];
+    int16_t filteredCount;
+    char search[searchSize];
+
+    BackHistory history;
+
+    int16_t pageTop;
+    LinkSelection selectedLink;
+    char lineBuffers[pageRows][lineSize];
+    char* linePointers[pageRows];
+
+    uint16_t keptNumber() const;
+    void showFailure(const char* message);
+};
+
+// A 16-bit program cannot hold an object larger than one segment.
+static_assert(sizeof(Browser) < 65536, "the browser must stay below 64 KB");
+
+#endif

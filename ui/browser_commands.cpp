@@ -1,0 +1,114 @@
+// The commands on the server's export: refresh (F5 and the start), the
+// download of every page (F6) and the switch to the next language (F2).
+#include "ui/browser.h"
+
+#include <cstdio>
+
+#include "app/error_text.h"
+#include "settings/settings.h"
+#include "store/export_descriptor.h"
+#include "store/page_index.h"
+#include "text/text_tools.h"
+#include "ui/browser_view.h"
+#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
+
+uint16_t Browser::keptNumber() const
+{
+    return mode == pageMode ? navigator->pageNumber() : selectedNumber();
+}
+
+void Browser::showFailure(const char* message)
+{
+    errorText->set("%s", message);
+    view->showError(*errorText);
+    errorText->clear();
+}
+
+void Browser::refresh()
+{
+    uint16_t keep = keptNumber();
+    int16_t top = pageTop;
+    view->status("Looking for changes...");
+    SyncResult result = core->openLanguage(settings->lang);
+    // Reopening the page below may fail with a message of its own and
+    // clear the shared text; the reason of the refresh is shown last.
+    char reason[ErrorText::capacity];
+    copyBounded(reason, errorText->text(), sizeof reason);
+    errorText->clear();
+    rebuildList(keep);
+    if (mode == pageMode) {
+        if (!openPage(keep, top))
+            showContents();
+    } else {
+        drawContentsScreen();
+    }
+    if (result == SyncResult::Failed) {
+        showFailure(reason);
+        return;
+    }
+    char message[80];
+    std::snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
+                  static_cast<unsigned long>(core->descriptor().generation),
+                  result == SyncResult::Fetched ? " (new)" : "");
+    view->status(message);
+}
+
+void Browser::downloadAll()
+{
+    view->status("Downloading the pages...");
+    int16_t downloaded = core->downloadMissingPages(settings->lang);
+    char message[80];
+    if (downloaded < 0) {
+        view->showError(*errorText);
+        errorText->clear();
+        return;
+    }
+    if (downloaded == 0)
+        std::snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
+    else
+        std::snprintf(message, sizeof message,
+                      "Downloaded %d pages: every %s page can be read offline", downloaded,
+                      settings->lang);
+    view->status(message);
+}
+
+void Browser::switchLanguage()
+{
+    const ExportDescriptor& descriptor = core->descriptor();
+    char next[ExportDescriptor::codeSize];
+    if (descriptor.languageCount >= 1)
+        copyBounded(next, descriptor.nextLanguage(settings->lang), sizeof next);
+    else
+        // No WIKI.INI read yet: the wiki's two languages are the guess.
+        copyBounded(next, compareNoCase(settings->lang, "EN") == 0 ? "HU" : "EN", sizeof next);
+    if (compareNoCase(next, settings->lang) == 0) {
+        view->status("The wiki has one language only");
+        return;
+    }
+    uint16_t keep = keptNumber();
+    copyBounded(settings->lang, next, sizeof settings->lang);
+    // The cached pages of the new language are there at once; the server
+    // is asked afterwards.
+    core->openCached(settings->lang);
+    view->status("Changing the language...");
+    SyncResult result = core->openLanguage(settings->lang);
+    char reason[ErrorText::capacity];
+    copyBounded(reason, errorText->text(), sizeof reason);
+    errorText->clear();
+    rebuildList(keep);
+    if (mode == pageMode) {
+        if (index->findByNumber(keep) != -1 && openPage(keep, pageTop))
+            return;
+        showContents();
+    } else {
+        drawContentsScreen();
+    }
+    if (result == SyncResult::Failed) {
+        showFailure(reason);
+        return;
+    }
+    char message[40];
+    std::snprintf(message, sizeof message, "Language: %s", settings->lang);
+    view->status(message);
+}

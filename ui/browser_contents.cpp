@@ -1,0 +1,124 @@
+// The contents screen: the filtered list, its selection and the search.
+#include "ui/browser.h"
+
+#include "settings/settings.h"
+#include "store/page_index.h"
+#include "ui/browser_view.h"
+#include "ui/contents_model.h"
+#include "ui/key_codes.h"
+#include "wiki/wiki_core.h"
+
+namespace {
+
+// One less than the visible rows, so the item at the edge stays in view.
+const int16_t listPageStep = 19;
+const uint16_t searchLength = Browser::searchSize - 1;
+
+}
+
+void Browser::rebuildList(uint16_t keepNumber)
+{
+    filteredCount = 0;
+    int16_t newSelected = 0;
+    int16_t total = index->count();
+    for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
+        const PageIndexEntry& entry = index->entry(p);
+        if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage)
+            && !textContainsFolded(entry.route, search, settings->codePage))
+            continue;
+        if (entry.number == keepNumber)
+            newSelected = filteredCount;
+        filtered[filteredCount] = p;
+        ++filteredCount;
+    }
+    // The top row stays where it was and moves only as far as the
+    // selection needs.
+    list.setCount(filteredCount);
+    list.setPosition(newSelected, list.top);
+    list.clamp();
+}
+
+uint16_t Browser::selectedNumber() const
+{
+    if (filteredCount == 0)
+        return 0;
+    return index->entry(filtered[list.selected]).number;
+}
+
+void Browser::drawContentsScreen()
+{
+    ContentsModel model;
+    model.index = index;
+    model.filtered = filtered;
+    model.count = filteredCount;
+    model.list = &list;
+    model.search = search;
+    model.language = settings->lang;
+    model.generation = core->descriptor().generation;
+    view->drawContents(model);
+}
+
+void Browser::moveSelection(uint8_t scanCode)
+{
+    int32_t target;
+    switch (scanCode) {
+    case scan::up:
+        target = list.selected - 1;
+        break;
+    case scan::down:
+        target = list.selected + 1;
+        break;
+    case scan::pageUp:
+        target = list.selected - listPageStep;
+        break;
+    case scan::pageDown:
+        target = list.selected + listPageStep;
+        break;
+    case scan::home:
+        target = 0;
+        break;
+    case scan::end:
+        target = filteredCount - 1;
+        break;
+    default:
+        return;
+    }
+    if (filteredCount == 0)
+        return;
+    if (target < 0)
+        target = 0;
+    if (target > filteredCount - 1)
+        target = filteredCount - 1;
+    list.select(static_cast<int16_t>(target));
+    drawContentsScreen();
+}
+
+void Browser::typeCharacter(uint8_t ch)
+{
+    uint16_t length = 0;
+    while (search[length] != '\0')
+        ++length;
+    if (ch == character::backspace) {
+        if (length == 0)
+            return;
+        search[length - 1] = '\0';
+    } else {
+        // A search never starts with a blank: it would match nearly
+        // everything and show nothing the reader can see.
+        if (ch < 0x20 || length >= searchLength || (ch == ' ' && length == 0))
+            return;
+        search[length] = static_cast<char>(ch);
+        search[length + 1] = '\0';
+    }
+    rebuildList(0);
+    list.setPosition(0, 0);
+    drawContentsScreen();
+}
+
+void Browser::clearSearch()
+{
+    uint16_t keep = selectedNumber();
+    search[0] = '\0';
+    rebuildList(keep);
+    drawContentsScreen();
+}

@@ -1,0 +1,218 @@
+// Opening pages, choosing and following links, going back, and the way
+// back to the contents.
+#include "ui/browser.h"
+
+#include <cstdio>
+
+#include "app/error_text.h"
+#include "store/link_span.h"
+#include "store/page_index.h"
+#include "text/text_tools.h"
+#include "ui/browser_view.h"
+#include "wiki/page_navigator.h"
+
+namespace {
+
+const uint16_t targetSize = 160;
+const int messageSize = 200;
+const uint16_t pastAnyLine = 400;
+
+bool isWikiTarget(const char* target)
+{
+    return target[0] == '#';
+}
+
+uint16_t wikiTargetNumber(const char* target)
+{
+    return static_cast<uint16_t>(parseDecimal(target + 1));
+}
+
+}
+
+bool Browser::openPage(uint16_t number, int16_t top)
+{
+    uint16_t previous = mode == pageMode ? navigator->pageNumber() : 0;
+    view->status("Opening the page...");
+    bool ok = navigator->load(number);
+    rebuildList(number);
+    if (!ok) {
+        char reason[ErrorText::capacity];
+        copyBounded(reason, errorText->text(), sizeof reason);
+        // The page still on the screen is opened again, so that scrolling
+        // and its links keep working.
+        if (previous != 0)
+            navigator->load(previous);
+        // Its reopening may have written a message of its own.
+        errorText->set("%s", reason);
+        view->showError(*errorText);
+        errorText->clear();
+        return false;
+    }
+    mode = pageMode;
+    pageTop = top;
+    clampTop();
+    clearLinkSelection();
+    drawPageScreen();
+    showPageStatus();
+    return true;
+}
+
+void Browser::showPageStatus()
+{
+    if (navigator->isTruncated()) {
+        char message[160];
+        std::snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
+                      navigator->url());
+        view->status(message);
+    } else {
+        view->clearStatus();
+    }
+}
+
+void Browser::selectLink(int16_t line, const LinkSpan& span)
+{
+    selectedLink.line = line;
+    selectedLink.column = static_cast<int16_t>(span.column);
+    selectedLink.length = static_cast<int16_t>(span.length);
+    selectedLink.number = static_cast<int16_t>(span.number);
+    scrollToLine(line);
+    drawPageScreen();
+    showLinkStatus();
+}
+
+void Browser::showLinkStatus()
+{
+    char target[targetSize];
+    if (!selectedLink.isSet() || !navigator->linkTarget(selectedLink.number, target, sizeof target)) {
+        view->clearStatus();
+        return;
+    }
+    char message[messageSize];
+    if (isWikiTarget(target)) {
+        int16_t position = index->findByNumber(wikiTargetNumber(target));
+        const char* name = position >= 0 ? index->entry(position).title : "a page";
+        // 0x1A is the PC's arrow pointing right.
+        std::snprintf(message, sizeof message, "\x1A %s", name);
+    } else {
+        std::snprintf(message, sizeof message, "Web: %s", target);
+    }
+    view->status(message);
+}
+
+void Browser::nextLink()
+{
+    int16_t lineCount = navigator->bodyLineCount();
+    int16_t startLine = pageTop;
+    uint16_t startColumn = 0;
+    if (selectedLink.isSet()) {
+        startLine = selectedLink.line;
+        startColumn = static_cast<uint16_t>(selectedLink.column + 1);
+    }
+    char line[lineSize];
+    LinkSpan span;
+    // To the end of the page, then from its start round to the start line
+    // again, now from its beginning: the only link of a page is found again.
+    for (int pass = 0; pass < 2; ++pass) {
+        int16_t from = pass == 0 ? startLine : 0;
+        int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
+        for (int16_t i = from; i <= to && i >= 0; ++i) {
+            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line)
+                && findLinkFrom(line, startColumn, span)) {
+                selectLink(i, span);
+                return;
+            }
+            startColumn = 0;
+        }
+    }
+    view->status("There are no links on this page");
+}
+
+void Browser::previousLink()
+{
+    int16_t lineCount = navigator->bodyLineCount();
+    if (lineCount <= 0)
+        return;
+    int16_t startLine;
+    uint16_t startColumn;
+    if (selectedLink.isSet()) {
+        startLine = selectedLink.line;
+        startColumn = static_cast<uint16_t>(selectedLink.column);
+    } else {
+        int32_t lastVisible = pageTop + pageRows - 1;
+        if (lastVisible > lineCount - 1)
+            lastVisible = lineCount - 1;
+        startLine = static_cast<int16_t>(lastVisible);
+        startColumn = pastAnyLine;
+    }
+    char line[lineSize];
+    LinkSpan span;
+    for (int pass = 0; pass < 2; ++pass) {
+        int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
+        int16_t to = pass == 0 ? 0 : startLine;
+        for (int16_t i = from; i >= to; --i) {
+            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line)
+                && findLinkBefore(line, startColumn, span)) {
+                selectLink(i, span);
+                return;
+            }
+            startColumn = pastAnyLine;
+        }
+    }
+    view->status("There are no links on this page");
+}
+
+void Browser::followLink()
+{
+    if (!selectedLink.isSet()) {
+        view->status("Select a link with Tab first");
+        return;
+    }
+    char target[targetSize];
+    if (!navigator->linkTarget(selectedLink.number, target, sizeof target))
+        return;
+    if (!isWikiTarget(target)) {
+        char message[messageSize];
+        std::snprintf(message, sizeof message, "A web page, open it in a browser: %s", target);
+        view->status(message);
+        return;
+    }
+    HistoryEntry entry;
+    entry.number = static_cast<int16_t>(navigator->pageNumber());
+    entry.top = pageTop;
+    entry.linkLine = selectedLink.line;
+    entry.linkColumn = selectedLink.column;
+    history.push(entry);
+    if (!openPage(wikiTargetNumber(target), 0)) {
+        // A step that failed leaves the history as it was.
+        history.pop(entry);
+    }
+}
+
+void Browser::goBack()
+{
+    HistoryEntry entry;
+    if (!history.pop(entry)) {
+        showContents();
+        return;
+    }
+    if (!openPage(static_cast<uint16_t>(entry.number), entry.top))
+        return;
+    if (entry.linkLine < 0)
+        return;
+    char line[lineSize];
+    LinkSpan span;
+    if (navigator->bodyLine(entry.linkLine, line, sizeof line)
+        && findLinkFrom(line, static_cast<uint16_t>(entry.linkColumn), span))
+        selectLink(entry.linkLine, span);
+}
+
+void Browser::showContents()
+{
+    uint16_t number = navigator->pageNumber();
+    mode = contentsMode;
+    history.clear();
+    rebuildList(number);
+    list.ensureVisible();
+    drawContentsScreen();
+    view->clearStatus();
+}

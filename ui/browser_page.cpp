@@ -1,0 +1,105 @@
+// The page screen: the visible lines and scrolling.
+#include "ui/browser.h"
+
+#include "settings/settings.h"
+#include "ui/browser_view.h"
+#include "ui/key_codes.h"
+#include "ui/page_model.h"
+#include "wiki/page_navigator.h"
+
+namespace {
+
+// One less than the visible rows, so one line of the old view stays.
+const int16_t pageStep = 21;
+const int16_t centreRow = 11;
+
+}
+
+void Browser::drawPageScreen()
+{
+    int16_t lineCount = navigator->bodyLineCount();
+    int16_t shown = 0;
+    for (int16_t k = 0; k < pageRows; ++k) {
+        int16_t line = static_cast<int16_t>(pageTop + k);
+        if (line >= lineCount || !navigator->bodyLine(line, lineBuffers[k], lineSize))
+            break;
+        ++shown;
+    }
+    PageModel model;
+    model.title = navigator->title();
+    model.lineCount = lineCount;
+    model.lines = linePointers;
+    model.shown = shown;
+    model.top = pageTop;
+    model.linkLine = selectedLink.line;
+    model.linkColumn = selectedLink.column;
+    model.linkLength = selectedLink.length;
+    model.language = settings->lang;
+    view->drawPage(model);
+}
+
+void Browser::clampTop()
+{
+    int16_t lineCount = navigator->bodyLineCount();
+    // The last screen of a page is always a full one.
+    if (pageTop > lineCount - pageRows)
+        pageTop = static_cast<int16_t>(lineCount - pageRows);
+    if (pageTop < 0)
+        pageTop = 0;
+}
+
+void Browser::scrollPage(uint8_t scanCode)
+{
+    int32_t target;
+    switch (scanCode) {
+    case scan::up:
+        target = pageTop - 1;
+        break;
+    case scan::down:
+        target = pageTop + 1;
+        break;
+    case scan::pageUp:
+        target = pageTop - pageStep;
+        break;
+    case scan::pageDown:
+        target = pageTop + pageStep;
+        break;
+    case scan::home:
+        target = 0;
+        break;
+    case scan::end:
+        target = navigator->bodyLineCount();
+        break;
+    default:
+        return;
+    }
+    int16_t before = pageTop;
+    if (target < 0)
+        target = 0;
+    if (target > INT16_MAX)
+        target = INT16_MAX;
+    pageTop = static_cast<int16_t>(target);
+    clampTop();
+    if (pageTop == before)
+        return;
+    if (selectedLink.isSet()
+        && (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows)) {
+        // A link the reader cannot see is not one Enter should follow.
+        clearLinkSelection();
+        view->clearStatus();
+    }
+    drawPageScreen();
+}
+
+void Browser::scrollToLine(int16_t line)
+{
+    if (line >= pageTop && line < pageTop + pageRows)
+        return;
+    pageTop = static_cast<int16_t>(line - centreRow);
+    clampTop();
+}
+
+void Browser::clearLinkSelection()
+{
+    selectedLink.clear();
+}

@@ -1,0 +1,49 @@
+// The browser's drawing: the frame shared by both screens (title bar on row
+// 0, status line on row 23, key legend on row 24), the contents and page
+// screens, and the status sink that puts progress messages on row 23 the
+// moment they are sent.
+#ifndef QUARVEL_UI_BROWSER_VIEW_H
+#define QUARVEL_UI_BROWSER_VIEW_H
+
+#include <cstdint>
+
+#include "app/status_sink.h"
+#include "ui/contents_model.h"
+#include "ui/page_model.h"
+
+class ErrorText;
+class ScreenPainter;
+
+class BrowserView : public StatusSink {
+public:
+    static const int16_t titleRow = 0;
+    static const int16_t statusRow = 23;
+    static const int16_t legendRow = 24;
+    static const int16_t listRows = 20;
+    static const int16_t pageRows = 22;
+
+    BrowserView(ScreenPainter* painter, const char* version);
+
+    void status(const char* text) override;
+
+    void open();
+    void close();
+    void drawTitleBar(const char* left, const char* right);
+    void showStatusLine(const char* text, uint8_t attribute);
+    void showError(const ErrorText& errorText);
+    void clearStatus();
+    void drawContents(const ContentsModel& model);
+    void drawPage(const PageModel& model);
+
+    static uint8_t styleAttribute(char style);
+
+private:
+    ScreenPainter* painter;
+    const char* version;
+
+    void drawLegend(const char* legend);
+    void drawListRow(const ContentsModel& model, int16_t row, int16_t item);
+    void drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number);
+};
+
+#endif

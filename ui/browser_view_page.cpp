@@ -1,0 +1,75 @@
+// The page screen: title and position on the title bar, 22 lines of text in
+// the colours of their styles with the links marked, and the legend.
+#include "ui/browser_view.h"
+
+#include <cstdio>
+
+#include "store/run_cursor.h"
+#include "ui/screen_painter.h"
+
+namespace {
+
+const uint8_t normalAttribute = 0x07;
+const uint8_t selectedLinkAttribute = 0x70;
+const uint8_t linkForeground = 0x09;   // light blue on the style's background
+
+const char pageLegend[] =
+    " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~Esc~ Contents";
+
+}
+
+void BrowserView::drawPage(const PageModel& model)
+{
+    int first = model.lineCount > 0 ? model.top + 1 : 0;
+    int last = model.top + pageRows;
+    if (last > model.lineCount)
+        last = model.lineCount;
+    char right[32];
+    std::snprintf(right, sizeof right, "%s  %d-%d/%d ", model.language, first, last, model.lineCount);
+    char left[80];
+    std::snprintf(left, sizeof left, " %s", model.title);
+    drawTitleBar(left, right);
+
+    for (int16_t k = 0; k < pageRows; ++k) {
+        int16_t row = static_cast<int16_t>(k + 1);
+        if (k >= model.shown)
+            painter->putField(0, row, "", normalAttribute, ScreenPainter::columns);
+        else
+            drawBodyLine(model, row, model.lines[k], static_cast<int16_t>(model.top + k));
+    }
+
+    drawLegend(pageLegend);
+    painter->present();
+}
+
+void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number)
+{
+    // Column 0 is a margin, so that a coloured line never touches the edge.
+    painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
+    bool onLinkLine = number == model.linkLine;
+    int16_t column = 1;
+    RunCursor cursor(line);
+    TextRun run;
+    while (column < ScreenPainter::columns && nextRun(cursor, run)) {
+        uint8_t styleColour = styleAttribute(run.style);
+        for (uint16_t i = 0; i < run.length && column < ScreenPainter::columns; ++i) {
+            uint8_t attribute = styleColour;
+            if (run.link != 0) {
+                int textColumn = run.column + i;
+                if (onLinkLine && textColumn >= model.linkColumn
+                    && textColumn < model.linkColumn + model.linkLength)
+                    attribute = selectedLinkAttribute;
+                else
+                    attribute = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
+            }
+            painter->putChar(painter->cellIndex(row, column), static_cast<uint8_t>(run.text[i]),
+                             attribute);
+            ++column;
+        }
+    }
+    // The rest of the row takes the background of the style the line ends
+    // in, so that a shaded paragraph is one band up to the right edge.
+    uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & 0xF0);
+    painter->fillBlank(painter->cellIndex(row, column),
+                       painter->cellIndex(row, ScreenPainter::columns), background);
+}

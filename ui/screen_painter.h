@@ -1,0 +1,36 @@
+// Row-and-column drawing on the 80 x 25 text screen.  It holds nothing but
+// the service pointer: every cell goes straight to the screen, as the DOS
+// build writes straight into video memory.
+#ifndef QUARVEL_UI_SCREEN_PAINTER_H
+#define QUARVEL_UI_SCREEN_PAINTER_H
+
+#include <cstdint>
+
+class Screen;
+
+class ScreenPainter {
+public:
+    static const int16_t columns = 80;
+    static const int16_t rows = 25;
+
+    explicit ScreenPainter(Screen* screen);
+
+    int16_t cellIndex(int16_t row, int16_t column) const;
+    int16_t putChar(int16_t index, uint8_t character, uint8_t attribute);
+    // Stops at the terminator or after maxLength characters; it runs on
+    // into the next row when asked to.
+    int16_t putText(int16_t index, const char* text, int16_t maxLength, uint8_t attribute);
+    void fillBlank(int16_t from, int16_t to, uint8_t attribute);
+    // Exactly width cells, blank after the text, never past column 79.
+    void putField(int16_t column, int16_t row, const char* text, uint8_t attribute, int16_t width);
+    // "~" switches between the legend's two attributes and is not drawn.
+    int16_t putLegend(int16_t index, const char* text);
+    void present();
+
+    Screen* screen() const { return service; }
+
+private:
+    Screen* service;
+};
+
+#endif
