@@ -10,6 +10,17 @@
 
 static_assert(sizeof(FtpClient) < 65536u, "an FtpClient must fit a 64 KB segment");
 
+const uint16_t FtpClient::connectAttempts;
+const uint16_t FtpClient::controlReceiveBuffer;
+const uint16_t FtpClient::dataReceiveBuffer;
+const uint32_t FtpClient::replyTimeoutMs;
+const uint32_t FtpClient::sendTimeoutMs;
+const uint32_t FtpClient::transferTimeoutMs;
+const uint32_t FtpClient::progressIntervalMs;
+const uint16_t FtpClient::lineBufferSize;
+const uint16_t FtpClient::replySize;
+const uint16_t FtpClient::dataChunk;
+
 namespace {
 
 // A command line is at most 197 characters and CR LF.

@@ -11,6 +11,11 @@
 
 static_assert(sizeof(RemoteSource) < 65536u, "a RemoteSource must fit a 64 KB segment");
 
+const int16_t RemoteSource::fetched;
+const int16_t RemoteSource::refused;
+const int16_t RemoteSource::failed;
+const uint16_t RemoteSource::remotePathSize;
+
 RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),

@@ -37,7 +37,7 @@ REQUIRED_KEYS = ("title", "route", "updated")
 _LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
 _ROUTE = re.compile(r"/(?:[A-Za-z0-9._~-]+(?:/[A-Za-z0-9._~-]+)*)?$")
 _DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$")
-_WEB = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)[!-~]+$")
+_WEB = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)\S")
 _PAGE_FILE = re.compile(r"P\d{7}\.TXT$")
 _EXPORT_FILES = ("INDEX.TXT", "FILES.LST")
 
@@ -637,7 +637,13 @@ def build_page(page, code, wiki, numbers, config, report):
                          "keeps %d (shorten the line or its markup)"
                          % (len(data), fmt.MAX_BODY_LINE_BYTES))
     total = len(header) + 1 + len(body)
-    if total > fmt.MAX_PAGE_LINES:
+    if len(header) + 1 > fmt.MAX_PAGE_LINES:
+        # The reader records 6000 lines; a header longer than that would
+        # leave the page without a single line of text.
+        context.error(0, "%d links: the header would have %d lines, and the reader reads %d "
+                      "lines of a page" % (len(context.targets), len(header) + 1,
+                                           fmt.MAX_PAGE_LINES))
+    elif total > fmt.MAX_PAGE_LINES:
         cut = body[fmt.MAX_PAGE_LINES - len(header) - 1][1]
         context.warning(cut, "the page has %d lines: the reader shows the first %d "
                        "and points to the page's web address %s for the rest (it stops near this "
@@ -729,6 +735,19 @@ def read_generation(source, report):
     return generation, digest
 
 
+def output_generation(output):
+    """The generation of the export already in the output folder, 0 when there is none."""
+    if output is None:
+        return 0
+    try:
+        with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+            text = handle.read(4096).decode("utf-8", "replace")
+    except OSError:
+        return 0
+    found = re.findall(r"(?im)^\s*GENERATION\s*=\s*(\d+)\s*$", text)
+    return int(found[-1]) if found else 0
+
+
 def generation_text(generation, digest):
     return ("# Kept by build_export.py: the generation of the last export and a digest\n"
             "# of its files. Unchanged pages keep the generation; changes add one.\n"
@@ -744,7 +763,9 @@ def wiki_ini(config, generation):
 # ---------------------------------------------------------------- writing
 
 def write_atomic(path, data):
-    temporary = path + ".new"
+    # Several builds of one source may run at once (tests do): each writes
+    # its own temporary file, and the rename makes the last one win whole.
+    temporary = "%s.%d.new" % (path, os.getpid())
     with open(temporary, "wb") as handle:
         handle.write(data)
     os.replace(temporary, path)
@@ -809,8 +830,8 @@ def write_export(output, config, exports, generation, report):
 
 # ---------------------------------------------------------------- main
 
-def build(source, output, forced_generation=None, check_only=False, out=sys.stdout,
-          err=sys.stderr):
+def build(source, output, forced_generation=None, check_only=False, record=True,
+          out=sys.stdout, err=sys.stderr):
     report = fmt.Report(err)
     config = read_config(source, report)
     if config is None or report.errors:
@@ -835,7 +856,10 @@ def build(source, output, forced_generation=None, check_only=False, out=sys.stdo
         generation = previous
         state = "unchanged"
     else:
-        generation = previous + 1
+        # Count on from the export in the output as well: with a lost
+        # GENERATION.TXT a changed export must still not repeat a number
+        # that readers' caches already hold.
+        generation = max(previous, output_generation(output)) + 1
         state = "new"
         if generation > fmt.MAX_UNSIGNED_32:
             report.error(GENERATION_NAME, 0, "the generation cannot grow past %d: start again "
@@ -847,18 +871,19 @@ def build(source, output, forced_generation=None, check_only=False, out=sys.stdo
                   % (source, summary, generation, state))
         return finish(report, err)
     try:
-        if fresh or not os.path.exists(os.path.join(source, NUMBERS_NAME)):
+        if record and (fresh or not os.path.exists(os.path.join(source, NUMBERS_NAME))):
             write_atomic(os.path.join(source, NUMBERS_NAME), numbers_text(numbers).encode("utf-8"))
         write_export(output, config, exports, generation, report)
-        if (generation, digest) != (previous, previous_digest):
+        if record and (generation, digest) != (previous, previous_digest):
             write_atomic(os.path.join(source, GENERATION_NAME),
                          generation_text(generation, digest).encode("ascii"))
     except OSError as problem:
         report.error(problem.filename or output, 0, "cannot write: %s" % problem.strerror)
         return finish(report, err)
     if fresh:
-        out.write("%s: %d new routes numbered %d to %d\n" % (
-            NUMBERS_NAME, len(fresh), numbers[fresh[0]], numbers[fresh[-1]]))
+        out.write("%s: %d new routes numbered %d to %d%s\n" % (
+            NUMBERS_NAME, len(fresh), numbers[fresh[0]], numbers[fresh[-1]],
+            "" if record else " (not recorded)"))
     out.write("%s: export #%d (%s) in %s: %s\n" % (config.name, generation, state, output,
                                                    summary))
     return finish(report, err)
@@ -886,6 +911,9 @@ def main(argv=None):
                         help="give the export generation N instead of counting on")
     parser.add_argument("--check", action="store_true",
                         help="check the source and report, write nothing")
+    parser.add_argument("--no-record", action="store_true",
+                        help="leave NUMBERS.TXT and GENERATION.TXT in the source as they are "
+                        "(for builds from a copy that must not change, such as tests)")
     args = parser.parse_args(argv)
     if args.output is None and not args.check:
         parser.error("give an output folder, or --check")
@@ -893,7 +921,8 @@ def main(argv=None):
         parser.error("--generation takes 1 to %d" % fmt.MAX_UNSIGNED_32)
     if not os.path.isdir(args.source):
         parser.error("%s is not a folder" % args.source)
-    return build(args.source, None if args.check else args.output, args.generation, args.check)
+    return build(args.source, None if args.check else args.output, args.generation, args.check,
+                 record=not args.no_record)
 
 
 if __name__ == "__main__":

@@ -55,6 +55,10 @@ bool endOfData(TcpState state) {
 
 }  // namespace
 
+const uint16_t DosNetService::poolSize;
+const uint16_t DosNetService::firstLocalPort;
+const uint16_t DosNetService::lastLocalPort;
+
 DosNetService::DosNetService() : localPort(0), started(false) {
     for (uint16_t i = 0; i < poolSize; ++i) {
         connections[i] = nullptr;

@@ -54,6 +54,8 @@ void DosScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
 }
 
 uint16_t DosScreen::getCell(uint16_t index) {
+    // Nothing asks past the last cell; if something did, it must not read
+    // beyond the video memory.
     if (index >= videoCells) {
         return 0;
     }

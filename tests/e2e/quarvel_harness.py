@@ -274,7 +274,9 @@ class FtpServer:
         self.wanted_port = port
         self.die_in_retr = die_in_retr
         os.makedirs(log_folder, exist_ok=True)
-        self.events_path = tempfile.mktemp(prefix="events-", suffix=".log", dir=log_folder)
+        handle, self.events_path = tempfile.mkstemp(prefix="events-", suffix=".log",
+                                                    dir=log_folder)
+        os.close(handle)
         self.stderr_path = self.events_path.replace("events-", "stderr-")
         self.process = None
         self.port = None

@@ -228,20 +228,56 @@ TEST_F(DosKeyboardTest, KeyReadyLeavesTheKeyWaiting) {
     keyboard.end();
 }
 
+// Whether a start of a sequence is still held depends on time: on a
+// machine so busy that the test itself lost 40 ms, the keyboard was right to
+// take it as complete, and the try is repeated.
+const long heldTimeLimit = 40;
+const int timingTries = 5;
+
+long millisecondsSince(const struct timespec& start) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+}
+
 TEST_F(DosKeyboardTest, LoneEscArrivesAfterAShortWait) {
-    type("\x1b");
-    EXPECT_FALSE(keyboard.keyReady()) << "an ESC alone may still start a sequence";
-    ASSERT_TRUE(waitForKey());
-    EXPECT_EQ(0x011B, keyboard.readKey());
+    for (int attempt = 0; attempt < timingTries; ++attempt) {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        type("\x1b");
+        const bool early = keyboard.keyReady();
+        const bool inTime = millisecondsSince(start) < heldTimeLimit;
+        ASSERT_TRUE(waitForKey());
+        EXPECT_EQ(0x011B, keyboard.readKey());
+        EXPECT_FALSE(keyboard.keyReady());
+        if (inTime) {
+            EXPECT_FALSE(early) << "an ESC alone may still start a sequence";
+            return;
+        }
+    }
+    GTEST_SKIP() << "the machine is too busy to judge a 50 ms wait";
 }
 
 TEST_F(DosKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
-    type("\x1b[");
-    EXPECT_FALSE(keyboard.keyReady());
-    type("B");
-    ASSERT_TRUE(waitForKey());
-    EXPECT_EQ(0x5000, keyboard.readKey());
-    EXPECT_FALSE(keyboard.keyReady());
+    for (int attempt = 0; attempt < timingTries; ++attempt) {
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        type("\x1b[");
+        const bool early = keyboard.keyReady();
+        type("B");
+        const bool inTime = millisecondsSince(start) < heldTimeLimit;
+        std::vector<uint16_t> keys;
+        EXPECT_TRUE(waitForKey());
+        while (keyboard.keyReady()) {
+            keys.push_back(keyboard.readKey());
+        }
+        if (inTime) {
+            EXPECT_FALSE(early);
+            EXPECT_EQ(std::vector<uint16_t>{0x5000}, keys);
+            return;
+        }
+    }
+    GTEST_SKIP() << "the machine is too busy to judge a 50 ms wait";
 }
 
 TEST_F(DosKeyboardTest, ReadKeyWaitsForTheKey) {

@@ -213,6 +213,8 @@ const uint16_t parameterLimit = 9999;
 
 }
 
+const uint8_t KeyboardDecoder::bufferSize;
+
 KeyboardDecoder::KeyboardDecoder(uint16_t page)
     : codePage(page == 852 ? 852 : 437), state(ground), afterCarriageReturn(false),
       parameterCount(0), parameterStarted(false), privateMarker(false), sequenceLength(0),

@@ -73,6 +73,8 @@ private:
     size_t length;
 };
 
+const size_t TerminalRenderer::outputCapacity;
+
 TerminalRenderer::TerminalRenderer()
     : columns(pcColumns), rows(pcRows), mono(false), codePage(437), valid(false),
       attribute(-1), cursorRow(-1), cursorColumn(-1), cursorVisible(true) {

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Times "quarvel SYNC" of the demo export into an empty cache against lftp
+# mirroring the same files (WIKI.INI and the EN folder) from the same FTP
+# server on 127.0.0.1, in one run, the two taking turns.
+#
+#   tests/bench/sync_vs_lftp.sh [QUARVEL_BINARY] [RUNS]
+#
+# The binary defaults to $QUARVEL_BIN, then build/quarvel; RUNS to 11.  Both
+# commands start with an empty target folder and fetch one file at a time
+# over passive FTP.  Before timing, both are run once and their files are
+# compared with the export.
+#
+# The timing is done here (paired runs, medians of the wall time and of the
+# ratio) unless BENCH_TIMER names a benchmark runner that takes
+# "--vs 'COMMAND_B' -- COMMAND_A"; the two commands are then handed to it.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+binary=${1:-${QUARVEL_BIN:-$root/build/quarvel}}
+runs=${2:-11}
+python=/usr/bin/python3
+
+[ -x "$binary" ] || { echo "no quarvel binary at $binary (build it first)" >&2; exit 2; }
+command -v lftp >/dev/null || { echo "lftp is not installed (apt-get install lftp)" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/quarvel-bench.XXXXXX)
+server_pid=
+cleanup() {
+    if [ -n "$server_pid" ]; then
+        kill "$server_pid" 2>/dev/null || true
+        wait "$server_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+cp -r "$root/demo/wiki" "$work/source"
+"$python" "$root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
+    { cat "$work/build.log" >&2; exit 1; }
+
+user=bench
+password=bench-$$
+mkfifo "$work/port.fifo"
+"$python" "$root/tests/e2e/ftp_harness.py" --root "$work/export" --user "$user" \
+    --password "$password" --port 0 >"$work/port.fifo" 2>"$work/server.log" &
+server_pid=$!
+read -r -t 15 word port <"$work/port.fifo" || { echo "the FTP server did not start" >&2; exit 1; }
+[ "$word" = PORT ] || { echo "the FTP server said: $word $port" >&2; exit 1; }
+
+program="$work/program"
+mkdir -p "$program"
+cp "$binary" "$program/quarvel"
+printf 'PACKETINT 0x60\r\n' >"$program/MTCP.CFG"
+printf 'SERVER=127.0.0.1\r\nPORT=%s\r\nUSER=%s\r\nPASSWORD=%s\r\nPATH=/\r\nLANG=EN\r\nCODEPAGE=437\r\n' \
+    "$port" "$user" "$password" >"$program/QUARVEL.CFG"
+
+cat >"$work/quarvel_sync.sh" <<EOF
+rm -rf "$program/CACHE"
+MTCPCFG="$program/MTCP.CFG" exec "$program/quarvel" SYNC >"$work/quarvel.out"
+EOF
+cat >"$work/lftp_mirror.sh" <<EOF
+rm -rf "$work/mirror"
+mkdir -p "$work/mirror"
+exec lftp -c 'set ftp:passive-mode on; set net:max-retries 1; set cmd:fail-exit yes;
+  open -u "$user","$password" -p $port ftp://127.0.0.1;
+  get -O "$work/mirror" /WIKI.INI; mirror /EN "$work/mirror/EN"' >"$work/lftp.out" 2>&1
+EOF
+a="sh $work/quarvel_sync.sh"
+b="sh $work/lftp_mirror.sh"
+
+# Both must really fetch the export before their times mean anything.
+$a || { echo "quarvel SYNC failed:" >&2; cat "$work/quarvel.out" >&2; exit 1; }
+tail -n 1 "$work/quarvel.out" | tr -d '\r'
+$b || { echo "lftp failed:" >&2; cat "$work/lftp.out" >&2; exit 1; }
+differences=$(diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' || true)
+[ -z "$differences" ] || { echo "the cache differs from the export: $differences" >&2; exit 1; }
+diff -r "$work/export/EN" "$work/mirror/EN" >/dev/null || { echo "lftp's copy differs" >&2; exit 1; }
+cmp -s "$work/export/WIKI.INI" "$program/CACHE/EN/WIKI.INI" || { echo "WIKI.INI differs" >&2; exit 1; }
+files=$(ls "$work/export/EN" | wc -l)
+bytes=$(cat "$work/export/WIKI.INI" "$work/export/EN"/* | wc -c)
+echo "export: WIKI.INI and $files files of EN, $bytes bytes; $runs paired runs"
+
+if [ -n "${BENCH_TIMER:-}" ]; then
+    # shellcheck disable=SC2086
+    $BENCH_TIMER -n "$runs" --vs "$b" -- $a
+    exit
+fi
+
+"$python" - "$runs" "$a" "$b" <<'EOF'
+import shlex, statistics, subprocess, sys, time
+
+runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
+
+def once(command):
+    started = time.monotonic()
+    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
+    return time.monotonic() - started
+
+once(a), once(b)  # warm-up, not counted
+times_a, times_b, ratios = [], [], []
+for _ in range(runs):
+    ta, tb = once(a), once(b)
+    times_a.append(ta)
+    times_b.append(tb)
+    ratios.append(ta / tb)
+for name, values in (("quarvel SYNC", times_a), ("lftp mirror", times_b)):
+    print("%-13s wall s: min %.3f  median %.3f  max %.3f"
+          % (name, min(values), statistics.median(values), max(values)))
+print("ratio quarvel/lftp (paired): min %.2f  median %.2f  max %.2f"
+      % (min(ratios), statistics.median(ratios), max(ratios)))
+EOF

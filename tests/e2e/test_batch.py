@@ -1,0 +1,638 @@
+#!/usr/bin/python3
+"""SYNC and SHOW, run as a user runs them: the real binary in a program
+folder of its own, against a real FTP server on 127.0.0.1, with exports made
+by the project's export builder."""
+
+import os
+import re
+import shutil
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import quarvel_harness as qh  # noqa: E402
+
+USAGE = [
+    "QUARVEL 0.2.0 - the Velkarro wiki, read on DOS",
+    "",
+    "QUARVEL                   browse the wiki",
+    "QUARVEL SYNC [lang]       download every page, to read them offline",
+    "QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)",
+    "",
+    "The settings are in QUARVEL.CFG next to QUARVEL.EXE.",
+]
+
+# What a broken transfer may say, depending on where the server went away.
+TRANSFER_ERRORS = (
+    "Error: Server closed the connection",
+    "Error: Connection error",
+    "Error: Data connection error",
+    "Error: Data connection failed",
+    "Error: Server does not answer",
+)
+
+EXPORT_FILES = ("WIKI.INI", "FILES.LST")
+
+
+def paragraph_pages(count, lines=3, tag=""):
+    """A home page and count more, each with a few distinct paragraphs."""
+    pages = {"home.txt": qh.page_source("Home", "/", ["Start here%s." % tag])}
+    for k in range(1, count):
+        body = []
+        for line in range(lines):
+            body += ["Page %d%s, paragraph %d: the lake, the mill and the club." % (k, tag, line), ""]
+        pages["page-%03d.txt" % k] = qh.page_source("Page %d" % k, "/page-%03d" % k, body)
+    return pages
+
+
+def preformatted(rows):
+    """A body whose page lines are exactly ' ' + each row (a preformatted block)."""
+    return ["```"] + list(rows) + ["```"]
+
+
+class BatchTest(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        if qh.binary() is None:
+            self.skipTest("no quarvel binary (set QUARVEL_BIN)")
+        self.work = qh.Workspace()
+        self.addCleanup(self.work.close)
+        self.logs = self.work.folder("logs")
+
+    # -- set-up helpers
+
+    def serve(self, root, **options):
+        server = qh.FtpServer(root, self.logs, **options)
+        self.addCleanup(server.stop)
+        return server.start()
+
+    def program(self, name="prog", server=None, **settings):
+        program = qh.Program(self.work.path(name))
+        program.configure(server=server, **settings)
+        return program
+
+    def small_export(self, name, pages, languages=("EN",), generation=None):
+        """Builds a small wiki source ({language: pages}) into work/name."""
+        if not isinstance(pages, dict) or not all(code.isupper() for code in pages):
+            pages = {languages[0]: pages}
+        source = qh.write_source(self.work.path(name + "-source"), pages, list(languages))
+        return qh.Export(qh.build_export(source, self.work.path(name), generation))
+
+    def demo(self, name="srv"):
+        return qh.copy_export(qh.demo_export(), self.work.path(name))
+
+    # -- checks
+
+    def assertSane(self, run):
+        """Ended by itself with 0 or 1, no sanitizer report, DOS line ends only."""
+        self.assertIn(run.returncode, (0, 1), run.describe())
+        self.assertFalse(run.sanitizer_report(), run.describe())
+        self.assertNotRegex(run.out, rb"(?<!\r)\n", "a line end without CR\n" + run.describe())
+        if run.out:
+            self.assertTrue(run.out.endswith(b"\r\n"), run.describe())
+
+    def runOk(self, program, *args, **options):
+        run = program.run(*args, **options)
+        self.assertSane(run)
+        self.assertEqual(run.returncode, 0, run.describe())
+        return run
+
+    def runFails(self, program, *args, **options):
+        run = program.run(*args, **options)
+        self.assertSane(run)
+        self.assertEqual(run.returncode, 1, run.describe())
+        return run
+
+    def assertCacheEquals(self, program, export, language, extra=()):
+        """The language's cache folder holds the export's files, byte for byte."""
+        cached = program.cached(language)
+        wanted = {name: export.read(language, name) for name in os.listdir(export.path(language))}
+        wanted["WIKI.INI"] = export.wiki_ini()
+        for name in extra:
+            wanted[name] = cached.get(name)
+        self.assertEqual(sorted(cached), sorted(wanted))
+        for name in wanted:
+            self.assertEqual(cached[name], wanted[name], "%s differs from the export" % name)
+
+    def assertCacheSound(self, program, export, language):
+        """Every page or index in the cache is whole: its size and CRC-32 are those listed."""
+        listed = {name: (crc, size) for crc, size, name in export.file_list(language)}
+        for name, data in program.cached(language).items():
+            self.assertNotEqual(name, "_NEW.TMP", "a temporary file was left behind")
+            if name in EXPORT_FILES:
+                continue
+            self.assertIn(name, listed, "%s is in the cache but not in the export" % name)
+            self.assertEqual((qh.crc32(data), len(data)), listed[name],
+                             "%s in the cache is not the listed file" % name)
+
+
+# ---------------------------------------------------------------- SYNC
+
+class SyncTest(BatchTest):
+
+    def test_first_sync_fetches_everything_and_the_next_only_the_descriptor(self):
+        export = self.demo()
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        pages = export.page_names("EN")
+        index_count = len([line for line in export.index_lines("EN") if line])
+
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines, [
+            "Resolving 127.0.0.1",
+            "Connecting to 127.0.0.1",
+            "Reading WIKI.INI",
+            "Reading the EN index",
+            "Connecting to 127.0.0.1",
+        ] + ["Downloading %d of %d" % (k, len(pages)) for k in range(1, len(pages) + 1)] + [
+            "EN: export #%d, %d pages, %d downloaded" % (export.generation(), index_count,
+                                                         len(pages)),
+        ])
+        # One session for the export files, one for all the pages.
+        sessions = server.logins()
+        self.assertEqual(len(sessions), 2, server.events())
+        retrieved = server.retrieved()
+        self.assertEqual([path for session, path in retrieved if session == sessions[0]],
+                         ["/WIKI.INI", "/EN/FILES.LST", "/EN/INDEX.TXT"])
+        self.assertEqual([path for session, path in retrieved if session == sessions[1]],
+                         ["/EN/" + name for name in pages])
+        self.assertEqual(len(server.sent()), len(retrieved))
+        self.assertCacheEquals(program, export, "EN")
+        self.assertEqual(os.listdir(program.cache), ["EN"])
+
+        before = qh.snapshot(program.cache)
+        mark = server.mark()
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines, [
+            "Resolving 127.0.0.1",
+            "Connecting to 127.0.0.1",
+            "Reading WIKI.INI",
+            "EN: export #%d, %d pages, 0 downloaded" % (export.generation(), index_count),
+        ])
+        self.assertEqual([path for _, path in server.retrieved(mark)], ["/WIKI.INI"])
+        self.assertEqual(len(server.logins(mark)), 1)
+        self.assertEqual(qh.changes(before, qh.snapshot(program.cache)), [],
+                         "a current cache was written to")
+
+    def test_new_export_deletes_exactly_the_stale_files(self):
+        pages = paragraph_pages(5)
+        source = qh.write_source(self.work.path("source"), {"EN": pages})
+        export = qh.Export(qh.build_export(source, self.work.path("srv")))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        old = {route: export.page_file("EN", route) for route in
+               ("/", "/page-001", "/page-002", "/page-003", "/page-004")}
+        # A file of the user's own that no list names stays.
+        with open(os.path.join(program.language_folder("EN"), "NOTES.TXT"), "wb") as handle:
+            handle.write(b"my notes\r\n")
+        before = qh.snapshot(program.cache)
+
+        # The next export: page 1 changed, page 2 removed, page 5 added.
+        os.remove(os.path.join(source, "EN", "page-002.txt"))
+        with open(os.path.join(source, "EN", "page-001.txt"), "a", encoding="utf-8") as handle:
+            handle.write("\nA new paragraph about the ferry.\n")
+        with open(os.path.join(source, "EN", "page-005.txt"), "w", encoding="utf-8") as handle:
+            handle.write(qh.page_source("Page 5", "/page-005", ["The newest page."]))
+        qh.build_export(source, export.root)
+        self.assertEqual(export.generation(), 2)
+        added = export.page_file("EN", "/page-005")
+
+        mark = server.mark()
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines[-1], "EN: export #2, 5 pages, 2 downloaded")
+        sessions = server.logins(mark)
+        self.assertEqual(len(sessions), 2)
+        self.assertEqual([path for session, path in server.retrieved(mark)
+                          if session == sessions[1]],
+                         sorted(["/EN/" + old["/page-001"], "/EN/" + added]))
+        self.assertCacheEquals(program, export, "EN", extra=["NOTES.TXT"])
+        self.assertNotIn(old["/page-002"], program.cached("EN"))
+        after = qh.snapshot(program.cache)
+        for route in ("/", "/page-003", "/page-004"):
+            name = os.path.join("EN", old[route])
+            self.assertEqual(after[name], before[name], "%s was written again" % route)
+        self.assertEqual(after[os.path.join("EN", "NOTES.TXT")],
+                         before[os.path.join("EN", "NOTES.TXT")])
+
+    def test_a_page_that_does_not_match_its_line_is_refused(self):
+        def flip(data):
+            return data[:20] + bytes([data[20] ^ 0x20]) + data[21:]
+
+        cases = (("one byte changed", flip),
+                 ("one byte short", lambda data: data[:-1]),
+                 ("one byte more", lambda data: data + b"\n"))
+        built = self.small_export("built", paragraph_pages(6))
+        for label, corrupt in cases:
+            with self.subTest(label):
+                export = qh.copy_export(built.root, self.work.path("srv-" + label))
+                pages = export.page_names("EN")
+                bad = pages[3]
+                export.write("EN", bad, corrupt(export.read("EN", bad)))
+                server = self.serve(export.root)
+                program = self.program("prog-" + label, server=server)
+                run = self.runFails(program, "SYNC")
+                self.assertEqual(run.errors, ["Error: EN/%s: bad checksum" % bad])
+                self.assertEqual(run.lines[-2:], ["Downloading 4 of %d" % len(pages),
+                                                  "Error: EN/%s: bad checksum" % bad])
+                cached = program.cached("EN")
+                self.assertNotIn(bad, cached)
+                self.assertNotIn("_NEW.TMP", cached)
+                for name in pages[:3]:
+                    self.assertEqual(cached[name], export.read("EN", name))
+                self.assertCacheSound(program, export, "EN")
+                server.stop()
+
+    def test_a_bad_index_on_the_server_leaves_the_cached_one(self):
+        export = self.small_export("srv", paragraph_pages(4))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        index = program.cached("EN")["INDEX.TXT"]
+        old_ini = program.cached("EN")["WIKI.INI"]
+
+        # A new generation whose INDEX.TXT was damaged on its way to the
+        # server: FILES.LST still lists the right size and CRC-32.
+        export.set_generation(export.generation() + 1)
+        damaged = bytearray(index)
+        damaged[5] ^= 0x01
+        export.write("EN", "INDEX.TXT", bytes(damaged))
+        run = self.runFails(program, "SYNC")
+        self.assertEqual(run.errors, ["Error: EN/INDEX.TXT: bad checksum"])
+        cached = program.cached("EN")
+        self.assertEqual(cached["INDEX.TXT"], index)
+        self.assertEqual(cached["WIKI.INI"], old_ini)
+        self.assertNotIn("_NEW.TMP", cached)
+
+        export.write("EN", "INDEX.TXT", index)
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines[-1], "EN: export #%d, 4 pages, 0 downloaded"
+                         % export.generation())
+        self.assertCacheEquals(program, export, "EN")
+
+    def test_server_dying_in_the_middle_of_a_sync(self):
+        # Pages of some size, so that half of one is a real partial file.
+        pages = {"home.txt": qh.page_source("Home", "/", ["Start."])}
+        for k in range(1, 8):
+            rows = ["%d.%03d the weather by the lake, logged every evening" % (k, row)
+                    for row in range(120)]
+            pages["log-%d.txt" % k] = qh.page_source("Log %d" % k, "/log-%d" % k,
+                                                     preformatted(rows))
+        built = self.small_export("built", pages)
+        total = len(built.page_names("EN"))
+        # RETR 1 to 3 are WIKI.INI, FILES.LST and INDEX.TXT; then the pages.
+        for die_in, whole_pages in ((3, 0), (7, 3)):
+            with self.subTest(die_in_retr=die_in):
+                export = qh.copy_export(built.root, self.work.path("srv-%d" % die_in))
+                server = self.serve(export.root, die_in_retr=die_in)
+                program = self.program("prog-%d" % die_in, server=server)
+                run = self.runFails(program, "SYNC", timeout=180)
+                self.assertTrue(server.wait_end(), "the server was told to die")
+                self.assertEqual(len(run.errors), 1, run.describe())
+                self.assertEqual(run.lines[-1], run.errors[0])
+                self.assertIn(run.errors[0], TRANSFER_ERRORS)
+                self.assertNotRegex(run.out, rb"downloaded")
+                self.assertCacheSound(program, export, "EN")
+                cached = program.cached("EN")
+                self.assertEqual(len([name for name in cached if name.startswith("P")]),
+                                 whole_pages, sorted(cached))
+                if die_in == 3:
+                    # Nothing of the new export counts until its index is in.
+                    self.assertNotIn("WIKI.INI", cached)
+
+                again = self.serve(export.root, port=server.port)
+                run = self.runOk(program, "SYNC")
+                self.assertEqual(run.lines[-1], "EN: export #1, %d pages, %d downloaded"
+                                 % (total, total - whole_pages))
+                self.assertCacheEquals(program, export, "EN")
+                again.stop()
+
+
+# ---------------------------------------------------------------- SHOW
+
+GLYPH_PAGE = (b"TITLE=Glyphs and letters\nURL=\nL=1 #1\n\n" + b"\n".join([
+    b"  Item\xe2\x96\xba  ",
+    "\u2022 \u2192 \u2190 \u2191 \u2193 \u25b2 \u25bc \u25c4 \u2194 \u25b6 \u25c0".encode(),
+    b"\x01bBold\x010 and \x021\x03Home\x04 link",
+    b"     ",
+    b"",
+    "F\u0151 utca, Gr\u00f6\u00dfe".encode(),
+    b"tab\there\x01",
+    b"end",
+]) + b"\n")
+
+GLYPH_TEXT = {
+    437: [b"  Item>", b"* > < ^ v ^ v < - > <", b"Bold and Home link", b"", b"",
+          b"F\x94 utca, Gr\x94\xe1e", b"tab here", b"end"],
+    852: [b"  Item>", b"* > < ^ v ^ v < - > <", b"Bold and Home link", b"", b"",
+          b"F\x8b utca, Gr\x94\xe1e", b"tab here", b"end"],
+}
+
+
+class ShowTest(BatchTest):
+
+    def glyph_export(self):
+        pages = paragraph_pages(3)
+        pages["glyphs.txt"] = qh.page_source("Glyphs", "/glyphs", ["Replaced below."])
+        export = self.small_export("srv", pages)
+        export.relist("EN", export.page_file("EN", "/glyphs"), GLYPH_PAGE)
+        return export
+
+    def test_show_prints_the_plain_text_in_the_code_page(self):
+        export = self.glyph_export()
+        server = self.serve(export.root)
+        for code_page in (437, 852):
+            with self.subTest(code_page=code_page):
+                program = self.program("prog-%d" % code_page, server=server, codepage=code_page)
+                run = self.runOk(program, "SHOW", "/glyphs")
+                self.assertEqual(run.out, b"".join(line + b"\r\n"
+                                                   for line in GLYPH_TEXT[code_page]))
+                # The page was fetched on the way, and nothing said so.
+                self.assertEqual(program.cached("EN")[export.page_file("EN", "/glyphs")],
+                                 GLYPH_PAGE)
+
+    def test_show_says_nothing_but_the_page(self):
+        export = self.small_export("srv", paragraph_pages(4))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        first = self.runOk(program, "SHOW", "/page-002")
+        self.assertEqual(first.lines, [
+            "Page 2, paragraph 0: the lake, the mill and the club.", "",
+            "Page 2, paragraph 1: the lake, the mill and the club.", "",
+            "Page 2, paragraph 2: the lake, the mill and the club."])
+        self.runOk(program, "SYNC")
+        self.assertEqual(self.runOk(program, "show", "/page-002").out, first.out)
+
+        cases = (("/nope", "Error: No page /nope"),
+                 ("/PAGE-002", "Error: No page /PAGE-002"),
+                 ("/page-002/", "Error: No page /page-002/"))
+        for route, error in cases:
+            with self.subTest(route=route):
+                run = self.runFails(program, "SHOW", route)
+                self.assertEqual(run.lines, [error])
+
+    def test_show_without_the_server(self):
+        export = self.small_export("srv", paragraph_pages(4))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        online = self.runOk(program, "SHOW", "/page-001")
+        server.stop()
+        port = qh.free_port()
+        program.configure(port=port)
+        offline = "Offline (Cannot connect to 127.0.0.1:%d): the pages on the disk" % port
+
+        run = self.runOk(program, "SHOW", "/page-001")
+        self.assertEqual(run.lines, [offline] + online.lines)
+
+        os.remove(os.path.join(program.language_folder("EN"), export.page_file("EN", "/page-003")))
+        run = self.runFails(program, "SHOW", "/page-003")
+        self.assertEqual(run.lines, [offline, "Error: Cannot connect to 127.0.0.1:%d" % port])
+
+        run = self.runFails(program, "SHOW", "/nope")
+        self.assertEqual(run.lines, [offline, "Error: No page /nope"])
+
+        empty = self.program("empty", port=port)
+        run = self.runFails(empty, "SHOW", "/page-001")
+        self.assertEqual(run.lines, ["Error: Cannot connect to 127.0.0.1:%d" % port])
+        self.assertFalse(os.path.exists(os.path.join(empty.cache, "EN", "INDEX.TXT")))
+
+
+# ---------------------------------------------------------------- command line
+
+class CommandLineTest(BatchTest):
+
+    def test_command_words_and_usage(self):
+        export = self.small_export("srv", paragraph_pages(2))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        summary = "EN: export #1, 2 pages, %d downloaded"
+        cases = (
+            (("sync",), 0, [summary % 2]),
+            (("Sync",), 0, [summary % 0]),
+            (("sYnC", "en"), 0, [summary % 0]),
+            (("SYNC", "EN", "X"), 1, USAGE),
+            (("SHOW",), 1, USAGE),
+            (("SHOW", "/", "EN", "X"), 1, USAGE),
+            (("FETCH",), 1, USAGE),
+            (("/h",), 1, USAGE),
+            (("-h",), 0, USAGE),
+            (("/?", "SYNC"), 0, USAGE),
+            (("Show", "/page-001"), 0, ["Page 1, paragraph 2: the lake, the mill and the club."]),
+        )
+        for args, status, tail in cases:
+            with self.subTest(args=args):
+                run = program.run(*args)
+                self.assertSane(run)
+                self.assertEqual(run.returncode, status, run.describe())
+                if tail is USAGE:
+                    self.assertEqual(run.lines, USAGE)
+                else:
+                    self.assertEqual(run.lines[-len(tail):], tail)
+
+    def test_sync_of_another_language_leaves_the_settings_alone(self):
+        hungarian = {"home.txt": qh.page_source("Kezdőlap", "/", ["Üdvözöljük a tó partján."]),
+                     "to.txt": qh.page_source("A tó", "/to", ["A Velka-tó hosszú és mély."])}
+        export = self.small_export("srv", {"EN": paragraph_pages(3), "HU": hungarian},
+                                   languages=("EN", "HU"))
+        server = self.serve(export.root)
+        program = self.program(server=server, codepage=852)
+        with open(program.config_path, "rb") as handle:
+            settings = handle.read()
+        before = os.stat(program.config_path).st_mtime_ns
+
+        run = self.runOk(program, "SYNC", "hu")
+        self.assertEqual(run.lines[-1], "HU: export #1, 2 pages, 2 downloaded")
+        self.assertIn("Reading the HU index", run.lines)
+        self.assertCacheEquals(program, export, "HU")
+        self.assertEqual(os.listdir(program.cache), ["HU"])
+        run = self.runOk(program, "SHOW", "/to", "Hu")
+        self.assertEqual(run.out, "A Velka-tó hosszú és mély.\r\n".encode("cp852"))
+        with open(program.config_path, "rb") as handle:
+            self.assertEqual(handle.read(), settings)
+        self.assertEqual(os.stat(program.config_path).st_mtime_ns, before)
+
+        run = self.runFails(program, "SYNC", "DE")
+        self.assertEqual(run.errors, ["Error: The wiki has no DE pages"])
+
+
+# ---------------------------------------------------------------- hostile exports
+
+CACHE_PATH = re.compile(r"CACHE(/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
+
+
+class HostileExportTest(BatchTest):
+    """Exports that a broken or hostile server might hand out."""
+
+    def base_pages(self):
+        pages = paragraph_pages(4)
+        rows = ["row %d of the long page" % k for k in range(1, 5999)]
+        pages["long.txt"] = qh.page_source("Long", "/long", preformatted(rows))
+        return pages
+
+    def check_contained(self, program, export, runs, before):
+        """Only the cache changed, it holds only plain names in language folders, all sound."""
+        for run in runs:
+            self.assertSane(run)
+            if run.returncode == 1:
+                self.assertEqual(len(run.errors), 1, run.describe())
+                self.assertEqual(run.lines[-1], run.errors[0], run.describe())
+        after = qh.snapshot(self.work.root, skip=["logs"])
+        cache = os.path.relpath(program.cache, self.work.root)
+        for path in qh.changes(before, after):
+            self.assertTrue(path == cache or path.startswith(cache + os.sep),
+                            "%s changed outside the cache" % path)
+        for path in after:
+            if path.startswith(cache + os.sep):
+                relative = os.path.relpath(os.path.join(self.work.root, path),
+                                           os.path.dirname(program.cache))
+                self.assertRegex(relative.replace(os.sep, "/"), CACHE_PATH)
+                self.assertNotRegex(os.path.basename(path).upper(), r"^(CON|NUL|PRN|AUX)(\.|$)")
+        self.assertCacheSound(program, export, "EN")
+
+    def hostile(self, label, edit, commands):
+        built = getattr(self, "_built", None)
+        if built is None:
+            built = self._built = self.small_export("built", self.base_pages())
+        export = qh.copy_export(built.root, self.work.path("srv-" + label))
+        edit(export)
+        server = self.serve(export.root)
+        program = self.program("prog-" + label, server=server)
+        before = qh.snapshot(self.work.root, skip=["logs"])
+        runs = [program.run(*command) for command in commands]
+        self.check_contained(program, export, runs, before)
+        server.stop()
+        return export, program, runs
+
+    def test_names_that_leave_the_language_folder(self):
+        def listing(name, data):
+            def edit(export):
+                with open(os.path.join(export.path("EN"), name), "wb") as handle:
+                    handle.write(data)
+                lines = export.read("EN", "FILES.LST")
+                lines += b"%08X %d %s\n" % (qh.crc32(data), len(data), name.encode())
+                export.write("EN", "FILES.LST", lines)
+            return edit
+
+        payload = b"@echo off\r\necho owned\r\n"
+        for name in ("..\\X.TXT", "..\\..\\X.BAT", "CON", "con.txt", "C:X.TXT", "A*.TXT"):
+            with self.subTest(name=name):
+                _, program, runs = self.hostile(name.replace("\\", "_").replace("*", "_")
+                                                .replace(":", "_"),
+                                                listing(name, payload), [["SYNC"], ["SYNC"]])
+                for root, _, files in os.walk(self.work.root):
+                    for found in files:
+                        with open(os.path.join(root, found), "rb") as handle:
+                            if handle.read() == payload:
+                                self.assertTrue(root.startswith(self.work.path("srv-")),
+                                                "the payload landed in %s" % root)
+
+    def test_language_code_dot_dot(self):
+        def edit(export):
+            export.set_wiki_ini(export.wiki_ini().replace(b"LANGUAGES=EN", b"LANGUAGES=EN,.."))
+        _, _, runs = self.hostile("lang", edit, [["SYNC", ".."], ["SHOW", "/", ".."]])
+        for run in runs:
+            self.assertEqual(run.returncode, 1, run.describe())
+
+    def test_index_cut_in_the_middle_of_a_line(self):
+        def edit(export):
+            index = export.read("EN", "INDEX.TXT")
+            filler = b"%d\t0\t1\t1700000000\tEN\t/filler-%04d\tA filler page with a long title, " \
+                     b"long enough to keep the count of lines low %04d\n"
+            k = 0
+            while len(index) + len(filler % (1000 + k, k, k)) < 39960:
+                index += filler % (1000 + k, k, k)
+                k += 1
+            self.valid_lines = len(index.splitlines())
+            # The 39999 bytes that the reader keeps end inside this line's route.
+            head = b"2000\t0\t1\t1700000000\tEN\t/"
+            index += head + b"r" * (39999 - len(index) - len(head) + 20) + b"\tCut\n"
+            index += b"2001\t0\t1\t1700000000\tEN\t/after\tAfter the cut\n"
+            self.assertGreater(len(index), 40000)
+            export.relist("EN", "INDEX.TXT", index)
+
+        _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
+        self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
+        self.assertEqual(runs[0].lines[-1], "EN: export #1, %d pages, 5 downloaded"
+                         % self.valid_lines)
+        self.assertEqual(len(runs[1].lines), 5)
+
+    def test_page_of_6001_lines(self):
+        export, program, runs = self.hostile("long", lambda export: None,
+                                             [["SYNC"], ["SHOW", "/long"]])
+        data = export.read("EN", export.page_file("EN", "/long"))
+        self.assertEqual(data.count(b"\n"), 6001)
+        header = data.split(b"\n\n")[0].count(b"\n") + 2
+        self.assertEqual([run.returncode for run in runs], [0, 0])
+        self.assertEqual(runs[1].lines, [" row %d of the long page" % k
+                                         for k in range(1, 6000 - header + 1)])
+
+    def test_file_list_longer_than_the_buffer(self):
+        def edit(export):
+            listing = export.read("EN", "FILES.LST")
+            entries = listing
+            k = 0
+            while len(listing) <= 16383 + 400:
+                listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
+                k += 1
+            self.assertGreater(len(listing), len(entries))
+            export.write("EN", "FILES.LST", listing)
+
+        self.hostile("list", edit, [["SYNC"], ["SHOW", "/page-001"]])
+
+
+# ---------------------------------------------------------------- memory
+
+@unittest.skipIf(qh.sanitized(), "heap counts are taken on the plain build")
+@unittest.skipUnless(qh.have_valgrind(), "valgrind is not installed")
+class MemoryTest(BatchTest):
+    """Allocation happens at start: the count cannot grow with the work."""
+
+    def valgrind(self, program, *args):
+        run = program.run(*args, timeout=600, wrapper=[
+            "valgrind", "--tool=memcheck", "--error-exitcode=99", "--child-silent-after-fork=yes"])
+        self.assertEqual(run.returncode, 0, run.describe())
+        self.assertRegex(run.err, rb"ERROR SUMMARY: 0 errors", run.describe())
+        figures = qh.valgrind_allocations(run.err)
+        self.assertIsNotNone(figures, run.describe())
+        return figures
+
+    def report(self, what, figures):
+        sys.stderr.write("\n  %s: %d allocs, %d frees, %d bytes allocated\n"
+                         % ((what,) + figures))
+
+    def test_show_allocations_do_not_grow_with_the_page(self):
+        pages = paragraph_pages(2)
+        pages["short.txt"] = qh.page_source("Short", "/short",
+                                            preformatted("short line %d" % k for k in range(7)))
+        pages["long.txt"] = qh.page_source("Long", "/long",
+                                           preformatted("long line %d" % k for k in range(5997)))
+        export = self.small_export("srv", pages)
+        self.assertEqual(export.read("EN", export.page_file("EN", "/short")).count(b"\n"), 10)
+        self.assertEqual(export.read("EN", export.page_file("EN", "/long")).count(b"\n"), 6000)
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        short = self.valgrind(program, "SHOW", "/short")
+        long = self.valgrind(program, "SHOW", "/long")
+        self.report("SHOW of a 10-line page", short)
+        self.report("SHOW of a 6000-line page", long)
+        self.assertEqual(short[0], long[0])
+
+    def test_sync_allocations_do_not_grow_with_the_pages(self):
+        figures = {}
+        for count in (3, 60):
+            export = self.small_export("srv-%d" % count, paragraph_pages(count))
+            server = self.serve(export.root)
+            program = self.program("prog-%d" % count, server=server)
+            figures[count] = self.valgrind(program, "SYNC")
+            self.assertCacheEquals(program, export, "EN")
+            server.stop()
+            self.report("SYNC of %d pages" % count, figures[count])
+        self.assertEqual(figures[3][0], figures[60][0])
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,310 @@
+"""The screen and keyboard services on a real pseudo-terminal.
+
+The driver (screen_pty_driver_test, built beside the program) draws a known
+picture through DosScreen and shows the code of each key that DosKeyboard
+reads.  The terminal's output is fed into pyte, which gives back every cell
+with its character and colours, so what the user would see is checked cell
+by cell; the terminal's modes are read from the pseudo-terminal itself.
+"""
+
+import errno
+import fcntl
+import os
+import re
+import select
+import signal
+import struct
+import termios
+import time
+import unittest
+
+import pyte
+
+BUILD = os.environ.get("QUARVEL_BUILD", "")
+DRIVER = os.path.join(BUILD, "screen_pty_driver_test")
+
+LEAVE = b"\x1b[?1049l"
+ENTER = b"\x1b[?1049h"
+
+# pyte's names of the ANSI colours, in the PC's colour order.
+PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
+
+
+def set_size(fd, columns, rows):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+class Terminal:
+    """The driver on a pseudo-terminal of the given size, read through pyte."""
+
+    def __init__(self, columns=80, rows=25, **environment):
+        self.master, self.slave = os.openpty()
+        set_size(self.slave, columns, rows)
+        # The modes the program found, to compare with what it leaves.
+        self.original_modes = termios.tcgetattr(self.slave)
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "TERM": "xterm-256color",
+            "QUARVEL_PTY_DRIVER": "1",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        for name, value in environment.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(self.slave, fd)
+                os.closerange(3, 256)
+                os.execve(DRIVER, [DRIVER, "--gtest_filter=ScreenPtyDriver.*"], env)
+            finally:
+                os._exit(127)
+        self.screen = pyte.Screen(columns, rows)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = bytearray()
+        self.status = None
+
+    def pump(self, seconds):
+        """Reads what the program writes for at most the given time."""
+        deadline = time.monotonic() + seconds
+        got = 0
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return got
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                return got
+            try:
+                data = os.read(self.master, 65536)
+            except OSError as error:
+                if error.errno == errno.EIO:
+                    return got
+                raise
+            if not data:
+                return got
+            self.raw.extend(data)
+            self.stream.feed(data)
+            got += len(data)
+
+    def wait_for(self, condition, seconds=10.0, what="the screen"):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            self.pump(0.05)
+        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(self.screen.display)))
+
+    def row(self, number):
+        return self.screen.display[number]
+
+    def cell(self, row, column):
+        return self.screen.buffer[row][column]
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def keys_read(self):
+        text = self.row(7)
+        if not text.startswith("Keys read: "):
+            return 0
+        return int(text[len("Keys read: "):].split(",")[0])
+
+    def press(self, data):
+        """Types a key and returns its code as the program read it, and the
+        number of bytes the program sent to show it."""
+        before = self.keys_read()
+        start = len(self.raw)
+        self.type(data)
+        self.wait_for(lambda: self.keys_read() == before + 1, what="key %r" % data)
+        self.pump(0.1)   # anything else the program sends for it
+        return self.row(7).split("last ")[1][:4], len(self.raw) - start
+
+    def picture_shown(self):
+        return self.row(0).startswith(" QUARVEL screen check")
+
+    def wait_end(self, seconds=10.0):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = status
+                self.pump(0.1)
+                return status
+            self.pump(0.05)
+        os.kill(self.pid, signal.SIGKILL)
+        os.waitpid(self.pid, 0)
+        raise AssertionError("the program did not end")
+
+    def modes(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except OSError:
+                pass
+        os.close(self.master)
+        os.close(self.slave)
+
+
+@unittest.skipUnless(BUILD and os.path.exists(DRIVER), "the screen driver is not built")
+class TerminalPtyTest(unittest.TestCase):
+
+    def start(self, **kwargs):
+        terminal = Terminal(**kwargs)
+        self.addCleanup(terminal.close)
+        return terminal
+
+    def assert_restored(self, terminal):
+        self.assertEqual(terminal.original_modes, terminal.modes(), "terminal modes given back")
+        leave = terminal.raw.rfind(LEAVE)
+        self.assertGreater(leave, terminal.raw.rfind(ENTER), "alternate screen left")
+        self.assertIn(b"\x1b[?25h", terminal.raw[leave - 32:], "cursor shown again")
+
+    def test_picture_colours_and_glyphs(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        title = terminal.cell(0, 1)
+        self.assertEqual(("Q", "white", "blue", True), (title.data, title.fg, title.bg, title.bold))
+        self.assertEqual("right end", terminal.row(0)[70:79])
+        self.assertEqual("blue", terminal.cell(0, 79).bg, "the title bar reaches the last column")
+        for colour in range(16):
+            cell = terminal.cell(2, colour)
+            self.assertEqual(chr(ord("A") + colour), cell.data)
+            self.assertEqual(PC_COLOURS[colour & 7], cell.fg, "foreground %d" % colour)
+            self.assertEqual(colour >= 8, cell.bold, "brightness of %d" % colour)
+            self.assertEqual("black", cell.bg)
+        for colour in range(8):
+            self.assertEqual(PC_COLOURS[colour], terminal.cell(3, colour).bg, "background %d" % colour)
+        self.assertEqual("\u25ba\u2192\u2500\u2502\u00e9\u00e0\u263a\u2588", terminal.row(5)[:8])
+        corner = terminal.cell(24, 79)
+        self.assertEqual(("Z", "red"), (corner.data, corner.bg), "bottom-right cell drawn, no scroll")
+        self.assertEqual("red", terminal.cell(24, 1).fg)
+        self.assertEqual("white", terminal.cell(24, 1).bg)
+        self.assertTrue(terminal.screen.cursor.hidden)
+
+        # While the program runs the keys are neither echoed nor edited.
+        lflag = terminal.modes()[3]
+        self.assertEqual(0, lflag & (termios.ECHO | termios.ICANON))
+        self.assertTrue(lflag & termios.ISIG, "Ctrl-C stays a signal")
+
+        terminal.type(b"Q")
+        status = terminal.wait_end()
+        self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
+        self.assert_restored(terminal)
+
+    def test_keys_arrive_as_bios_codes(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        cases = [
+            (b"\x1b[15~", "3F00"), (b"\x1bOA", "4800"), (b"\x1b[B", "5000"),
+            (b"\x1b[5~", "4900"), (b"\x1b[6~", "5100"), (b"\x1b[1;2H", "4700"),
+            (b"\x1bOF", "4F00"), (b"\x1b[D", "4B00"), (b"\x1bOQ", "3C00"),
+            (b"\x1b[17~", "4000"), (b"\x1b[Z", "0F00"), (b"\t", "0F09"),
+            (b"\r", "1C0D"), (b"\x7f", "0E08"), (b"\x1b", "011B"),
+            ("é".encode(), "0082"), (b"a", "1E61"),
+        ]
+        largest = 0
+        for data, code in cases:
+            shown, sent = terminal.press(data)
+            self.assertEqual(code, shown, "key %r" % data)
+            largest = max(largest, sent)
+        # Each key changes two short rows: the program sends those cells
+        # only, never the whole screen.
+        self.assertLess(largest, 200)
+
+        # The cursor appears where the program puts it, and goes again.
+        terminal.press(b"C")
+        terminal.wait_for(lambda: not terminal.screen.cursor.hidden, what="the cursor")
+        self.assertEqual((7, 40), (terminal.screen.cursor.y, terminal.screen.cursor.x))
+        terminal.press(b"H")
+        terminal.wait_for(lambda: terminal.screen.cursor.hidden, what="the cursor to hide")
+
+        terminal.type(b"Q")
+        terminal.wait_end()
+        self.assert_restored(terminal)
+        # The program's close left a blank screen with the cursor visible;
+        # what the user sees after it is the shell's own screen again.
+        self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE) - 32:])
+
+    def test_ending_signals_restore_the_terminal(self):
+        for name, end in (("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM)),
+                          ("SIGHUP", lambda t: os.kill(t.pid, signal.SIGHUP)),
+                          ("Ctrl-C", lambda t: t.type(b"\x03"))):
+            with self.subTest(name):
+                terminal = self.start()
+                terminal.wait_for(terminal.picture_shown)
+                self.assertNotEqual(terminal.original_modes, terminal.modes())
+                end(terminal)
+                status = terminal.wait_end()
+                expected = {"SIGTERM": signal.SIGTERM, "SIGHUP": signal.SIGHUP,
+                            "Ctrl-C": signal.SIGINT}[name]
+                self.assertTrue(os.WIFSIGNALED(status), status)
+                self.assertEqual(expected, os.WTERMSIG(status))
+                self.assert_restored(terminal)
+
+    def test_without_colours_only_normal_and_inverse(self):
+        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None}):
+            with self.subTest(str(environment)):
+                terminal = self.start(**environment)
+                terminal.wait_for(terminal.picture_shown)
+                for row in range(25):
+                    for column in range(80):
+                        cell = terminal.cell(row, column)
+                        where = "cell %d,%d" % (row, column)
+                        self.assertEqual(("default", "default"), (cell.fg, cell.bg), where)
+                        self.assertFalse(cell.bold or cell.underscore, where)
+                        # Drawn on a coloured background: inverse.
+                        inverse = row in (0, 24) or (row == 3 and column in range(1, 8))
+                        self.assertEqual(inverse, cell.reverse, where)
+                self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
+                # What the program sent for its picture: no rendition but
+                # normal and inverse.
+                drawn = bytes(terminal.raw[terminal.raw.find(ENTER):])
+                renditions = set(re.findall(rb"\x1b\[[0-9;]*m", drawn))
+                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m"}, renditions)
+                terminal.type(b"Q")
+                terminal.wait_end()
+                self.assert_restored(terminal)
+
+    def test_small_terminal_and_resizing(self):
+        notice = "Make the terminal at least 80 x 25"
+        terminal = self.start(columns=60, rows=20)
+        terminal.wait_for(lambda: terminal.row(19).startswith(notice), what="the notice")
+        self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
+        self.assertEqual("Keys read: 0", terminal.row(7)[:12])
+        self.assertEqual("", terminal.row(0)[60:].strip())
+        self.assertTrue(terminal.cell(19, 0).reverse)
+
+        # Grown to full size: everything is drawn again, the notice is gone.
+        terminal.screen.resize(25, 80)
+        set_size(terminal.slave, 80, 25)
+        terminal.wait_for(lambda: terminal.cell(24, 79).data == "Z", what="the full picture")
+        self.assertEqual("right end", terminal.row(0)[70:79])
+        self.assertNotIn("Make the terminal", "\n".join(terminal.screen.display))
+        self.assertEqual(" Q Quit", terminal.row(24)[:7])
+
+        # Keys still work after the resize, and shrinking brings the notice.
+        self.assertEqual("5000", terminal.press(b"\x1b[B")[0])
+        terminal.screen.resize(22, 70)
+        set_size(terminal.slave, 70, 22)
+        terminal.wait_for(lambda: terminal.row(21).startswith(notice), what="the notice again")
+        self.assertEqual("Keys read: 1, last 5000", terminal.row(7)[:23])
+
+        terminal.type(b"Q")
+        terminal.wait_end()
+        self.assert_restored(terminal)
+
+
+if __name__ == "__main__":
+    unittest.main()

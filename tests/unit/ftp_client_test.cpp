@@ -1,0 +1,532 @@
+// The FTP client against scripted servers: replies as real servers write
+// them (and as broken ones do), passive mode, transfers, time-outs on a
+// clock that moves 100 ms with every receive and poll, Ctrl-Break.
+#include "net/ftp_client.h"
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/error_text.h"
+#include "net/transfer_listener.h"
+#include "tests/support/scripted_network.h"
+#include "text/data_sink.h"
+
+namespace {
+
+const char* const password = "s3cret-pass";
+
+class StringSink : public DataSink {
+public:
+    bool write(const void* data, uint16_t length, ErrorText& error) override {
+        if (failAfter >= 0 && static_cast<long>(bytes.size()) + length > failAfter) {
+            error.set("Disk full?");
+            return false;
+        }
+        bytes.append(static_cast<const char*>(data), length);
+        ++writes;
+        return true;
+    }
+    std::string bytes;
+    long failAfter = -1;
+    int writes = 0;
+};
+
+struct Report {
+    std::string label;
+    uint32_t bytes;
+    uint32_t at;
+};
+
+class RecordingListener : public TransferListener {
+public:
+    explicit RecordingListener(FakeClock& fakeClock) : clock(fakeClock) {}
+    void progress(const char* label, uint32_t bytes) override {
+        reports.push_back(Report{label != nullptr ? label : "(null)", bytes, clock.now});
+    }
+    FakeClock& clock;
+    std::vector<Report> reports;
+};
+
+// A server that lets the client in.
+ScriptedConnection& loggedIn(ScriptedNetwork& net) {
+    return net.expectConnection()
+        .line("220 Welcome")
+        .answer("331 Password required")
+        .answer("230 Logged in")
+        .answer("200 Type set to I");
+}
+
+class FtpClientTest : public ::testing::Test {
+protected:
+    bool openSession() { return ftp.open("ftp.example", server, 21, "reader", password); }
+
+    // A logged-in session whose next PASV names port 50000 and whose data
+    // connection is the given script.
+    ScriptedConnection& sessionWithRetr(const std::string& retrAnswer) {
+        ScriptedConnection& control = loggedIn(net);
+        control.answer("227 Entering Passive Mode (10,0,0,5,195,80)").answer(retrAnswer);
+        return control;
+    }
+
+    void expectNoPassword() {
+        EXPECT_EQ(std::strstr(error.text(), password), nullptr) << error.text();
+        EXPECT_EQ(std::strstr(ftp.lastReply(), password), nullptr) << ftp.lastReply();
+    }
+
+    FakeClock clock;
+    ScriptedNetwork net{clock, 100};
+    ErrorText error;
+    FtpClient ftp{net, clock, error};
+    const uint8_t server[4] = {192, 0, 2, 7};
+};
+
+std::vector<std::string> lines(std::initializer_list<const char*> items) {
+    std::vector<std::string> result;
+    for (const char* item : items) {
+        result.push_back(item);
+    }
+    return result;
+}
+
+// --- Greeting and login -------------------------------------------------
+
+struct OpenCase {
+    const char* name;
+    std::function<void(ScriptedConnection&)> script;
+    bool opens;
+    const char* message;                // expected error text when it fails
+    std::vector<std::string> commands;  // what the client sent, in order
+};
+
+class FtpOpenTest : public FtpClientTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(FtpOpenTest, GreetsLogsInAndSelectsBinary) {
+    const OpenCase& c = GetParam();
+    ScriptedConnection& control = net.expectConnection();
+    c.script(control);
+
+    bool opened = openSession();
+
+    EXPECT_EQ(opened, c.opens);
+    if (c.opens) {
+        EXPECT_FALSE(error.isSet()) << error.text();
+        ftp.close();
+    } else {
+        EXPECT_STREQ(error.text(), c.message);
+    }
+    EXPECT_EQ(control.sentLines(), c.commands);
+    EXPECT_EQ(control.receiveBufferSize, FtpClient::controlReceiveBuffer);
+    EXPECT_EQ(net.openConnections(), 0);
+    expectNoPassword();
+}
+
+const OpenCase openCases[] = {
+    {"MultiLineGreeting",
+     [](ScriptedConnection& c) {
+         c.line("220-Welcome to the wiki")
+             .line("220-220 this line does not end it")
+             .line("   and neither does this one")
+             .line("220 Ready")
+             .answer("331 Password required")
+             .answer("230 Logged in")
+             .answer("200 Type set to I")
+             .answer("221 Bye");
+     },
+     true, "", lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+    {"GreetingInPieces",
+     [](ScriptedConnection& c) {
+         c.data("22").data("0 Hel").data("lo\r").data("\n331 early bird\r").data("\n");
+         c.answer("230 Logged in").answer("200 Type set to I").answer("221 Bye");
+     },
+     // The early 331 is the answer to USER: replies are read in order.
+     true, "", lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+    {"UserAnsweredWith230",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi").answer("230 No password needed").answer("200 OK").answer("221 Bye");
+     },
+     true, "", lines({"USER reader", "TYPE I", "QUIT"})},
+    {"UserRefused",
+     [](ScriptedConnection& c) { c.line("220 Hi").answer("530 Not for you").answer("221 Bye"); },
+     false, "Login failed: 530 Not for you", lines({"USER reader", "QUIT"})},
+    {"PasswordRefused",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi").answer("331 Password required").answer("530 Login incorrect.").answer("221 Bye");
+     },
+     false, "Login failed: 530 Login incorrect.", lines({"USER reader", "PASS s3cret-pass", "QUIT"})},
+    {"ServerRepeatsThePassword",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi")
+             .answer("331 Password required")
+             .answer("530 Password s3cret-pass is wrong")
+             .answer("221 Bye");
+     },
+     false, "Login failed: 530 Password *********** is wrong",
+     lines({"USER reader", "PASS s3cret-pass", "QUIT"})},
+    {"GreetingOf421",
+     [](ScriptedConnection& c) { c.line("421 Too many users, try later").answer("221 Bye"); },
+     false, "FTP error: 421 Too many users, try later", lines({"QUIT"})},
+    {"TypeRefused",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi")
+             .answer("331 Password required")
+             .answer("230 Logged in")
+             .answer("504 Type not implemented")
+             .answer("221 Bye");
+     },
+     false, "TYPE I failed: 504 Type not implemented",
+     lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+    {"ClosedBeforeTheGreeting", [](ScriptedConnection& c) { c.closeByPeer(); }, false,
+     "Server closed the connection", lines({"QUIT"})},
+    {"BrokenWhileLoggingIn", [](ScriptedConnection& c) { c.line("220 Hi").awaitLine().fail(); }, false,
+     "Connection error", lines({"USER reader", "QUIT"})},
+    {"CtrlBreakWhileWaitingForTheGreeting", [](ScriptedConnection& c) { c.pressBreak(); }, false,
+     "Interrupted", lines({"QUIT"})},
+    {"GreetingWithoutCode",
+     [](ScriptedConnection& c) { c.line("Hello there").answer("221 Bye"); },
+     false, "FTP error: Hello there", lines({"QUIT"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpOpenTest, ::testing::ValuesIn(openCases),
+                         [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+
+TEST_F(FtpClientTest, GivesUpConnectingAfterThreeAttempts) {
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), "Cannot connect to ftp.example:21");
+    ASSERT_EQ(net.attempts.size(), 3u);
+    for (const ConnectAttempt& attempt : net.attempts) {
+        EXPECT_EQ(std::memcmp(attempt.address, server, 4), 0);
+        EXPECT_EQ(attempt.port, 21);
+        EXPECT_EQ(attempt.receiveBufferSize, 1024);
+    }
+}
+
+TEST_F(FtpClientTest, ThirdConnectAttemptStillCounts) {
+    net.refuseConnection();
+    net.refuseConnection();
+    loggedIn(net);
+    EXPECT_TRUE(openSession()) << error.text();
+    EXPECT_EQ(net.attempts.size(), 3u);
+}
+
+TEST_F(FtpClientTest, CtrlBreakBeforeConnectingMakesNoAttempt) {
+    loggedIn(net);
+    net.breakPressed = true;
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), "Cannot connect to ftp.example:21");
+    EXPECT_TRUE(net.attempts.empty());
+}
+
+// --- Waiting for replies ------------------------------------------------
+
+TEST_F(FtpClientTest, ReplyLineMayTakeTwentySeconds) {
+    // Each receive moves the clock 100 ms: 200 silent ones are 20.0 s.
+    net.expectConnection().silent(200).line("220 Hi").answer("230 In").answer("200 OK");
+    EXPECT_TRUE(openSession()) << error.text();
+}
+
+TEST_F(FtpClientTest, SilenceOfMoreThanTwentySecondsEndsTheWait) {
+    ScriptedConnection& control = net.expectConnection();
+    control.silent(201).line("220 Hi").answer("230 In").answer("200 OK");
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), "Server does not answer");
+    // Given up at the first reading past 20000 ms, not later.
+    EXPECT_EQ(control.receiveCalls, 201u + 1u /* the QUIT answer */);
+}
+
+TEST_F(FtpClientTest, LongReplyLineIsCutAndTheNextLineStillRead) {
+    std::string longGreeting = "220 " + std::string(300, 'x');
+    ScriptedConnection& control = net.expectConnection();
+    control.line(longGreeting).answer("331 Password required").answer("230 Logged in").answer("200 OK");
+    control.answer("227 Entering Passive Mode (127,0,0,1,4,1)");
+    std::string longRefusal = "550 " + std::string(251, 'n') + "TAIL";
+    control.answer(longRefusal);
+    net.expectConnection();
+
+    ASSERT_TRUE(openSession()) << error.text();
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(std::string(ftp.lastReply()), longRefusal.substr(0, 255));
+}
+
+// --- Sending ------------------------------------------------------------
+
+struct SendCase {
+    const char* name;
+    std::function<void(ScriptedConnection&)> sending;
+    bool opens;
+    const char* message;
+};
+
+class FtpSendTest : public FtpClientTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(FtpSendTest, CommandsGoOutWhole) {
+    const SendCase& c = GetParam();
+    ScriptedConnection& control = loggedIn(net);
+    c.sending(control);
+    EXPECT_EQ(openSession(), c.opens);
+    if (c.opens) {
+        EXPECT_EQ(control.sentLines(), lines({"USER reader", "PASS s3cret-pass", "TYPE I"}));
+    } else {
+        EXPECT_STREQ(error.text(), c.message);
+    }
+    expectNoPassword();
+}
+
+const SendCase sendCases[] = {
+    {"OneByteAtATime", [](ScriptedConnection& c) { c.sendLimit(1); }, true, ""},
+    {"ThreeBytesAtATime", [](ScriptedConnection& c) { c.sendLimit(3); }, true, ""},
+    // A poll (100 ms) between sends: 201 refusals are 20.1 s in all, but
+    // the limit is tested before each poll, and 20.1 s is only seen once
+    // the 202nd send is due.
+    {"TakenJustInTime", [](ScriptedConnection& c) { c.sendStalls(201); }, true, ""},
+    {"NeverTaken", [](ScriptedConnection& c) { c.sendNothing(); }, false, "Cannot send to server"},
+    {"TakenTooLate", [](ScriptedConnection& c) { c.sendStalls(202); }, false, "Cannot send to server"},
+    {"SendError", [](ScriptedConnection& c) { c.sendFails(); }, false, "Connection error"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpSendTest, ::testing::ValuesIn(sendCases),
+                         [](const ::testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+
+TEST_F(FtpClientTest, CommandLineIsCutAt197Characters) {
+    ScriptedConnection& control = sessionWithRetr("550 No");
+    net.expectConnection();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    std::string path = "/" + std::string(300, 'p');
+    EXPECT_EQ(ftp.retrieve(path.c_str(), sink, nullptr, nullptr), 550);
+    std::vector<std::string> sent = control.sentLines();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[4], ("RETR " + path).substr(0, 197));
+}
+
+TEST_F(FtpClientTest, LineBreakInANameCannotStartAnotherCommand) {
+    ScriptedConnection& control = sessionWithRetr("550 No");
+    net.expectConnection();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/WIKI/A.TXT\r\nDELE /WIKI/WIKI.INI", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/A.TXT");
+    EXPECT_EQ(control.sent().find("DELE"), std::string::npos);
+}
+
+// --- Passive mode -------------------------------------------------------
+
+struct PasvCase {
+    const char* name;
+    const char* reply;
+    int port;              // expected data port; -1 when PASV fails
+    const char* message;
+};
+
+class FtpPasvTest : public FtpClientTest, public ::testing::WithParamInterface<PasvCase> {};
+
+TEST_P(FtpPasvTest, DataConnectionGoesToTheControlAddress) {
+    const PasvCase& c = GetParam();
+    ScriptedConnection& control = loggedIn(net);
+    control.answer(c.reply).answer("150 Opening BINARY connection").line("226 Done");
+    net.expectConnection().data("payload").closeByPeer();
+    ASSERT_TRUE(openSession());
+
+    StringSink sink;
+    int16_t result = ftp.retrieve("/WIKI/WIKI.INI", sink, nullptr, nullptr);
+
+    if (c.port >= 0) {
+        EXPECT_EQ(result, 0) << error.text();
+        EXPECT_EQ(sink.bytes, "payload");
+        ASSERT_EQ(net.connectionCount(), 2u);
+        ScriptedConnection& data = net.connection(1);
+        EXPECT_EQ(data.port, c.port);
+        EXPECT_EQ(std::memcmp(data.address, server, 4), 0);
+        EXPECT_EQ(data.receiveBufferSize, FtpClient::dataReceiveBuffer);
+        EXPECT_TRUE(data.closed);
+    } else {
+        EXPECT_EQ(result, -1);
+        EXPECT_STREQ(error.text(), c.message);
+        EXPECT_EQ(net.attempts.size(), 1u);
+    }
+}
+
+const PasvCase pasvCases[] = {
+    {"OtherAddressInParentheses", "227 Entering Passive Mode (10,0,0,5,195,80)", 50000, ""},
+    {"WithoutParentheses", "227 Entering Passive Mode 10,0,0,5,4,1", 1025, ""},
+    {"RightAfterTheCode", "227 =127,0,0,1,0,21.", 21, ""},
+    {"FifthNumberTakenModulo256", "227 Entering Passive Mode (1,2,3,4,300,7)", 44 * 256 + 7, ""},
+    {"FiveNumbers", "227 Entering Passive Mode (10,0,0,5,195)", -1,
+     "Bad PASV reply: 227 Entering Passive Mode (10,0,0,5,195)"},
+    {"NoNumbers", "227 Entering Passive Mode", -1, "Bad PASV reply: 227 Entering Passive Mode"},
+    {"SpaceAfterAComma", "227 Entering Passive Mode (10, 0,0,5,195,80)", -1,
+     "Bad PASV reply: 227 Entering Passive Mode (10, 0,0,5,195,80)"},
+    {"Refused", "500 PASV not understood", -1, "PASV failed: 500 PASV not understood"},
+    {"AnswerWithoutCode", "Entering Passive Mode (1,2,3,4,5,6)", -1,
+     "PASV failed: Entering Passive Mode (1,2,3,4,5,6)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpPasvTest, ::testing::ValuesIn(pasvCases),
+                         [](const ::testing::TestParamInfo<PasvCase>& info) { return info.param.name; });
+
+// --- Retrieving ---------------------------------------------------------
+
+struct RetrCase {
+    const char* name;
+    const char* retrAnswer;
+    const char* finalAnswer;   // null: none is sent
+    int result;
+    const char* message;       // null: the error text stays as it was
+};
+
+class FtpRetrTest : public FtpClientTest, public ::testing::WithParamInterface<RetrCase> {};
+
+TEST_P(FtpRetrTest, ResultFollowsTheServersAnswers) {
+    const RetrCase& c = GetParam();
+    ScriptedConnection& control = sessionWithRetr(c.retrAnswer);
+    if (c.finalAnswer != nullptr) {
+        control.line(c.finalAnswer);
+    }
+    net.expectConnection().data("page text").closeByPeer();
+    ASSERT_TRUE(openSession());
+    error.set("earlier message");
+
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/WIKI/EN/P0000001.TXT", sink, nullptr, nullptr), c.result);
+    EXPECT_STREQ(error.text(), c.message != nullptr ? c.message : "earlier message");
+    EXPECT_TRUE(net.connection(1).closed);
+    EXPECT_EQ(net.openConnections(), 1);
+    ftp.close();
+    EXPECT_EQ(net.openConnections(), 0);
+}
+
+const RetrCase retrCases[] = {
+    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", 0, "earlier message"},
+    {"Confirmed250", "150 Opening BINARY connection", "250 Done", 0, "earlier message"},
+    {"AlreadyOpen125", "125 Data connection already open", "226 Done", 0, "earlier message"},
+    {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, 550, nullptr},
+    {"FinalReplyIs451", "150 Opening", "451 Local error in processing", -1,
+     "Transfer failed: 451 Local error in processing"},
+    {"AnswerWithoutCode", "what?", nullptr, -1, "Transfer failed: what?"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
+                         [](const ::testing::TestParamInfo<RetrCase>& info) { return info.param.name; });
+
+TEST_F(FtpClientTest, DataArrivesInOrderAcrossManyChunks) {
+    sessionWithRetr("150 Opening").line("226 Done");
+    ScriptedConnection& data = net.expectConnection();
+    std::string expected;
+    for (int i = 0; i < 50; ++i) {
+        std::string chunk(static_cast<size_t>(1 + i * 97 % 3000), static_cast<char>('A' + i % 26));
+        expected += chunk;
+        data.data(chunk);
+    }
+    data.closeByPeer();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 0) << error.text();
+    EXPECT_EQ(sink.bytes, expected);
+}
+
+struct DataFailureCase {
+    const char* name;
+    std::function<void(ScriptedNetwork&)> data;
+    long sinkFailsAfter;
+    const char* message;
+};
+
+class FtpDataFailureTest : public FtpClientTest, public ::testing::WithParamInterface<DataFailureCase> {};
+
+TEST_P(FtpDataFailureTest, FailedTransferLeavesTheControlConnectionOpen) {
+    const DataFailureCase& c = GetParam();
+    sessionWithRetr("150 Opening").line("226 Done");
+    c.data(net);
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    sink.failAfter = c.sinkFailsAfter;
+    EXPECT_EQ(ftp.retrieve("/A", sink, "EN A", nullptr), -1);
+    EXPECT_STREQ(error.text(), c.message);
+    EXPECT_EQ(net.openConnections(), 1);
+}
+
+const DataFailureCase dataFailureCases[] = {
+    {"DataConnectionBreaks",
+     [](ScriptedNetwork& n) { n.expectConnection().data("part").fail(); }, -1, "Data connection error"},
+    {"DataConnectionRefused",
+     [](ScriptedNetwork& n) {
+         n.refuseConnection();
+         n.refuseConnection();
+         n.refuseConnection();
+     },
+     -1, "Data connection failed"},
+    {"SinkFails", [](ScriptedNetwork& n) { n.expectConnection().data("0123456789").closeByPeer(); }, 4,
+     "Disk full?"},
+    {"CtrlBreakDuringTheDownload",
+     [](ScriptedNetwork& n) { n.expectConnection().data("first").pressBreak().data("second").closeByPeer(); },
+     -1, "Interrupted"},
+    // 301 silent receives: 30.1 s since the last byte.
+    {"SilentForMoreThanThirtySeconds",
+     [](ScriptedNetwork& n) { n.expectConnection().data("x").silent(301).data("y").closeByPeer(); }, -1,
+     "Transfer timed out"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpDataFailureTest, ::testing::ValuesIn(dataFailureCases),
+                         [](const ::testing::TestParamInfo<DataFailureCase>& info) { return info.param.name; });
+
+TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
+    sessionWithRetr("150 Opening").line("226 Done");
+    net.expectConnection().data("x").silent(300).data("y").closeByPeer();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 0) << error.text();
+    EXPECT_EQ(sink.bytes, "xy");
+}
+
+TEST_F(FtpClientTest, ProgressIsReportedAtMostEvery500Ms) {
+    sessionWithRetr("150 Opening").line("226 Done");
+    ScriptedConnection& data = net.expectConnection();
+    for (int i = 0; i < 40; ++i) {
+        data.data(std::string(100, 'd'));
+    }
+    data.closeByPeer();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    RecordingListener listener(clock);
+    uint32_t begin = clock.now;
+
+    EXPECT_EQ(ftp.retrieve("/WIKI/EN/P0000001.TXT", sink, "EN P0000001.TXT", &listener), 0);
+
+    // A chunk every 100 ms: a report with every sixth chunk, 600 ms apart.
+    ASSERT_EQ(listener.reports.size(), 6u);
+    uint32_t previous = 0;
+    for (size_t i = 0; i < listener.reports.size(); ++i) {
+        const Report& report = listener.reports[i];
+        EXPECT_EQ(report.label, "EN P0000001.TXT");
+        EXPECT_EQ(report.bytes, 600u * (i + 1));
+        EXPECT_GT(report.at - (i == 0 ? begin : previous), FtpClient::progressIntervalMs);
+        previous = report.at;
+    }
+}
+
+// --- Ending the session -------------------------------------------------
+
+TEST_F(FtpClientTest, CloseWithoutSessionDoesNothing) {
+    ftp.close();
+    EXPECT_TRUE(net.attempts.empty());
+    EXPECT_FALSE(error.isSet());
+}
+
+TEST_F(FtpClientTest, CloseSaysQuitAndReadsTheAnswer) {
+    ScriptedConnection& control = loggedIn(net);
+    control.answer("221 Goodbye");
+    ASSERT_TRUE(openSession());
+    ftp.close();
+    EXPECT_EQ(control.sentLines().back(), "QUIT");
+    EXPECT_STREQ(ftp.lastReply(), "221 Goodbye");
+    EXPECT_TRUE(control.closed);
+    EXPECT_FALSE(error.isSet());
+    ftp.close();
+    EXPECT_EQ(control.sentLines().size(), 4u);
+}
+
+}  // namespace
