@@ -77,8 +77,8 @@ def read_config(source, report):
     config = Config()
     path = os.path.join(source, CONFIG_NAME)
     if not os.path.isfile(path):
-        report.error(CONFIG_NAME, 0, "missing: the source folder needs a %s that lists the languages"
-                     % CONFIG_NAME)
+        report.error(CONFIG_NAME, 0, "missing: the source folder needs a %s that lists the "
+                     "languages" % CONFIG_NAME)
         return None
     lines = read_lines(path, CONFIG_NAME, report)
     if lines is None:
@@ -120,8 +120,6 @@ def read_config(source, report):
         report.error(CONFIG_NAME, 0, "no languages = line")
     elif not config.languages:
         report.error(CONFIG_NAME, 0, "the languages line lists no language")
-    if len(",".join(config.languages)) > fmt.MAX_INI_VALUE:
-        report.error(CONFIG_NAME, 0, "the language list is too long for WIKI.INI")
     if config.web and ("{route}" not in config.web):
         report.error(CONFIG_NAME, 0, "web = needs {route} (and may use {lang})")
     return config
@@ -277,10 +275,9 @@ def parse_page(path, display, language, languages, report):
 
 def unshowable(page):
     found = {}
-    for key in ("title",):
-        for ch in page.value(key) or "":
-            if not fmt.reader_can_show(ch):
-                found.setdefault(ch, page.line(key))
+    for ch in page.value("title") or "":
+        if not fmt.reader_can_show(ch):
+            found.setdefault(ch, page.line("title"))
     for offset, line in enumerate(page.body):
         if line.startswith("%%"):
             continue
@@ -602,10 +599,9 @@ class PageContext:
 
 
 class BuiltPage:
-    def __init__(self, number, data, lines):
+    def __init__(self, number, data):
         self.number = number
         self.data = data
-        self.lines = lines
 
 
 def web_address(config, page):
@@ -625,17 +621,15 @@ def build_page(page, code, wiki, numbers, config, report):
     if page.value("url") is None and url:
         check_address(page, 0, url, fmt.MAX_URL_BYTES, "the web address from %s" % CONFIG_NAME,
                       report)
+    # The limits on titles and addresses keep every header line well inside
+    # the 255 bytes the reader takes of it.
     header = ["TITLE=" + page.title, "URL=" + url]
     header += ["L=%d %s" % (k, target) for k, target in enumerate(context.targets, 1)]
-    for line in header:
-        if len(line.encode("utf-8")) > fmt.MAX_HEADER_LINE_BYTES:
-            context.error(0, "header line %r... is over %d bytes"
-                         % (line[:20], fmt.MAX_HEADER_LINE_BYTES))
     for data, line in body:
         if len(data) > fmt.MAX_BODY_LINE_BYTES:
-            context.error(line, "this makes a page line of %d bytes: the reader "
-                         "keeps %d (shorten the line or its markup)"
-                         % (len(data), fmt.MAX_BODY_LINE_BYTES))
+            context.error(line, "this makes a page line of %d bytes: the reader keeps %d "
+                          "(shorten the line or its markup)"
+                          % (len(data), fmt.MAX_BODY_LINE_BYTES))
     total = len(header) + 1 + len(body)
     if len(header) + 1 > fmt.MAX_PAGE_LINES:
         # The reader records 6000 lines; a header longer than that would
@@ -645,21 +639,22 @@ def build_page(page, code, wiki, numbers, config, report):
                                            fmt.MAX_PAGE_LINES))
     elif total > fmt.MAX_PAGE_LINES:
         cut = body[fmt.MAX_PAGE_LINES - len(header) - 1][1]
-        context.warning(cut, "the page has %d lines: the reader shows the first %d "
-                       "and points to the page's web address %s for the rest (it stops near this "
-                       "line)" % (total, fmt.MAX_PAGE_LINES, url or "(none given)"))
+        context.warning(cut, "the page has %d lines: the reader shows the first %d and "
+                        "points to the page's web address %s for the rest (it stops near this "
+                        "line)" % (total, fmt.MAX_PAGE_LINES, url or "(none given)"))
     if report.errors != errors:
         return None
     data = "\n".join(header).encode("utf-8") + b"\n\n"
     if body:
         data += b"\n".join(line for line, _ in body) + b"\n"
-    return BuiltPage(numbers[page.route], data, total)
+    return BuiltPage(numbers[page.route], data)
 
 
 class LanguageExport:
     def __init__(self, code):
         self.code = code
         self.files = []             # (name, bytes), INDEX.TXT first
+        self.page_count = 0
 
 
 def build_language(code, wiki, numbers, config, report):
@@ -755,9 +750,14 @@ def generation_text(generation, digest):
 
 
 def wiki_ini(config, generation):
-    return ("; %s export, made by build_export.py\nFORMAT=%d\nGENERATION=%d\nLANGUAGES=%s\n"
-            % (config.name, fmt.FORMAT_VERSION, generation, ",".join(config.languages))
-            ).encode("utf-8")
+    # The keys come first: the reader reads 511 bytes of this file, and the
+    # comment with the wiki's name is dropped rather than let it push them out.
+    keys = ("FORMAT=%d\nGENERATION=%d\nLANGUAGES=%s\n"
+            % (fmt.FORMAT_VERSION, generation, ",".join(config.languages))).encode("ascii")
+    comment = ("; %s export, made by build_export.py\n" % config.name).encode("utf-8")
+    if len(keys) + len(comment) > fmt.MAX_INI_BYTES:
+        return keys
+    return keys + comment
 
 
 # ---------------------------------------------------------------- writing
@@ -793,7 +793,8 @@ def check_output(source, output, config, report):
 
 
 def write_export(output, config, exports, generation, report):
-    """Pages and lists first, WIKI.INI last: a reader that sees the new generation finds its files."""
+    """Pages and lists first, WIKI.INI last: a reader that sees the new generation
+    finds the files that belong to it."""
     os.makedirs(output, exist_ok=True)
     for export in exports:
         folder = os.path.join(output, export.code)

@@ -13,7 +13,6 @@ FORMAT_VERSION = 1
 
 MAX_LANGUAGES = 8              # slots in the reader's descriptor
 MAX_LANGUAGE_CODE = 3          # characters per language code
-MAX_INI_VALUE = 47             # a WIKI.INI value is copied into 48 bytes
 MAX_INI_BYTES = 511            # WIKI.INI is read into 512 bytes
 MAX_PAGES = 600                # entries of the page index
 MAX_INDEX_BYTES = 39999        # INDEX.TXT buffer of 40000 bytes
@@ -21,7 +20,6 @@ MAX_FILE_LIST_BYTES = 16383    # FILES.LST buffer of 16384 bytes
 MAX_PAGE_NUMBER = 65535        # page numbers are 16-bit, 0 is never a page
 MAX_TITLE_BYTES = 79           # the page reader keeps 79 bytes of TITLE=
 MAX_URL_BYTES = 127            # and 127 of URL=
-MAX_HEADER_LINE_BYTES = 255    # header lines go through a 256-byte buffer
 MAX_LINK_TARGET_BYTES = 159    # link targets are fetched into 160 bytes
 MAX_BODY_LINE_BYTES = 399      # body lines are read into 400 bytes
 MAX_PAGE_LINES = 6000          # lines the reader records per page

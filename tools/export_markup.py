@@ -363,7 +363,7 @@ class BodyRenderer:
         return i
 
     def _prefixed_block(self, lines, i, first_line, marker, style, indent):
-        """Quotes and remarks: every line starts with the marker; a bare marker line is a blank line."""
+        """Quotes and remarks: every line starts with the marker; a bare marker is an empty line."""
         start = i
         while i < len(lines) and lines[i].startswith(marker) and not lines[i].startswith("%%"):
             i += 1
@@ -374,7 +374,8 @@ class BodyRenderer:
             if paragraph:
                 cells = self._inline("\n".join(paragraph), first_line + paragraph_start, style)
                 prefix = plain_cells(indent, style)
-                self.emit_cells(wrap(cells, self.width, prefix, prefix), first_line + paragraph_start)
+                self.emit_cells(wrap(cells, self.width, prefix, prefix),
+                                first_line + paragraph_start)
 
         for k in range(start, i):
             content = lines[k][len(marker):].strip()

@@ -216,10 +216,11 @@ def page_source(route, title=None, body="Text.\n", updated="2024-01-01", extra="
             % (title or "Page " + route, route, updated, extra, body))
 
 
-def write_source(folder, pages, languages="EN", web="https://wiki.example.org/{lang}{route}"):
+def write_source(folder, pages, languages="EN", web="https://wiki.example.org/{lang}{route}",
+                 name="Test wiki"):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "wiki.conf"), "w", encoding="utf-8") as handle:
-        handle.write("name = Test wiki\nlanguages = %s\nweb = %s\n" % (languages, web))
+        handle.write("name = %s\nlanguages = %s\nweb = %s\n" % (name, languages, web))
     for code in re.split(r"[,\s]+", languages):
         os.makedirs(os.path.join(folder, code), exist_ok=True)
     for name, text in pages.items():
@@ -582,6 +583,21 @@ class PageFormatTest(TempCase):
                 data = self.build_body(markup + "\n")
                 body = data.split(b"\n\n", 1)[1]
                 self.assertEqual(body.decode("utf-8").split("\n")[:-1], expected)
+
+    def test_descriptor_keys_are_inside_what_the_reader_reads(self):
+        for name in ("Velkarro Wiki", "Ő" * 300):
+            with self.subTest(name[:20]):
+                source = os.path.join(self.temp, "named")
+                output = os.path.join(self.temp, "named-out")
+                write_source(source, {code + "/a.txt": page_source("/a")
+                                      for code in ("EN", "HU", "DE")}, "EN, HU, DE", name=name)
+                code, _, err = run_builder(source, output)
+                self.assertEqual(code, 0, err)
+                with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+                    data = handle.read()
+                self.assertLessEqual(len(data), 511)
+                self.assertEqual(data.split(b"\n")[:3],
+                                 [b"FORMAT=1", b"GENERATION=1", b"LANGUAGES=EN,HU,DE"])
 
     def test_wrapping_restarts_style_and_link(self):
         words = " ".join("word%02d" % k for k in range(30))

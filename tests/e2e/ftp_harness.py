@@ -2,7 +2,7 @@
 """A real FTP server on 127.0.0.1 for the end-to-end tests (pyftpdlib).
 
     ftp_harness.py --root FOLDER --user NAME --password WORD [--port N]
-                   [--events FILE] [--die-in-retr N]
+                   [--events FILE] [--die-in-retr N] [--exit-on-stdin-eof]
 
 Serves FOLDER read-only to one user.  Once it listens it prints one line,
 "PORT <number>", on standard output (--port 0, the default, takes a free
@@ -10,6 +10,9 @@ port).  With --events every login, RETR and finished or broken transfer is
 appended to FILE as a tab-separated line "EVENT<TAB>SESSION<TAB>DETAIL",
 where SESSION names the control connection, so that a test can count
 logins and see which file went over which session.
+
+With --exit-on-stdin-eof it also ends when its standard input closes, so
+that a test that is killed before its cleanups takes its server along.
 
 --die-in-retr N makes the server die in the middle of the N-th RETR of its
 life (counted over all sessions): it sends the first half of that file on
@@ -21,6 +24,7 @@ import argparse
 import logging
 import os
 import sys
+import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -57,6 +61,15 @@ class DyingProducer:
             return self.data
         self.events.write("DIED", self.session, "%s after %d bytes" % (self.path, len(self.data)))
         os._exit(0)
+
+
+def exit_when_stdin_closes():
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except OSError:
+        pass
+    os._exit(0)
 
 
 def make_handler(events, die_in_retr):
@@ -113,6 +126,7 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--events")
     parser.add_argument("--die-in-retr", type=int, default=0)
+    parser.add_argument("--exit-on-stdin-eof", action="store_true")
     args = parser.parse_args(argv)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -124,6 +138,8 @@ def main(argv=None):
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", args.port), handler)
     server.max_cons = 64
+    if args.exit_on_stdin_eof:
+        threading.Thread(target=exit_when_stdin_closes, daemon=True).start()
     sys.stdout.write("PORT %d\n" % server.socket.getsockname()[1])
     sys.stdout.flush()
     try:

@@ -284,11 +284,13 @@ class FtpServer:
     def start(self):
         command = [PYTHON, FTP_SERVER, "--root", self.root, "--user", self.user,
                    "--password", self.password, "--port", str(self.wanted_port),
-                   "--events", self.events_path]
+                   "--events", self.events_path, "--exit-on-stdin-eof"]
         if self.die_in_retr:
             command += ["--die-in-retr", str(self.die_in_retr)]
         self._stderr = open(self.stderr_path, "ab")
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        # The server lives as long as this pipe is open: when the tests are
+        # killed, it goes with them.
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=self._stderr)
         _servers.append(self)
         deadline = time.monotonic() + 15
@@ -334,6 +336,7 @@ class FtpServer:
                 except subprocess.TimeoutExpired:
                     self.process.kill()
                     self.process.wait(timeout=5)
+            self.process.stdin.close()
             self.process.stdout.close()
             self._stderr.close()
             self.process = None

@@ -5,7 +5,6 @@ by the project's export builder."""
 
 import os
 import re
-import shutil
 import sys
 import unittest
 
@@ -460,7 +459,7 @@ class CommandLineTest(BatchTest):
 
 # ---------------------------------------------------------------- hostile exports
 
-CACHE_PATH = re.compile(r"CACHE(/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
+CACHE_PATH = re.compile(r"^CACHE(/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
 
 
 class HostileExportTest(BatchTest):

@@ -36,8 +36,10 @@ def parse_arguments(argv):
 
 
 def stop_when_stdin_closes():
+    # os.read, not sys.stdin: a daemon thread blocked in a buffered read
+    # would hold its lock while the interpreter shuts down.
     try:
-        while sys.stdin.buffer.read(4096):
+        while os.read(0, 4096):
             pass
     except OSError:
         pass

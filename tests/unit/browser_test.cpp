@@ -56,7 +56,10 @@ volatile long heapAllocations = 0;
 #endif
 
 #ifdef QUARVEL_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own hook interface (declared here: the compiler
+// does not always ship its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
 namespace {
 void countAllocation(const volatile void*, size_t)
 {
@@ -1012,6 +1015,22 @@ TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt)
     });
     keyboard.add(keys::enter);
     keyboard.then([&] { EXPECT_EQ(" Select a link with Tab first", status()); });
+    run();
+}
+
+TEST_F(BrowserTest, TheOnlyLinkOfAPageIsFoundAgain)
+{
+    fillCache();
+    openByTitle("chain 05");
+    for (uint16_t key : {keys::tab, keys::tab, keys::shiftTab, keys::shiftTab}) {
+        keyboard.add(key);
+        keyboard.then([&] {
+            EXPECT_EQ(0, browser->linkSelection().line);
+            EXPECT_EQ(5, browser->linkSelection().column);
+            EXPECT_EQ(8, browser->linkSelection().length);
+            EXPECT_EQ(std::string(" ") + arrow + " Chain 06", status());
+        });
+    }
     run();
 }
 

@@ -1,0 +1,349 @@
+"""The browser as a user meets it: the real program in a real
+pseudo-terminal, against a real FTP server on 127.0.0.1 serving the demo
+wiki's export.  What the terminal shows is read back through pyte, cell by
+cell, with its colours.
+"""
+
+import errno
+import fcntl
+import os
+import re
+import select
+import signal
+import struct
+import sys
+import termios
+import time
+import unittest
+
+import pyte
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import quarvel_harness as harness  # noqa: E402
+
+LEAVE = b"\x1b[?1049l"
+ENTER = b"\x1b[?1049h"
+
+# The keys as an xterm sends them.
+DOWN = b"\x1b[B"
+PAGE_DOWN = b"\x1b[6~"
+TAB = b"\t"
+ENTER_KEY = b"\r"
+BACKSPACE = b"\x7f"
+ESC = b"\x1b"
+F2 = b"\x1bOQ"
+F6 = b"\x1b[17~"
+
+WAIT = 30.0 if harness.sanitized() else 15.0
+
+
+class Terminal:
+    """The program on an 80 x 25 pseudo-terminal, read through pyte."""
+
+    def __init__(self, program, environment=None):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.original_modes = termios.tcgetattr(self.slave)
+        env = program.environment({"TERM": "xterm-256color"})
+        env.pop("NO_COLOR", None)
+        for name, value in (environment or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        self.pid = os.fork()
+        if self.pid == 0:
+            try:
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                for fd in (0, 1, 2):
+                    os.dup2(self.slave, fd)
+                os.closerange(3, 256)
+                os.chdir(program.folder)
+                os.execve(program.binary, [program.binary], env)
+            finally:
+                os._exit(127)
+        self.screen = pyte.Screen(80, 25)
+        self.stream = pyte.ByteStream(self.screen)
+        self.raw = bytearray()
+        self.status = None
+
+    def pump(self, seconds):
+        """Reads what the program writes, for at most the given time."""
+        deadline = time.monotonic() + seconds
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return
+            ready, _, _ = select.select([self.master], [], [], left)
+            if not ready:
+                return
+            try:
+                data = os.read(self.master, 65536)
+            except OSError as error:
+                if error.errno == errno.EIO:
+                    return
+                raise
+            if not data:
+                return
+            self.raw.extend(data)
+            self.stream.feed(data)
+
+    def settle(self, quiet=0.3, limit=WAIT):
+        """Reads until the program has been silent for a while."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            before = len(self.raw)
+            self.pump(quiet)
+            if len(self.raw) == before:
+                return
+
+    def wait_for(self, condition, what, seconds=WAIT):
+        """Waits until the condition holds; returns the seconds it took."""
+        started = time.monotonic()
+        deadline = started + seconds
+        while True:
+            if condition():
+                return time.monotonic() - started
+            if time.monotonic() > deadline:
+                raise AssertionError("timed out waiting for %s; the screen shows:\n%s"
+                                     % (what, "\n".join(self.screen.display)))
+            self.pump(0.005)
+
+    def type(self, data):
+        os.write(self.master, data)
+        if data == ESC:
+            # A lone Esc is told from the start of a sequence by a pause.
+            self.pump(0.15)
+
+    def row(self, number):
+        return self.screen.display[number]
+
+    def cell(self, row, column):
+        return self.screen.buffer[row][column]
+
+    def title(self):
+        return self.row(0)
+
+    def status_line(self):
+        return self.row(23).rstrip()
+
+    def wait_end(self, seconds=WAIT):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status = status
+                self.pump(0.1)
+                return status
+            self.pump(0.05)
+        raise AssertionError("the program did not end; the screen shows:\n%s"
+                             % "\n".join(self.screen.display))
+
+    def modes(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            except OSError:
+                pass
+        os.close(self.master)
+        os.close(self.slave)
+
+
+def selected_row(terminal):
+    """The contents row drawn white on blue, or None."""
+    for row in range(2, 22):
+        if terminal.cell(row, 0).bg == "blue" and terminal.cell(row, 70).bg == "blue":
+            return row
+    return None
+
+
+@unittest.skipUnless(harness.binary(), "the quarvel binary is not built")
+class BrowserPtyTest(unittest.TestCase):
+
+    def setUp(self):
+        self.work = harness.Workspace("quarvel-browser-pty-")
+        self.addCleanup(self.work.close)
+        self.export = harness.copy_export(harness.demo_export(), self.work.path("server"))
+        self.program = harness.Program(self.work.path("program"))
+
+    def serve(self):
+        server = harness.FtpServer(self.export.root, self.work.path("logs")).start()
+        self.addCleanup(server.stop)
+        self.program.configure(server)
+        return server
+
+    def start(self, environment=None):
+        terminal = Terminal(self.program, environment)
+        self.addCleanup(terminal.close)
+        return terminal
+
+    def leave(self, terminal):
+        """Esc until the program ends; it must end with status 0 and give the terminal back."""
+        for _ in range(3):
+            if terminal.status is not None:
+                break
+            terminal.type(ESC)
+            pid, status = os.waitpid(terminal.pid, os.WNOHANG)
+            if pid == terminal.pid:
+                terminal.status = status
+        status = terminal.status if terminal.status is not None else terminal.wait_end()
+        self.assertTrue(os.WIFEXITED(status), status)
+        self.assertEqual(0, os.WEXITSTATUS(status))
+        self.assertEqual(terminal.original_modes, terminal.modes(), "terminal modes given back")
+        leave = terminal.raw.rfind(LEAVE)
+        self.assertGreater(leave, terminal.raw.rfind(ENTER), "alternate screen left")
+        self.assertIn(b"\x1b[?25h", terminal.raw[leave - 32:], "cursor shown again")
+
+    def test_reading_the_demo_wiki(self):
+        self.serve()
+        pages = len(self.export.index_lines("EN"))
+        terminal = self.start()
+
+        # The contents, with the title bar, the legend and the refresh.
+        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the refresh")
+        self.assertEqual(" QUARVEL 0.2.0 - Velkarro Wiki", terminal.title()[:30])
+        self.assertEqual("EN  #3 ", terminal.title()[72:79])
+        self.assertEqual(("white", "blue", True),
+                         (terminal.cell(0, 1).fg, terminal.cell(0, 1).bg, terminal.cell(0, 1).bold))
+        self.assertEqual(" %d pages, export #3 (new)" % pages, terminal.status_line())
+        self.assertTrue(terminal.row(24).startswith(" Enter Read  Type Search  F2 Language"))
+        self.assertEqual(("red", "white"), (terminal.cell(24, 1).fg, terminal.cell(24, 1).bg))
+        self.assertEqual(" Velkarro Wiki", terminal.row(2)[:14])
+        self.assertEqual(2, selected_row(terminal))
+        self.assertEqual("1/%d" % pages, terminal.row(22)[66:].strip())
+
+        # One Down: the selection moves; only the changed cells are sent.
+        terminal.settle()
+        mark = len(terminal.raw)
+        terminal.type(DOWN)
+        down_seconds = terminal.wait_for(lambda: selected_row(terminal) == 3, "the selection")
+        terminal.settle(quiet=0.2)
+        down_bytes = len(terminal.raw) - mark
+        self.assertEqual("2/%d" % pages, terminal.row(22)[66:].strip())
+
+        # Typing narrows the list.
+        terminal.type(b"zorda")
+        terminal.wait_for(lambda: terminal.row(22).startswith(" Search: zorda_"), "the search")
+        listed = [terminal.row(row).strip() for row in range(2, 22) if terminal.row(row).strip()]
+        self.assertTrue(listed[0].startswith("Zorda"), listed)
+        self.assertTrue(all("zorda" in line.lower() for line in listed), listed)
+        self.assertLess(len(listed), pages)
+
+        # Enter opens the page in its colours.
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "the Zorda page")
+        self.assertIn("EN  1-22/", terminal.title())
+        heading = terminal.cell(1, 1)
+        self.assertEqual(("Z", "brown", True), (heading.data, heading.fg, heading.bold),
+                         "a heading of style 1 is yellow")
+        link_column = terminal.row(2).index("Gábor")
+        link = terminal.cell(2, link_column)
+        self.assertEqual(("blue", True, "black"), (link.fg, link.bold, link.bg), "a link is light blue")
+        self.assertTrue(terminal.row(24).startswith(" Tab Next link  Enter Follow"))
+
+        # One PgDn on the page.
+        terminal.settle()
+        mark = len(terminal.raw)
+        terminal.type(PAGE_DOWN)
+        page_seconds = terminal.wait_for(lambda: "EN  22-" in terminal.title(), "PgDn")
+        terminal.settle(quiet=0.2)
+        page_bytes = len(terminal.raw) - mark
+        terminal.type(b"\x1b[H")   # Home
+        terminal.wait_for(lambda: "EN  1-22/" in terminal.title(), "Home")
+
+        # Tab selects the first link, black on grey, and shows its target.
+        terminal.type(TAB)
+        terminal.wait_for(lambda: terminal.cell(2, link_column).bg == "white", "the selected link")
+        self.assertEqual("black", terminal.cell(2, link_column).fg)
+        self.assertEqual(" \u2192 Gábor Szélkiss", terminal.status_line())
+
+        # Enter follows it, Backspace comes back with the link selected.
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: terminal.title().startswith(" Gábor Szélkiss"), "the link's page")
+        terminal.type(BACKSPACE)
+        terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "back on Zorda")
+        terminal.wait_for(lambda: terminal.cell(2, link_column).bg == "white", "the link again")
+        self.assertEqual(" \u2192 Gábor Szélkiss", terminal.status_line())
+
+        # F2: the same page in Hungarian.
+        terminal.type(F2)
+        terminal.wait_for(lambda: "HU  1-" in terminal.title(), "the Hungarian page")
+        self.assertTrue(terminal.title().startswith(" Zorda "))
+
+        # Esc to the contents, F6 downloads every Hungarian page.
+        terminal.type(ESC)
+        terminal.wait_for(lambda: terminal.row(24).startswith(" Enter Read"), "the contents")
+        self.assertEqual("HU  #3 ", terminal.title()[72:79])
+        missing = [name for name in self.export.listed_names("HU")
+                   if name not in self.program.cached("HU")]
+        self.assertGreater(len(missing), 3)
+        terminal.type(F6)
+        terminal.wait_for(lambda: terminal.status_line().startswith(" Downloaded "), "F6", 120)
+        self.assertEqual(" Downloaded %d pages: every HU page can be read offline" % len(missing),
+                         terminal.status_line())
+        cached = self.program.cached("HU")
+        for name in self.export.listed_names("HU"):
+            self.assertEqual(self.export.read("HU", name), cached.get(name), name)
+
+        # Esc clears the search, the next one leaves.
+        terminal.type(ESC)
+        terminal.wait_for(lambda: not terminal.row(22).startswith(" Search:"), "the search cleared")
+        self.leave(terminal)
+
+        down_ms = down_seconds * 1000
+        page_ms = page_seconds * 1000
+        print("\nbrowser in a terminal: one Down on the contents sent %d bytes and was drawn in "
+              "%.1f ms; one PgDn on a page sent %d bytes and was drawn in %.1f ms"
+              % (down_bytes, down_ms, page_bytes, page_ms))
+        self.assertLess(down_bytes, 1000, "a Down redraws changed cells only")
+        self.assertLess(page_bytes, 4000)
+
+    def test_without_network_and_cache(self):
+        # The stack's configuration names no packet driver: no network at all.
+        with open(self.program.mtcp, "w") as handle:
+            handle.write("# no packet driver\r\n")
+        self.program.configure(PORT=harness.free_port())
+        terminal = self.start()
+        terminal.wait_for(lambda: terminal.status_line().startswith(" Error: "), "the refresh error")
+        self.assertEqual(("white", "red"), (terminal.cell(23, 1).fg, terminal.cell(23, 1).bg))
+        self.assertEqual("red", terminal.cell(23, 79).bg)
+        for row in range(2, 22):
+            self.assertEqual("", terminal.row(row).strip(), "row %d" % row)
+        self.assertEqual("0/0", terminal.row(22)[66:].strip())
+        self.assertEqual("EN  ", terminal.title()[76:80])
+        terminal.type(ENTER_KEY)
+        terminal.type(DOWN)
+        terminal.settle()
+        self.assertEqual("0/0", terminal.row(22)[66:].strip())
+        self.assertFalse(os.path.exists(os.path.join(self.program.cache, "EN", "INDEX.TXT")))
+        self.leave(terminal)
+
+    def test_without_colours_only_normal_and_inverse(self):
+        self.serve()
+        terminal = self.start({"NO_COLOR": "1"})
+        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the refresh")
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: terminal.row(24).startswith(" Tab Next link"), "a page")
+        terminal.type(TAB)
+        terminal.settle()
+        for row in range(25):
+            for column in range(80):
+                cell = terminal.cell(row, column)
+                self.assertEqual(("default", "default"), (cell.fg, cell.bg), (row, column))
+        self.assertTrue(terminal.cell(0, 1).reverse, "the title bar is inverse")
+        self.assertTrue(terminal.cell(24, 1).reverse, "the legend is inverse")
+        drawn = bytes(terminal.raw[terminal.raw.find(ENTER):])
+        renditions = set(re.findall(rb"\x1b\[[0-9;]*m", drawn))
+        self.assertLessEqual(renditions, {b"\x1b[0m", b"\x1b[0;7m", b"\x1b[m", b"\x1b[7m"},
+                             renditions)
+        self.leave(terminal)
+
+
+if __name__ == "__main__":
+    unittest.main()
