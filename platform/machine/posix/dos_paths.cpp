@@ -12,7 +12,9 @@
 #include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,20 +55,33 @@ bool sameNameNoCase(const char* a, const char* b) {
 }
 
 bool findNameNoCase(const char* folder, const char* wanted, char* found, size_t size) {
-    DIR* dir = opendir(folder);
-    if (dir == nullptr) return false;
+    // A DOS call takes no memory from the program.  opendir would take a
+    // heap block on every lookup of a name that does not exist yet (each
+    // file a download creates), so the folder is read straight into a
+    // fixed buffer instead.
+    alignas(8) static char entries[8192];
+    int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return false;
     bool matched = false;
-    while (dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-        if (!sameNameNoCase(entry->d_name, wanted)) continue;
-        size_t length = strlen(entry->d_name);
-        if (length + 1 > size) continue;
-        memcpy(found, entry->d_name, length + 1);
-        matched = true;
-        // The exact spelling wins over a name that differs only in case.
-        if (strcmp(entry->d_name, wanted) == 0) break;
+    bool exact = false;
+    while (!exact) {
+        ssize_t filled = getdents64(dir, entries, sizeof entries);
+        if (filled <= 0) break;
+        for (ssize_t at = 0; at < filled && !exact;) {
+            const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const char* name = entry->d_name;
+            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+            if (!sameNameNoCase(name, wanted)) continue;
+            size_t length = strlen(name);
+            if (length + 1 > size) continue;
+            memcpy(found, name, length + 1);
+            matched = true;
+            // The exact spelling wins over a name that differs only in case.
+            exact = strcmp(name, wanted) == 0;
+        }
     }
-    closedir(dir);
+    close(dir);
     return matched;
 }
 
