@@ -185,7 +185,7 @@ int16_t DosNetService::receive(int16_t handle, void* buffer, uint16_t capacity) 
     if (count > 0) {
         return count;
     }
-    return false ? static_cast<int16_t>(-2) : static_cast<int16_t>(0);
+    return endOfData(tcpState(socket)) ? static_cast<int16_t>(-2) : static_cast<int16_t>(0);
 }
 
 void DosNetService::close(int16_t handle) {

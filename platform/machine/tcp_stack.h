@@ -73,7 +73,9 @@ bool tcpQueryOutstanding();
 void tcpDriveResolver();
 
 // One processing step: takes what has arrived, completes connections under
-// way, notices closes and errors.  It never waits for the network.
+// way, notices closes and errors.  It does not wait for the network; a
+// step that finds nothing at all to do may idle for a millisecond, so that
+// a loop of steps does not keep the processor busy.
 void tcpDrive();
 
 // A free socket of the pool, or null.

@@ -9,6 +9,7 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import signal
 import struct
 import sys
@@ -227,18 +228,39 @@ class BrowserPtyTest(unittest.TestCase):
         down_bytes = len(terminal.raw) - mark
         self.assertEqual("2/%d" % pages, terminal.row(22)[66:].strip())
 
+        # One PgDn on the first page, which is longer than the screen.
+        terminal.type(b"\x1b[H")   # Home
+        terminal.wait_for(lambda: selected_row(terminal) == 2, "the first item")
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: "EN  1-22/" in terminal.title(), "the first page")
+        self.assertTrue(terminal.title().startswith(" Velkarro Wiki "))
+        terminal.settle()
+        mark = len(terminal.raw)
+        terminal.type(PAGE_DOWN)
+        page_seconds = terminal.wait_for(lambda: "EN  1-22/" not in terminal.title(), "PgDn")
+        terminal.settle(quiet=0.2)
+        page_bytes = len(terminal.raw) - mark
+        self.assertRegex(terminal.title(), r"EN  \d+-\d+/\d+  $")
+        terminal.type(ESC)
+        terminal.wait_for(lambda: terminal.row(24).startswith(" Enter Read"), "the contents")
+
         # Typing narrows the list.
         terminal.type(b"zorda")
         terminal.wait_for(lambda: terminal.row(22).startswith(" Search: zorda_"), "the search")
-        listed = [terminal.row(row).strip() for row in range(2, 22) if terminal.row(row).strip()]
-        self.assertTrue(listed[0].startswith("Zorda"), listed)
-        self.assertTrue(all("zorda" in line.lower() for line in listed), listed)
+        listed = [terminal.row(row)[:66].strip() for row in range(2, 22)
+                  if terminal.row(row).strip()]
+        expected = []
+        for line in self.export.index_lines("EN"):
+            fields = line.split("\t")
+            if "zorda" in fields[5].lower() or "zorda" in fields[6].lower():
+                expected.append(fields[6])
+        self.assertEqual(expected, listed, "the pages whose title or route holds the text")
         self.assertLess(len(listed), pages)
 
         # Enter opens the page in its colours.
         terminal.type(ENTER_KEY)
         terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "the Zorda page")
-        self.assertIn("EN  1-22/", terminal.title())
+        self.assertIn("EN  1-21/21", terminal.title())
         heading = terminal.cell(1, 1)
         self.assertEqual(("Z", "brown", True), (heading.data, heading.fg, heading.bold),
                          "a heading of style 1 is yellow")
@@ -246,16 +268,6 @@ class BrowserPtyTest(unittest.TestCase):
         link = terminal.cell(2, link_column)
         self.assertEqual(("blue", True, "black"), (link.fg, link.bold, link.bg), "a link is light blue")
         self.assertTrue(terminal.row(24).startswith(" Tab Next link  Enter Follow"))
-
-        # One PgDn on the page.
-        terminal.settle()
-        mark = len(terminal.raw)
-        terminal.type(PAGE_DOWN)
-        page_seconds = terminal.wait_for(lambda: "EN  22-" in terminal.title(), "PgDn")
-        terminal.settle(quiet=0.2)
-        page_bytes = len(terminal.raw) - mark
-        terminal.type(b"\x1b[H")   # Home
-        terminal.wait_for(lambda: "EN  1-22/" in terminal.title(), "Home")
 
         # Tab selects the first link, black on grey, and shows its target.
         terminal.type(TAB)
@@ -325,13 +337,22 @@ class BrowserPtyTest(unittest.TestCase):
         self.leave(terminal)
 
     def test_without_colours_only_normal_and_inverse(self):
-        self.serve()
+        # The English pages on the disk and a server that does not answer:
+        # the pages are readable all the same, and the error is shown too.
+        shutil.copytree(self.export.path("EN"), self.program.language_folder("EN"))
+        shutil.copy(os.path.join(self.export.root, "WIKI.INI"), self.program.language_folder("EN"))
+        self.program.configure(PORT=harness.free_port())
         terminal = self.start({"NO_COLOR": "1"})
-        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the refresh")
+        terminal.wait_for(lambda: terminal.status_line().startswith(" Error: "), "the refresh")
+        self.assertEqual(" Velkarro Wiki", terminal.row(2)[:14])
         terminal.type(ENTER_KEY)
         terminal.wait_for(lambda: terminal.row(24).startswith(" Tab Next link"), "a page")
         terminal.type(TAB)
+        terminal.wait_for(lambda: terminal.status_line().startswith(" \u2192 "), "a selected link")
         terminal.settle()
+        link = terminal.row(2).index("Lake Velka")
+        self.assertTrue(terminal.cell(2, link).reverse, "the selected link is inverse")
+        self.assertFalse(terminal.cell(2, link - 2).reverse)
         for row in range(25):
             for column in range(80):
                 cell = terminal.cell(row, column)

@@ -15,9 +15,9 @@
 #include "text/notify.h"
 #include "text/text_tools.h"
 
-FolderRemoteSource::FolderRemoteSource(NetService* net, ClockService* clock, Settings* runSettings,
+FolderRemoteSource::FolderRemoteSource(NetService* network, ClockService* clock, Settings* runSettings,
                                        StatusSink* statusSink, ErrorText* errorText)
-    : RemoteSource(net, clock, runSettings, statusSink, errorText), settings(runSettings),
+    : RemoteSource(network, clock, runSettings, statusSink, errorText), settings(runSettings),
       status(statusSink), error(errorText), root(), unreachable(false), unreachableMessage(),
       failAt(0), failMessage(), connected(false), connectCount(0), attemptCount(0), fetchCount(0),
       log(), block()

@@ -16,8 +16,8 @@ public:
     static const int logSize = 256;
     static const int logNameSize = 40;
 
-    FolderRemoteSource(NetService* net, ClockService* clock, Settings* settings, StatusSink* status,
-                       ErrorText* error);
+    FolderRemoteSource(NetService* network, ClockService* clock, Settings* runSettings,
+                       StatusSink* statusSink, ErrorText* errorText);
 
     // The host folder that holds WIKI.INI and the language folders.
     void serve(const char* hostFolder);

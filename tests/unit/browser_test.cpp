@@ -345,6 +345,7 @@ protected:
           navigator(&core, &document, &settings), painter(&screen), view(&painter, "0.2.0")
     {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
+        document.setCodePage(settings.codePage);
         folder = makeTempFolder("quarvel-browser-cache");
         cacheFolder = folder + "/CACHE";
         cache.setFolder(dosPath(cacheFolder).c_str());
@@ -690,8 +691,9 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage)
         keyboard.type(c.typed);
         keyboard.then([&, c] {
             EXPECT_EQ(c.matches, browser->listView().count) << c.codePage << " " << c.typed;
-            if (c.matches == 1)
+            if (c.matches == 1) {
                 EXPECT_EQ(" Kezd", screen.textAt(2, 0, 5));
+            }
         });
         keyboard.add(keys::escape);
     }
@@ -1423,10 +1425,10 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns)
     ASSERT_GT(heapAllocations, probe);
 
     auto session = [&](ScriptedKeyboard& script) {
-        Browser session(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+        Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
         relay.setTarget(&view);
         long before = heapAllocations;
-        session.runLoop();
+        fresh.runLoop();
         long used = heapAllocations - before;
         relay.setTarget(nullptr);
         return used;

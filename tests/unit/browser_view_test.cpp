@@ -118,7 +118,7 @@ TEST(BrowserViewStyleTest, EveryStyleCharacterHasItsAttribute)
 // The contents screen over an index parsed from INDEX.TXT lines.
 class ContentsDrawingTest : public BrowserViewTest {
 protected:
-    ContentsDrawingTest() : index(indexText)
+    ContentsDrawingTest() : indexText(), index(indexText)
     {
         list.setRows(20);
         search[0] = '\0';

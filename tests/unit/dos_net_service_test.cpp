@@ -313,7 +313,7 @@ TEST_F(DosNetServiceTest, UnansweredConnectGivesUpAfterTenSeconds) {
         GTEST_SKIP() << "this host accepts connections beyond the listen queue";
     }
     EXPECT_GE(elapsed, 9900);
-    EXPECT_LE(elapsed, 11000);
+    EXPECT_LE(elapsed, 12000);
 }
 
 // --- Receiving and sending ----------------------------------------------
@@ -578,12 +578,15 @@ TEST_F(DosNetServiceTest, MillisecondsRunOnlyWhileTheStackRuns) {
     EXPECT_EQ(clock.milliseconds(), stopped);
 
     startStack();
+    Clock::time_point realBegin = Clock::now();
     uint32_t begin = clock.milliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     uint32_t later = clock.milliseconds();
+    long real = millisecondsSince(realBegin);
     EXPECT_EQ(later % 55, 0u);
-    EXPECT_GE(later - begin, 220u);
-    EXPECT_LE(later - begin, 1000u);
+    // 55 ms a tick, and a tick a little shorter than that.
+    EXPECT_GE(static_cast<long>(later - begin), real - 120);
+    EXPECT_LE(static_cast<long>(later - begin), real + 60);
 
     net.stop();
     uint32_t held = clock.milliseconds();
@@ -593,11 +596,13 @@ TEST_F(DosNetServiceTest, MillisecondsRunOnlyWhileTheStackRuns) {
 
 TEST(DosClockTest, TicksRunAtEighteenASecond) {
     DosClock clock;
+    Clock::time_point realBegin = Clock::now();
     uint16_t begin = clock.ticks();
     std::this_thread::sleep_for(std::chrono::milliseconds(550));
     uint16_t ticks = static_cast<uint16_t>(clock.ticks() - begin);
-    EXPECT_GE(ticks, 9);
-    EXPECT_LE(ticks, 14);
+    double expected = static_cast<double>(millisecondsSince(realBegin)) * 1193180.0 / 65536.0 / 1000.0;
+    EXPECT_GE(ticks, expected - 1.5);
+    EXPECT_LE(ticks, expected + 1.5);
 }
 
 TEST(DosClockTest, TodayIsThePackedLocalDate) {

@@ -72,9 +72,10 @@ protected:
         return control;
     }
 
+    // Not even a failing check may print the password.
     void expectNoPassword() {
-        EXPECT_EQ(std::strstr(error.text(), password), nullptr) << error.text();
-        EXPECT_EQ(std::strstr(ftp.lastReply(), password), nullptr) << ftp.lastReply();
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
+        EXPECT_TRUE(std::strstr(ftp.lastReply(), password) == nullptr) << "the last reply holds the password";
     }
 
     FakeClock clock;
@@ -83,6 +84,24 @@ protected:
     FtpClient ftp{net, clock, error};
     const uint8_t server[4] = {192, 0, 2, 7};
 };
+
+std::string shown(const char* text) {
+    std::string line = text;
+    for (size_t at = line.find(password); at != std::string::npos; at = line.find(password, at)) {
+        line.replace(at, std::strlen(password), "<password>");
+    }
+    return line;
+}
+
+// What the client sent, with the password written as <password>, so that
+// a failing comparison does not print it.
+std::vector<std::string> transcript(const ScriptedConnection& connection) {
+    std::vector<std::string> sent = connection.sentLines();
+    for (std::string& line : sent) {
+        line = shown(line.c_str());
+    }
+    return sent;
+}
 
 std::vector<std::string> lines(std::initializer_list<const char*> items) {
     std::vector<std::string> result;
@@ -113,12 +132,12 @@ TEST_P(FtpOpenTest, GreetsLogsInAndSelectsBinary) {
 
     EXPECT_EQ(opened, c.opens);
     if (c.opens) {
-        EXPECT_FALSE(error.isSet()) << error.text();
+        EXPECT_EQ(shown(error.text()), "");
         ftp.close();
     } else {
-        EXPECT_STREQ(error.text(), c.message);
+        EXPECT_EQ(shown(error.text()), c.message);
     }
-    EXPECT_EQ(control.sentLines(), c.commands);
+    EXPECT_EQ(transcript(control), c.commands);
     EXPECT_EQ(control.receiveBufferSize, FtpClient::controlReceiveBuffer);
     EXPECT_EQ(net.openConnections(), 0);
     expectNoPassword();
@@ -136,14 +155,14 @@ const OpenCase openCases[] = {
              .answer("200 Type set to I")
              .answer("221 Bye");
      },
-     true, "", lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+     true, "", lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
     {"GreetingInPieces",
      [](ScriptedConnection& c) {
          c.data("22").data("0 Hel").data("lo\r").data("\n331 early bird\r").data("\n");
          c.answer("230 Logged in").answer("200 Type set to I").answer("221 Bye");
      },
      // The early 331 is the answer to USER: replies are read in order.
-     true, "", lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+     true, "", lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
     {"UserAnsweredWith230",
      [](ScriptedConnection& c) {
          c.line("220 Hi").answer("230 No password needed").answer("200 OK").answer("221 Bye");
@@ -156,7 +175,7 @@ const OpenCase openCases[] = {
      [](ScriptedConnection& c) {
          c.line("220 Hi").answer("331 Password required").answer("530 Login incorrect.").answer("221 Bye");
      },
-     false, "Login failed: 530 Login incorrect.", lines({"USER reader", "PASS s3cret-pass", "QUIT"})},
+     false, "Login failed: 530 Login incorrect.", lines({"USER reader", "PASS <password>", "QUIT"})},
     {"ServerRepeatsThePassword",
      [](ScriptedConnection& c) {
          c.line("220 Hi")
@@ -165,7 +184,7 @@ const OpenCase openCases[] = {
              .answer("221 Bye");
      },
      false, "Login failed: 530 Password *********** is wrong",
-     lines({"USER reader", "PASS s3cret-pass", "QUIT"})},
+     lines({"USER reader", "PASS <password>", "QUIT"})},
     {"GreetingOf421",
      [](ScriptedConnection& c) { c.line("421 Too many users, try later").answer("221 Bye"); },
      false, "FTP error: 421 Too many users, try later", lines({"QUIT"})},
@@ -178,7 +197,7 @@ const OpenCase openCases[] = {
              .answer("221 Bye");
      },
      false, "TYPE I failed: 504 Type not implemented",
-     lines({"USER reader", "PASS s3cret-pass", "TYPE I", "QUIT"})},
+     lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
     {"ClosedBeforeTheGreeting", [](ScriptedConnection& c) { c.closeByPeer(); }, false,
      "Server closed the connection", lines({"QUIT"})},
     {"BrokenWhileLoggingIn", [](ScriptedConnection& c) { c.line("220 Hi").awaitLine().fail(); }, false,
@@ -269,9 +288,9 @@ TEST_P(FtpSendTest, CommandsGoOutWhole) {
     c.sending(control);
     EXPECT_EQ(openSession(), c.opens);
     if (c.opens) {
-        EXPECT_EQ(control.sentLines(), lines({"USER reader", "PASS s3cret-pass", "TYPE I"}));
+        EXPECT_EQ(transcript(control), lines({"USER reader", "PASS <password>", "TYPE I"}));
     } else {
-        EXPECT_STREQ(error.text(), c.message);
+        EXPECT_EQ(shown(error.text()), c.message);
     }
     expectNoPassword();
 }

@@ -266,10 +266,11 @@ protected:
     ~FtpRealServerTest() override {
         source.shutdown();
         net.stop();
+        // Checked without printing what was found.
         for (const std::string& line : status.lines) {
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
+            EXPECT_TRUE(line.find(password) == std::string::npos) << "a status line holds the password";
         }
-        EXPECT_EQ(std::strstr(error.text(), password), nullptr) << error.text();
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
         if (hadConfiguration) {
             setenv("MTCPCFG", oldConfiguration.c_str(), 1);
         } else {
@@ -350,7 +351,7 @@ TEST_F(FtpRealServerTest, WrongPasswordFailsTheLogin) {
     std::strcpy(settings.password, "not-the-password");
     EXPECT_FALSE(source.connect());
     EXPECT_STREQ(error.text(), "Login failed: 530 Authentication failed.");
-    EXPECT_EQ(std::strstr(error.text(), "not-the-password"), nullptr);
+    EXPECT_TRUE(std::strstr(error.text(), "not-the-password") == nullptr);
 }
 
 TEST_F(FtpRealServerTest, ServerThatIsNotThereCannotBeConnected) {

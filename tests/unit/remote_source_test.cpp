@@ -45,10 +45,11 @@ protected:
     }
 
     ~RemoteSourceTest() override {
+        // Checked without printing what was found.
         for (const std::string& line : status.lines) {
-            EXPECT_EQ(line.find(password), std::string::npos) << line;
+            EXPECT_TRUE(line.find(password) == std::string::npos) << "a status line holds the password";
         }
-        EXPECT_EQ(std::strstr(error.text(), password), nullptr) << error.text();
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
     }
 
     // A server that lets the reader in and then answers the given lines.

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -62,11 +61,13 @@ uint16_t ringRoom(const TcpSocket& socket) {
 }
 
 // Moves what the host holds for the socket into its ring, as far as the
-// ring has room; notices the peer's FIN and errors.
-void receiveFromHost(TcpSocket& socket) {
+// ring has room; notices the peer's FIN and errors.  True when anything
+// happened: bytes, the end of the data or a failure.
+bool receiveFromHost(TcpSocket& socket) {
     if (socket.ringCount == 0) {
         socket.ringStart = 0;
     }
+    bool moved = false;
     while (ringRoom(socket) > 0) {
         // The free part runs from the tail to the end of the ring, or up to
         // the first unread byte once the tail has wrapped.
@@ -77,24 +78,27 @@ void receiveFromHost(TcpSocket& socket) {
         ssize_t got = ::recv(socket.descriptor, socket.ring + tail, contiguous, 0);
         if (got > 0) {
             socket.ringCount = static_cast<uint16_t>(socket.ringCount + got);
+            moved = true;
             if (got < contiguous) {
-                return;
+                return true;
             }
             continue;
         }
         if (got == 0) {
             // The peer's FIN, after its last byte.
             socket.state = tcpCloseWait;
-            return;
+            return true;
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
             fail(socket);
+            return true;
         }
-        return;
+        return moved;
     }
+    return moved;
 }
 
 void finishConnect(TcpSocket& socket) {
@@ -151,10 +155,29 @@ void tcpDrive() {
     if (!tcpHost.started) {
         return;
     }
+    // First take what the host holds already: while a transfer flows, one
+    // read per connection is all a step costs.
+    bool moved = false;
+    bool connecting = false;
+    bool dataWaiting = false;
+    for (uint8_t i = 0; i < tcpHost.socketCount; ++i) {
+        TcpSocket& socket = tcpHost.sockets[i];
+        if (!socket.taken || socket.descriptor < 0) {
+            continue;
+        }
+        if (socket.state == tcpEstablished && ringRoom(socket) > 0 && receiveFromHost(socket)) {
+            moved = true;
+        } else if (socket.state == tcpSynSent) {
+            connecting = true;
+        }
+    }
+    if (moved && !connecting) {
+        return;
+    }
+
     struct pollfd watched[tcpMaxSockets];
     TcpSocket* owners[tcpMaxSockets];
     nfds_t count = 0;
-    bool dataWaiting = false;
     for (uint8_t i = 0; i < tcpHost.socketCount; ++i) {
         TcpSocket& socket = tcpHost.sockets[i];
         if (!socket.taken) {
@@ -180,7 +203,11 @@ void tcpDrive() {
             ++count;
         }
     }
-    int ready = ::poll(count > 0 ? watched : nullptr, count, dataWaiting ? 0 : idleWaitMilliseconds);
+    bool busy = moved || dataWaiting;
+    if (count == 0 && busy) {
+        return;
+    }
+    int ready = ::poll(count > 0 ? watched : nullptr, count, busy ? 0 : idleWaitMilliseconds);
     if (ready <= 0) {
         return;
     }
