@@ -11,7 +11,7 @@ class ConsolePrinter : public StatusSink {
 public:
     static const uint16_t bufferSize = 256;
 
-    explicit ConsolePrinter(TextOutput* output) : output(output) {}
+    explicit ConsolePrinter(TextOutput* textOutput) : output(textOutput) {}
 
     // Progress lines; byte counts of transfers are dropped.
     void status(const char* text) override;

@@ -41,6 +41,8 @@ public:
     // Fetches a file into the sink, reporting progress under label.
     virtual bool fetchToSink(const char* name, DataSink& sink, const char* label);
     void progress(const char* label, uint32_t bytes) override;
+    // The user pressed Ctrl-Break during the operation under way.
+    virtual bool interrupted();
 
 private:
     bool startNetwork();

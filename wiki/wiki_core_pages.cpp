@@ -19,6 +19,11 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     if (fetchPageFile(lang, number)) {
         return true;
     }
+    // A Ctrl-Break ends the opening of the page: looking for a newer export
+    // would start a second operation that the user did not ask for.
+    if (remoteSource->interrupted()) {
+        return false;
+    }
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     char reason[ErrorText::capacity];

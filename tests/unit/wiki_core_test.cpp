@@ -41,6 +41,7 @@ public:
     }
     void disconnect() override { connected = false; }
     void shutdown() override { connected = false; }
+    bool interrupted() override { return breakPressed; }
 
     int16_t fetchText(const char* name, char* buffer, uint16_t size) override {
         EXPECT_TRUE(connected) << name;
@@ -59,7 +60,7 @@ public:
         (void)label;
         fetched.push_back(name);
         if (failFetchOf == name) {
-            errorText->set("Data connection error");
+            errorText->set(breakPressed ? "Interrupted" : "Data connection error");
             return false;
         }
         auto file = files.find(name);
@@ -81,6 +82,7 @@ public:
     std::vector<std::string> fetched;
     std::string failFetchOf;
     bool reachable = true;
+    bool breakPressed = false;
     bool connected = false;
     int connects = 0;
     ErrorText* errorText;
@@ -402,6 +404,21 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     EXPECT_FALSE(navigator.load(3));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
     EXPECT_EQ(navigator.pageNumber(), 1) << "the page open before stays open";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WikiCoreTest, ACtrlBreakDuringAPageDownloadLooksNoFurther) {
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    remote.failFetchOf = "EN/P0000002.TXT";
+    remote.breakPressed = true;
+    remote.fetched.clear();
+    EXPECT_FALSE(core.ensurePageFile("EN", 2));
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000002.TXT"})
+        << "no refresh of the export after the key press";
 }
 
 }  // namespace
