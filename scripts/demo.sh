@@ -7,22 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 
-packages=(cmake ninja-build g++ python3 python3-pyftpdlib)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    else
-        echo "QUARVEL needs these Debian packages: ${missing[*]}" >&2
-        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-        exit 1
-    fi
-fi
+source scripts/packages.sh
+require_packages cmake ninja-build g++ python3 python3-pyftpdlib
 
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target quarvel
@@ -38,17 +24,19 @@ export MTCPCFG="$run/QUARVEL/MTCP.CFG"
 
 server_log="$run/ftp-server.log"
 /usr/bin/python3 tests/support/ftp_server.py --root "$run/server" --user velkarro \
-    --password demo --port-file "$run/ftp-port" >"$server_log" 2>&1 &
+    --password demo >"$server_log" 2>&1 &
 server=$!
 stop_server() { kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; }
 trap stop_server EXIT
 trap 'exit 130' INT TERM
+port=
 for _ in $(seq 1 100); do
-    [ -s "$run/ftp-port" ] && break
+    port=$(sed -n 's/^PORT \([0-9]*\)$/\1/p' "$server_log")
+    [ -n "$port" ] && break
     kill -0 "$server" 2>/dev/null || { cat "$server_log" >&2; exit 1; }
     sleep 0.1
 done
-port=$(cat "$run/ftp-port")
+[ -n "$port" ] || { echo "The FTP server did not start:" >&2; cat "$server_log" >&2; exit 1; }
 
 cp build/quarvel "$run/QUARVEL/quarvel"
 cat > "$run/QUARVEL/QUARVEL.CFG" <<CFG

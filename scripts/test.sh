@@ -6,24 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
-          python3 python3-pyftpdlib python3-pyte lftp tmux valgrind)
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-        missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" = 0 ]; then
-        echo "Installing: ${missing[*]}"
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
-    else
-        echo "The tests need these Debian packages: ${missing[*]}" >&2
-        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
-        exit 1
-    fi
-fi
+source scripts/packages.sh
+require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
+    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}
