@@ -687,7 +687,7 @@ def build_language(code, wiki, numbers, config, report):
     listing = "".join("%08X %d %s\n" % (fmt.crc32(data), len(data), name)
                       for name, data in export.files).encode("ascii")
     if len(listing) > fmt.MAX_FILE_LIST_BYTES:
-        report.error(code, 0, "FILES.LST would be %d bytes: the reader reads %d (too many pages)"
+        report.error(code, 0, "FILES.LST would be %d bytes: the reader takes at most %d (too many pages)"
                      % (len(listing), fmt.MAX_FILE_LIST_BYTES))
     export.files.append(("FILES.LST", listing))
     export.page_count = len(entries)

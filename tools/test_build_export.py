@@ -124,7 +124,7 @@ class Export:
         folder = os.path.join(self.root, code)
         with open(os.path.join(folder, "FILES.LST"), "rb") as handle:
             listing = handle.read()
-        need(len(listing) <= 16383, "FILES.LST over 16383 bytes")
+        need(len(listing) <= 16382, "FILES.LST over 16382 bytes")
         listed = {}
         for line in listing.decode("ascii").splitlines():
             crc, size, name = line.split()
@@ -486,8 +486,8 @@ class ProblemTest(TempCase):
          "EN", r"EN: error: 601 pages: the reader's index holds 600", 1),
         ("index over 39999 bytes", many_pages(300, 79),
          "EN", r"EN: error: INDEX\.TXT would be \d+ bytes: the reader reads 39999", 1),
-        ("file list over 16383 bytes", many_pages(590, body=LONG_BODY),
-         "EN", r"EN: error: FILES\.LST would be \d+ bytes: the reader reads 16383", 1),
+        ("file list over 16382 bytes", many_pages(590, body=LONG_BODY),
+         "EN", r"EN: error: FILES\.LST would be \d+ bytes: the reader takes at most 16382", 1),
         ("page of more than 6000 lines",
          {"EN/a.txt": page_source("/a", body="".join("line %d\\\n" % k for k in range(6100)))},
          "EN", r"EN/a\.txt:\d+: warning: the page has 6103 lines: the reader shows the first "
