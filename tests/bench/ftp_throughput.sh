@@ -14,23 +14,13 @@ set -eu
 
 build=${1:?usage: $0 BUILD-FOLDER [RUNS]}
 runs=${2:-9}
-source=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$build" && pwd)
-
-work=$(mktemp -d /tmp/quarvel-bench-XXXXXX)
-server_pid=
-cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+. "$(dirname "$0")/bench_server.sh"
+bench_begin
 
 # The client as the program has it: the same objects, built optimised.
-${CXX:-g++} -std=c++14 -O2 -fno-exceptions -fno-rtti -I"$source" \
-    "$source/tests/bench/ftp_fetch.cpp" \
+${CXX:-g++} -std=c++14 -O2 -fno-exceptions -fno-rtti -I"$bench_root" \
+    "$bench_root/tests/bench/ftp_fetch.cpp" \
     "$build/libquarvel_net.a" "$build/libquarvel_dos.a" "$build/libquarvel_text.a" \
     -o "$work/ftp_fetch"
 
@@ -39,12 +29,7 @@ head -c 5242880 /dev/urandom > "$work/root/BIG.BIN"
 printf 'PACKETINT 0x60\n' > "$work/TCP.CFG"
 export MTCPCFG="$work/TCP.CFG"
 
-mkfifo "$work/port"
-/usr/bin/python3 "$source/tests/support/ftp_server.py" --root "$work/root" \
-    --user bench --password bench-pw > "$work/port" &
-server_pid=$!
-read -r word port < "$work/port"
-[ "$word" = PORT ] || { echo "the FTP server did not start" >&2; exit 1; }
+bench_serve "$work/root" bench bench-pw
 
 ours="$work/ftp_fetch 127.0.0.1 $port bench bench-pw /BIG.BIN"
 theirs="lftp -c 'set cmd:fail-exit yes; set xfer:clobber on; open -u bench,bench-pw -p $port 127.0.0.1; get /BIG.BIN -o /dev/null'"

@@ -15,38 +15,23 @@
 # "--vs 'COMMAND_B' -- COMMAND_A"; the two commands are then handed to it.
 set -euo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-binary=${1:-${QUARVEL_BIN:-$root/build/quarvel}}
+. "$(dirname "$0")/bench_server.sh"
+binary=${1:-${QUARVEL_BIN:-$bench_root/build/quarvel}}
 runs=${2:-11}
 python=/usr/bin/python3
 
 [ -x "$binary" ] || { echo "no quarvel binary at $binary (build it first)" >&2; exit 2; }
 command -v lftp >/dev/null || { echo "lftp is not installed (apt-get install lftp)" >&2; exit 2; }
 
-work=$(mktemp -d /tmp/quarvel-bench.XXXXXX)
-server_pid=
-cleanup() {
-    if [ -n "$server_pid" ]; then
-        kill "$server_pid" 2>/dev/null || true
-        wait "$server_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
+bench_begin
 
-cp -r "$root/demo/wiki" "$work/source"
-"$python" "$root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
+cp -r "$bench_root/demo/wiki" "$work/source"
+"$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 
 user=bench
 password=bench-$$
-mkfifo "$work/port.fifo"
-"$python" "$root/tests/e2e/ftp_harness.py" --root "$work/export" --user "$user" \
-    --password "$password" --port 0 >"$work/port.fifo" 2>"$work/server.log" &
-server_pid=$!
-read -r -t 15 word port <"$work/port.fifo" || { echo "the FTP server did not start" >&2; exit 1; }
-[ "$word" = PORT ] || { echo "the FTP server said: $word $port" >&2; exit 1; }
+bench_serve "$work/export" "$user" "$password"
 
 program="$work/program"
 mkdir -p "$program"

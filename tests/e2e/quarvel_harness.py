@@ -53,11 +53,15 @@ def sanitized():
 
 # ---------------------------------------------------------------- folders
 
+_workspaces = []
+
+
 class Workspace:
     """A temporary folder for one test; close() removes it."""
 
     def __init__(self, prefix="quarvel-e2e-"):
         self.root = tempfile.mkdtemp(prefix=prefix)
+        _workspaces.append(self)
 
     def path(self, *parts):
         return os.path.join(self.root, *parts)
@@ -69,6 +73,8 @@ class Workspace:
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
+        if self in _workspaces:
+            _workspaces.remove(self)
 
 
 def snapshot(root, skip=()):
@@ -261,6 +267,18 @@ def _stop_all_servers():
 
 
 atexit.register(_stop_all_servers)
+
+
+def _terminated(signum, frame):
+    # A test run stopped from outside (a time-out of the test runner) still
+    # takes its servers along and leaves no folder behind.
+    _stop_all_servers()
+    for work in list(_workspaces):
+        work.close()
+    os._exit(128 + signum)
+
+
+signal.signal(signal.SIGTERM, _terminated)
 
 
 class FtpServer:

@@ -4,27 +4,15 @@ wiki's export.  What the terminal shows is read back through pyte, cell by
 cell, with its colours.
 """
 
-import errno
-import fcntl
 import os
-import re
-import select
 import shutil
-import signal
-import struct
 import sys
-import termios
-import time
 import unittest
-
-import pyte
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-
-LEAVE = b"\x1b[?1049l"
-ENTER = b"\x1b[?1049h"
+from pty_screen import PtyScreen, assert_restored, changed_environment  # noqa: E402
 
 # The keys as an xterm sends them.
 DOWN = b"\x1b[B"
@@ -39,121 +27,26 @@ F6 = b"\x1b[17~"
 WAIT = 30.0 if harness.sanitized() else 15.0
 
 
-class Terminal:
+class Terminal(PtyScreen):
     """The program on an 80 x 25 pseudo-terminal, read through pyte."""
 
     def __init__(self, program, environment=None):
-        self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        self.original_modes = termios.tcgetattr(self.slave)
         env = program.environment({"TERM": "xterm-256color"})
         env.pop("NO_COLOR", None)
-        for name, value in (environment or {}).items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
-        self.pid = os.fork()
-        if self.pid == 0:
-            try:
-                os.setsid()
-                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(self.slave, fd)
-                os.closerange(3, 256)
-                os.chdir(program.folder)
-                os.execve(program.binary, [program.binary], env)
-            finally:
-                os._exit(127)
-        self.screen = pyte.Screen(80, 25)
-        self.stream = pyte.ByteStream(self.screen)
-        self.raw = bytearray()
-        self.status = None
-
-    def pump(self, seconds):
-        """Reads what the program writes, for at most the given time."""
-        deadline = time.monotonic() + seconds
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return
-            ready, _, _ = select.select([self.master], [], [], left)
-            if not ready:
-                return
-            try:
-                data = os.read(self.master, 65536)
-            except OSError as error:
-                if error.errno == errno.EIO:
-                    return
-                raise
-            if not data:
-                return
-            self.raw.extend(data)
-            self.stream.feed(data)
-
-    def settle(self, quiet=0.3, limit=WAIT):
-        """Reads until the program has been silent for a while."""
-        deadline = time.monotonic() + limit
-        while time.monotonic() < deadline:
-            before = len(self.raw)
-            self.pump(quiet)
-            if len(self.raw) == before:
-                return
-
-    def wait_for(self, condition, what, seconds=WAIT):
-        """Waits until the condition holds; returns the seconds it took."""
-        started = time.monotonic()
-        deadline = started + seconds
-        while True:
-            if condition():
-                return time.monotonic() - started
-            if time.monotonic() > deadline:
-                raise AssertionError("timed out waiting for %s; the screen shows:\n%s"
-                                     % (what, "\n".join(self.screen.display)))
-            self.pump(0.005)
+        PtyScreen.__init__(self, [program.binary], changed_environment(env, environment),
+                           cwd=program.folder, wait=WAIT)
 
     def type(self, data):
-        os.write(self.master, data)
+        PtyScreen.type(self, data)
         if data == ESC:
             # A lone Esc is told from the start of a sequence by a pause.
             self.pump(0.15)
-
-    def row(self, number):
-        return self.screen.display[number]
-
-    def cell(self, row, column):
-        return self.screen.buffer[row][column]
 
     def title(self):
         return self.row(0)
 
     def status_line(self):
         return self.row(23).rstrip()
-
-    def wait_end(self, seconds=WAIT):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.status = status
-                self.pump(0.1)
-                return status
-            self.pump(0.05)
-        raise AssertionError("the program did not end; the screen shows:\n%s"
-                             % "\n".join(self.screen.display))
-
-    def modes(self):
-        return termios.tcgetattr(self.slave)
-
-    def close(self):
-        if self.status is None:
-            try:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-            except OSError:
-                pass
-        os.close(self.master)
-        os.close(self.slave)
 
 
 def selected_row(terminal):
@@ -187,19 +80,13 @@ class BrowserPtyTest(unittest.TestCase):
     def leave(self, terminal):
         """Esc until the program ends; it must end with status 0 and give the terminal back."""
         for _ in range(3):
-            if terminal.status is not None:
+            if terminal.ended():
                 break
             terminal.type(ESC)
-            pid, status = os.waitpid(terminal.pid, os.WNOHANG)
-            if pid == terminal.pid:
-                terminal.status = status
-        status = terminal.status if terminal.status is not None else terminal.wait_end()
+        status = terminal.status if terminal.ended() else terminal.wait_end()
         self.assertTrue(os.WIFEXITED(status), status)
         self.assertEqual(0, os.WEXITSTATUS(status))
-        self.assertEqual(terminal.original_modes, terminal.modes(), "terminal modes given back")
-        leave = terminal.raw.rfind(LEAVE)
-        self.assertGreater(leave, terminal.raw.rfind(ENTER), "alternate screen left")
-        self.assertIn(b"\x1b[?25h", terminal.raw[leave - 32:], "cursor shown again")
+        assert_restored(self, terminal)
 
     def test_reading_the_demo_wiki(self):
         self.serve()
@@ -359,8 +246,7 @@ class BrowserPtyTest(unittest.TestCase):
                 self.assertEqual(("default", "default"), (cell.fg, cell.bg), (row, column))
         self.assertTrue(terminal.cell(0, 1).reverse, "the title bar is inverse")
         self.assertTrue(terminal.cell(24, 1).reverse, "the legend is inverse")
-        drawn = bytes(terminal.raw[terminal.raw.find(ENTER):])
-        renditions = set(re.findall(rb"\x1b\[[0-9;]*m", drawn))
+        renditions = terminal.renditions()
         self.assertLessEqual(renditions, {b"\x1b[0m", b"\x1b[0;7m", b"\x1b[m", b"\x1b[7m"},
                              renditions)
         self.leave(terminal)

@@ -7,41 +7,27 @@ with its character and colours, so what the user would see is checked cell
 by cell; the terminal's modes are read from the pseudo-terminal itself.
 """
 
-import errno
-import fcntl
 import os
-import re
-import select
 import signal
-import struct
+import sys
 import termios
-import time
 import unittest
 
-import pyte
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from pty_screen import LEAVE_ALTERNATE, PtyScreen, assert_restored, changed_environment  # noqa: E402
 
 BUILD = os.environ.get("QUARVEL_BUILD", "")
 DRIVER = os.path.join(BUILD, "screen_pty_driver_test")
-
-LEAVE = b"\x1b[?1049l"
-ENTER = b"\x1b[?1049h"
 
 # pyte's names of the ANSI colours, in the PC's colour order.
 PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
 
 
-def set_size(fd, columns, rows):
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-
-
-class Terminal:
+class Terminal(PtyScreen):
     """The driver on a pseudo-terminal of the given size, read through pyte."""
 
     def __init__(self, columns=80, rows=25, **environment):
-        self.master, self.slave = os.openpty()
-        set_size(self.slave, columns, rows)
-        # The modes the program found, to compare with what it leaves.
-        self.original_modes = termios.tcgetattr(self.slave)
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "TERM": "xterm-256color",
@@ -50,66 +36,8 @@ class Terminal:
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
-        for name, value in environment.items():
-            if value is None:
-                env.pop(name, None)
-            else:
-                env[name] = value
-        self.pid = os.fork()
-        if self.pid == 0:
-            try:
-                os.setsid()
-                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
-                for fd in (0, 1, 2):
-                    os.dup2(self.slave, fd)
-                os.closerange(3, 256)
-                os.execve(DRIVER, [DRIVER, "--gtest_filter=ScreenPtyDriver.*"], env)
-            finally:
-                os._exit(127)
-        self.screen = pyte.Screen(columns, rows)
-        self.stream = pyte.ByteStream(self.screen)
-        self.raw = bytearray()
-        self.status = None
-
-    def pump(self, seconds):
-        """Reads what the program writes for at most the given time."""
-        deadline = time.monotonic() + seconds
-        got = 0
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return got
-            ready, _, _ = select.select([self.master], [], [], left)
-            if not ready:
-                return got
-            try:
-                data = os.read(self.master, 65536)
-            except OSError as error:
-                if error.errno == errno.EIO:
-                    return got
-                raise
-            if not data:
-                return got
-            self.raw.extend(data)
-            self.stream.feed(data)
-            got += len(data)
-
-    def wait_for(self, condition, seconds=10.0, what="the screen"):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if condition():
-                return
-            self.pump(0.05)
-        raise AssertionError("timed out waiting for %s; screen:\n%s" % (what, "\n".join(self.screen.display)))
-
-    def row(self, number):
-        return self.screen.display[number]
-
-    def cell(self, row, column):
-        return self.screen.buffer[row][column]
-
-    def type(self, data):
-        os.write(self.master, data)
+        PtyScreen.__init__(self, [DRIVER, "--gtest_filter=ScreenPtyDriver.*"],
+                           changed_environment(env, environment), columns, rows)
 
     def keys_read(self):
         text = self.row(7)
@@ -130,32 +58,6 @@ class Terminal:
     def picture_shown(self):
         return self.row(0).startswith(" QUARVEL screen check")
 
-    def wait_end(self, seconds=10.0):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.status = status
-                self.pump(0.1)
-                return status
-            self.pump(0.05)
-        os.kill(self.pid, signal.SIGKILL)
-        os.waitpid(self.pid, 0)
-        raise AssertionError("the program did not end")
-
-    def modes(self):
-        return termios.tcgetattr(self.slave)
-
-    def close(self):
-        if self.status is None:
-            try:
-                os.kill(self.pid, signal.SIGKILL)
-                os.waitpid(self.pid, 0)
-            except OSError:
-                pass
-        os.close(self.master)
-        os.close(self.slave)
-
 
 @unittest.skipUnless(BUILD and os.path.exists(DRIVER), "the screen driver is not built")
 class TerminalPtyTest(unittest.TestCase):
@@ -164,12 +66,6 @@ class TerminalPtyTest(unittest.TestCase):
         terminal = Terminal(**kwargs)
         self.addCleanup(terminal.close)
         return terminal
-
-    def assert_restored(self, terminal):
-        self.assertEqual(terminal.original_modes, terminal.modes(), "terminal modes given back")
-        leave = terminal.raw.rfind(LEAVE)
-        self.assertGreater(leave, terminal.raw.rfind(ENTER), "alternate screen left")
-        self.assertIn(b"\x1b[?25h", terminal.raw[leave - 32:], "cursor shown again")
 
     def test_picture_colours_and_glyphs(self):
         terminal = self.start()
@@ -201,7 +97,7 @@ class TerminalPtyTest(unittest.TestCase):
         terminal.type(b"Q")
         status = terminal.wait_end()
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
-        self.assert_restored(terminal)
+        assert_restored(self, terminal)
 
     def test_keys_arrive_as_bios_codes(self):
         terminal = self.start()
@@ -232,10 +128,10 @@ class TerminalPtyTest(unittest.TestCase):
 
         terminal.type(b"Q")
         terminal.wait_end()
-        self.assert_restored(terminal)
+        assert_restored(self, terminal)
         # The program's close left a blank screen with the cursor visible;
         # what the user sees after it is the shell's own screen again.
-        self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE) - 32:])
+        self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE_ALTERNATE) - 32:])
 
     def test_ending_signals_restore_the_terminal(self):
         for name, end in (("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM)),
@@ -251,7 +147,7 @@ class TerminalPtyTest(unittest.TestCase):
                             "Ctrl-C": signal.SIGINT}[name]
                 self.assertTrue(os.WIFSIGNALED(status), status)
                 self.assertEqual(expected, os.WTERMSIG(status))
-                self.assert_restored(terminal)
+                assert_restored(self, terminal)
 
     def test_without_colours_only_normal_and_inverse(self):
         for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None}):
@@ -270,12 +166,10 @@ class TerminalPtyTest(unittest.TestCase):
                 self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
                 # What the program sent for its picture: no rendition but
                 # normal and inverse.
-                drawn = bytes(terminal.raw[terminal.raw.find(ENTER):])
-                renditions = set(re.findall(rb"\x1b\[[0-9;]*m", drawn))
-                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m"}, renditions)
+                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m"}, terminal.renditions())
                 terminal.type(b"Q")
                 terminal.wait_end()
-                self.assert_restored(terminal)
+                assert_restored(self, terminal)
 
     def test_small_terminal_and_resizing(self):
         notice = "Make the terminal at least 80 x 25"
@@ -287,8 +181,7 @@ class TerminalPtyTest(unittest.TestCase):
         self.assertTrue(terminal.cell(19, 0).reverse)
 
         # Grown to full size: everything is drawn again, the notice is gone.
-        terminal.screen.resize(25, 80)
-        set_size(terminal.slave, 80, 25)
+        terminal.resize(80, 25)
         terminal.wait_for(lambda: terminal.cell(24, 79).data == "Z", what="the full picture")
         self.assertEqual("right end", terminal.row(0)[70:79])
         self.assertNotIn("Make the terminal", "\n".join(terminal.screen.display))
@@ -296,14 +189,13 @@ class TerminalPtyTest(unittest.TestCase):
 
         # Keys still work after the resize, and shrinking brings the notice.
         self.assertEqual("5000", terminal.press(b"\x1b[B")[0])
-        terminal.screen.resize(22, 70)
-        set_size(terminal.slave, 70, 22)
+        terminal.resize(70, 22)
         terminal.wait_for(lambda: terminal.row(21).startswith(notice), what="the notice again")
         self.assertEqual("Keys read: 1, last 5000", terminal.row(7)[:23])
 
         terminal.type(b"Q")
         terminal.wait_end()
-        self.assert_restored(terminal)
+        assert_restored(self, terminal)
 
 
 if __name__ == "__main__":

@@ -31,6 +31,7 @@
 #include "tests/support/memory_screen.h"
 #include "tests/support/offline_services.h"
 #include "tests/support/scripted_keyboard.h"
+#include "tests/support/temp_folder.h"
 #include "ui/browser_view.h"
 #include "ui/screen_painter.h"
 #include "wiki/page_navigator.h"
@@ -135,26 +136,6 @@ bool fileExists(const std::string& path)
 {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
-}
-
-std::string makeTempFolder(const char* name)
-{
-    std::string pattern = std::string("/tmp/") + name + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = ::mkdtemp(buffer.data());
-    return made != nullptr ? made : "";
-}
-
-// The DOS spelling of a host path: drive C: is the host's root.
-std::string dosPath(const std::string& hostPath)
-{
-    std::string path = "C:" + hostPath;
-    for (char& ch : path) {
-        if (ch == '/')
-            ch = '\\';
-    }
-    return path;
 }
 
 // ------------------------------------------------------------ the test wiki
@@ -268,7 +249,7 @@ std::string pageName(uint16_t number)
 // export holds.  The page /gone is listed in the first export but its
 // file is missing on the server.
 struct TestWiki {
-    std::string folder;
+    TempFolder folder{"quarvel-browser-"};
     std::string export1;
     std::string export2;
     std::string fullEnglish;   // EN folder of a complete cache of export 1
@@ -299,14 +280,13 @@ protected:
     static void SetUpTestSuite()
     {
         wiki = new TestWiki;
-        wiki->folder = makeTempFolder("quarvel-browser");
-        ASSERT_FALSE(wiki->folder.empty());
-        std::string source = wiki->folder + "/source";
+        ASSERT_TRUE(wiki->folder.made());
+        std::string source = wiki->folder.hostPath("source");
         writeWikiSource(source);
-        wiki->export1 = wiki->folder + "/export1";
+        wiki->export1 = wiki->folder.hostPath("export1");
         ASSERT_TRUE(buildExport(source, wiki->export1));
         wiki->numbers = readNumbers(wiki->export1 + "/EN/INDEX.TXT");
-        wiki->fullEnglish = wiki->folder + "/full-EN";
+        wiki->fullEnglish = wiki->folder.hostPath("full-EN");
         ASSERT_TRUE(shell("cp -r " + shellQuoted(wiki->export1 + "/EN") + " " + shellQuoted(wiki->fullEnglish)
                           + " && cp " + shellQuoted(wiki->export1 + "/WIKI.INI") + " "
                           + shellQuoted(wiki->fullEnglish + "/WIKI.INI")));
@@ -315,21 +295,19 @@ protected:
 
         writeFile(source + "/EN/new.txt", sourcePage("New page", "/new", "Fresh.\n"));
         writeFile(source + "/EN/a.txt", sourcePage("Alpha", "/a", "Rewritten.\n"));
-        wiki->export2 = wiki->folder + "/export2";
+        wiki->export2 = wiki->folder.hostPath("export2");
         ASSERT_TRUE(buildExport(source, wiki->export2));
 
-        std::string one = wiki->folder + "/source-one";
+        std::string one = wiki->folder.hostPath("source-one");
         writeFile(one + "/wiki.conf", "name = One\nlanguages = EN\n");
         writeFile(one + "/EN/home.txt", sourcePage("Only home", "/", "Alone.\n"));
-        wiki->exportOne = wiki->folder + "/export-one";
+        wiki->exportOne = wiki->folder.hostPath("export-one");
         ASSERT_TRUE(buildExport(one, wiki->exportOne));
         wiki->built = true;
     }
 
     static void TearDownTestSuite()
     {
-        if (wiki != nullptr && !wiki->folder.empty())
-            shell("rm -rf " + shellQuoted(wiki->folder));
         delete wiki;
         wiki = nullptr;
     }
@@ -346,9 +324,8 @@ protected:
     {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
         document.setCodePage(settings.codePage);
-        folder = makeTempFolder("quarvel-browser-cache");
-        cacheFolder = folder + "/CACHE";
-        cache.setFolder(dosPath(cacheFolder).c_str());
+        cacheFolder = folder.hostPath("CACHE");
+        cache.setFolder(dosPathOf(cacheFolder).c_str());
         browser.reset(new Browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings,
                                   &error));
     }
@@ -356,14 +333,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(wiki != nullptr && wiki->built) << "the test wiki could not be built";
-        ASSERT_FALSE(folder.empty());
+        ASSERT_TRUE(folder.made());
         remote.serve(wiki->export1.c_str());
-    }
-
-    ~BrowserTest() override
-    {
-        if (!folder.empty())
-            shell("rm -rf " + shellQuoted(folder));
     }
 
     WikiBuffers buffers()
@@ -465,7 +436,7 @@ protected:
     ScreenPainter painter;
     BrowserView view;
     std::unique_ptr<Browser> browser;
-    std::string folder;
+    TempFolder folder{"quarvel-browser-cache-"};
     std::string cacheFolder;
 };
 

@@ -2,6 +2,7 @@
 // path written the DOS way.
 #include "platform/dos/dos_file_system.h"
 #include "platform/machine/dos_calls.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,40 +12,22 @@
 #include <algorithm>
 
 #include <fcntl.h>
-#include <ftw.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
-
 class DosFileSystemTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qfsXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        host = pattern;
-        dosRoot = "C:" + host;
-        std::replace(dosRoot.begin(), dosRoot.end(), '/', '\\');
-    }
-    void TearDown() override {
-        if (!host.empty()) nftw(host.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
+    void SetUp() override { ASSERT_TRUE(temp.made()); }
 
     // The DOS path of a name inside the folder ("SUB\\A.TXT").
-    std::string dos(const std::string& relative) const { return dosRoot + "\\" + relative; }
-    std::string hostPath(const std::string& relative) const { return host + "/" + relative; }
+    std::string dos(const std::string& relative) const { return temp.dosPath(relative); }
+    std::string hostPath(const std::string& relative) const { return temp.hostPath(relative); }
 
     void put(const std::string& relative, const std::string& content) {
-        FILE* file = fopen(hostPath(relative).c_str(), "wb");
-        ASSERT_NE(nullptr, file) << relative;
-        fwrite(content.data(), 1, content.size(), file);
-        fclose(file);
+        ASSERT_TRUE(temp.write(relative, content)) << relative;
     }
     void folder(const std::string& relative) { ASSERT_EQ(0, mkdir(hostPath(relative).c_str(), 0777)); }
     bool present(const std::string& relative) const {
@@ -89,9 +72,8 @@ protected:
         return names;
     }
 
+    TempFolder temp{"qfs"};
     DosFileSystem files;
-    std::string host;
-    std::string dosRoot;
 };
 
 TEST_F(DosFileSystemTest, NamesMatchWithoutCaseAndEitherSeparator) {
@@ -101,8 +83,8 @@ TEST_F(DosFileSystemTest, NamesMatchWithoutCaseAndEitherSeparator) {
         dos("MIXED\\DATA.TXT"),
         dos("mixed\\data.txt"),
         dos("Mixed/Data.txt"),
-        dosRoot + "/MIXED/DATA.TXT",
-        "c" + dosRoot.substr(1) + "\\\\mIxEd\\\\dAtA.TxT",
+        temp.dos() + "/MIXED/DATA.TXT",
+        "c" + temp.dos().substr(1) + "\\\\mIxEd\\\\dAtA.TxT",
     };
     for (const std::string& path : spellings) {
         EXPECT_EQ("contents", readAll(path)) << path;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos_clock.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ long millisecondsSince(Clock::time_point begin) {
 class StackConfiguration {
 public:
     StackConfiguration() {
-        char pattern[] = "/tmp/quarvel-net-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        folder = made != nullptr ? made : "";
-        path = folder + "/TCP.CFG";
+        path = folder.hostPath("TCP.CFG");
         const char* old = std::getenv("MTCPCFG");
         hadOld = old != nullptr;
         if (hadOld) {
@@ -52,8 +50,6 @@ public:
         }
     }
     ~StackConfiguration() {
-        std::remove(path.c_str());
-        rmdir(folder.c_str());
         if (hadOld) {
             setenv("MTCPCFG", oldValue.c_str(), 1);
         } else {
@@ -61,13 +57,10 @@ public:
         }
     }
     void write(const char* text) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fputs(text, file);
-        std::fclose(file);
+        ASSERT_TRUE(folder.write("TCP.CFG", text));
         setenv("MTCPCFG", path.c_str(), 1);
     }
-    std::string folder;
+    TempFolder folder{"quarvel-net-"};
     std::string path;
 
 private:
@@ -190,7 +183,7 @@ TEST_P(DosNetStartTest, StartNeedsConfigurationAndPacketDriver) {
     if (c.configuration == nullptr) {
         unsetenv("MTCPCFG");
     } else if (std::strcmp(c.configuration, "-") == 0) {
-        setenv("MTCPCFG", (configuration.folder + "/MISSING.CFG").c_str(), 1);
+        setenv("MTCPCFG", configuration.folder.hostPath("MISSING.CFG").c_str(), 1);
     } else {
         configuration.write(c.configuration);
     }

@@ -3,43 +3,25 @@
 #include "platform/file_utils.h"
 #include "platform/dos/dos_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include <dirent.h>
-#include <ftw.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
-
 class FileUtilsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qfuXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        host = pattern;
-        dosRoot = "C:" + host;
-        std::replace(dosRoot.begin(), dosRoot.end(), '/', '\\');
-    }
-    void TearDown() override {
-        if (!host.empty()) nftw(host.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    std::string dos(const std::string& relative) const { return dosRoot + "\\" + relative; }
-    std::string hostPath(const std::string& relative) const { return host + "/" + relative; }
+    void SetUp() override { ASSERT_TRUE(temp.made()); }
+    std::string dos(const std::string& relative) const { return temp.dosPath(relative); }
+    std::string hostPath(const std::string& relative) const { return temp.hostPath(relative); }
     void put(const std::string& relative, const std::string& content) {
-        FILE* file = fopen(hostPath(relative).c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        fwrite(content.data(), 1, content.size(), file);
-        fclose(file);
+        ASSERT_TRUE(temp.write(relative, content)) << relative;
     }
     bool isFolder(const std::string& relative) const {
         struct stat status;
@@ -60,9 +42,8 @@ protected:
         return count;
     }
 
+    TempFolder temp{"qfu"};
     DosFileSystem files;
-    std::string host;
-    std::string dosRoot;
 };
 
 TEST_F(FileUtilsTest, ReadTextFileCutsAtTheBufferLessOne) {

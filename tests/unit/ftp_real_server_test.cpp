@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,7 @@
 #include "settings/settings.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -62,19 +62,6 @@ uint32_t crcOf(const std::string& bytes) {
     crc.reset();
     crc.update(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return crc.value();
-}
-
-bool writeFile(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
 }
 
 // The test server as a child process.  It goes when the suite ends, and
@@ -227,26 +214,21 @@ private:
 class FtpRealServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/quarvel-ftp-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder = made;
-        std::string root = folder + "/root";
+        ASSERT_TRUE(folder.make("quarvel-ftp-"));
+        std::string root = folder.hostPath("root");
         ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((root + "/WIKI").c_str(), 0700), 0);
         for (const ServedFile& file : servedFiles) {
-            ASSERT_TRUE(writeFile(root + "/WIKI/" + file.name, content(file.size, static_cast<uint32_t>(file.size))));
+            ASSERT_TRUE(folder.write(std::string("root/WIKI/") + file.name, content(file.size, static_cast<uint32_t>(file.size))));
         }
-        ASSERT_TRUE(writeFile(folder + "/TCP.CFG", "PACKETINT 0x60\n"));
-        ASSERT_TRUE(writeFile(folder + "/NODRIVER.CFG", "IPADDR 10.0.0.2\n"));
+        ASSERT_TRUE(folder.write("TCP.CFG", "PACKETINT 0x60\n"));
+        ASSERT_TRUE(folder.write("NODRIVER.CFG", "IPADDR 10.0.0.2\n"));
         ASSERT_TRUE(server.start(root)) << "the test FTP server did not start";
     }
 
     static void TearDownTestSuite() {
         server.stop();
-        if (!folder.empty()) {
-            nftw(folder.c_str(), removeEntry, 8, FTW_DEPTH | FTW_PHYS);
-        }
+        folder.remove();
     }
 
     FtpRealServerTest() {
@@ -255,7 +237,7 @@ protected:
             oldConfiguration = old;
             hadConfiguration = true;
         }
-        setenv("MTCPCFG", (folder + "/TCP.CFG").c_str(), 1);
+        setenv("MTCPCFG", folder.hostPath("TCP.CFG").c_str(), 1);
         std::strcpy(settings.server, "localhost");
         settings.port = server.port;
         std::strcpy(settings.user, user);
@@ -278,7 +260,7 @@ protected:
         }
     }
 
-    static std::string folder;
+    static TempFolder folder;
     static ServerProcess server;
 
     DosNetService net;
@@ -294,7 +276,7 @@ private:
     std::string oldConfiguration;
 };
 
-std::string FtpRealServerTest::folder;
+TempFolder FtpRealServerTest::folder;
 ServerProcess FtpRealServerTest::server;
 
 TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
@@ -382,11 +364,11 @@ TEST_F(FtpRealServerTest, StartMessagesOfTheNetwork) {
     EXPECT_FALSE(source.connect());
     EXPECT_STREQ(error.text(), "mTCP is not set up (MTCPCFG)");
 
-    setenv("MTCPCFG", (folder + "/NODRIVER.CFG").c_str(), 1);
+    setenv("MTCPCFG", folder.hostPath("NODRIVER.CFG").c_str(), 1);
     EXPECT_FALSE(source.connect());
     EXPECT_STREQ(error.text(), "Cannot start TCP/IP (packet driver loaded?)");
 
-    setenv("MTCPCFG", (folder + "/TCP.CFG").c_str(), 1);
+    setenv("MTCPCFG", folder.hostPath("TCP.CFG").c_str(), 1);
     EXPECT_TRUE(source.connect()) << error.text();
 }
 

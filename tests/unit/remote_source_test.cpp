@@ -159,25 +159,35 @@ TEST_F(RemoteSourceTest, TextLongerThanTheBufferIsCut) {
     EXPECT_STREQ(text, "FORMAT=1\r\nG");
 }
 
-TEST_F(RemoteSourceTest, EmptyFolderStillGivesALeadingSlash) {
-    settings.path[0] = '\0';
+// The folder setting and the name inside the export make the path that
+// RETR asks for.
+struct RemotePathCase {
+    const char* name;
+    const char* folder;
+    const char* file;
+    const char* retr;
+};
+
+class RemotePathTest : public RemoteSourceTest, public ::testing::WithParamInterface<RemotePathCase> {};
+
+TEST_P(RemotePathTest, FolderAndNameMakeTheRetrPath) {
+    const RemotePathCase& c = GetParam();
+    std::strcpy(settings.path, c.folder);
     ScriptedConnection& control = session();
     serveFile(net, control, "x");
     ASSERT_TRUE(source.connect());
     char text[8];
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), RemoteSource::fetched);
-    EXPECT_EQ(control.sentLines().back(), "RETR /WIKI.INI");
+    EXPECT_EQ(source.fetchText(c.file, text, sizeof text), RemoteSource::fetched);
+    EXPECT_EQ(control.sentLines().back(), c.retr);
 }
 
-TEST_F(RemoteSourceTest, FolderWithTrailingSlashIsNotDoubled) {
-    std::strcpy(settings.path, "/pub/wiki/");
-    ScriptedConnection& control = session();
-    serveFile(net, control, "x");
-    ASSERT_TRUE(source.connect());
-    char text[8];
-    EXPECT_EQ(source.fetchText("EN/INDEX.TXT", text, sizeof text), RemoteSource::fetched);
-    EXPECT_EQ(control.sentLines().back(), "RETR /pub/wiki/EN/INDEX.TXT");
-}
+const RemotePathCase remotePathCases[] = {
+    {"EmptyFolderStillGivesALeadingSlash", "", "WIKI.INI", "RETR /WIKI.INI"},
+    {"FolderWithTrailingSlashIsNotDoubled", "/pub/wiki/", "EN/INDEX.TXT", "RETR /pub/wiki/EN/INDEX.TXT"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RemotePathTest, ::testing::ValuesIn(remotePathCases),
+                         [](const ::testing::TestParamInfo<RemotePathCase>& info) { return info.param.name; });
 
 TEST_F(RemoteSourceTest, OverlongNameIsCutToThePathBuffer) {
     std::string folder(79, 'f');

@@ -1,0 +1,53 @@
+# shellcheck shell=sh
+# What the benchmark scripts share, sourced by them (POSIX sh, as
+# ftp_throughput.sh is): a work folder that goes when the script ends, and
+# the test FTP server (tests/support/ftp_server.py) on 127.0.0.1.
+#
+#     . "$(dirname "$0")/bench_server.sh"
+#     bench_begin                        # sets $work, a new folder under /tmp
+#     bench_serve ROOT USER PASSWORD     # sets $port; the server's messages
+#                                        # go to $work/server.log
+#
+# The server is stopped and $work removed however the script ends; Ctrl-C
+# ends the script too, rather than letting it run on without its folder.
+
+bench_root=$(cd "$(dirname "$0")/../.." && pwd)
+bench_server_pid=
+
+bench_end() {
+    if [ -n "$bench_server_pid" ]; then
+        kill "$bench_server_pid" 2>/dev/null || true
+        wait "$bench_server_pid" 2>/dev/null || true
+        bench_server_pid=
+    fi
+    if [ -n "${work:-}" ]; then
+        rm -rf "$work"
+    fi
+}
+
+bench_begin() {
+    work=$(mktemp -d /tmp/quarvel-bench.XXXXXX)
+    trap bench_end EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+}
+
+bench_serve() {
+    /usr/bin/python3 "$bench_root/tests/support/ftp_server.py" --root "$1" --user "$2" \
+        --password "$3" >"$work/server.port" 2>"$work/server.log" &
+    bench_server_pid=$!
+    # The server prints "PORT <n>" once it listens; waited for 15 s at most.
+    bench_tries=0
+    while [ "$bench_tries" -lt 150 ]; do
+        port=$(sed -n 's/^PORT \([0-9][0-9]*\)$/\1/p' "$work/server.port")
+        if [ -n "$port" ]; then
+            return 0
+        fi
+        kill -0 "$bench_server_pid" 2>/dev/null || break
+        sleep 0.1
+        bench_tries=$((bench_tries + 1))
+    done
+    echo "the FTP server did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+}
