@@ -75,5 +75,8 @@ void ConsolePrinter::printPageLine(const char* line) {
         --length;
     }
     text[length] = '\0';
-    print("%s\n", text);
+    // A line of 255 characters fills the format buffer; its line end goes
+    // out on its own so that it is never cut off and two lines never merge.
+    print("%s", text);
+    print("\n");
 }

@@ -176,16 +176,17 @@ void Browser::followLink()
         view->status(message);
         return;
     }
+    // The page being left is noted before the next one opens (that resets
+    // the line and the link), but it enters the history only once the step
+    // has worked: pushing first and popping after a failure would lose the
+    // oldest entry of a full history.
     HistoryEntry entry;
     entry.number = static_cast<int16_t>(navigator->pageNumber());
     entry.top = pageTop;
     entry.linkLine = selectedLink.line;
     entry.linkColumn = selectedLink.column;
-    history.push(entry);
-    if (!openPage(wikiTargetNumber(target), 0)) {
-        // A step that failed leaves the history as it was.
-        history.pop(entry);
-    }
+    if (openPage(wikiTargetNumber(target), 0))
+        history.push(entry);
 }
 
 void Browser::goBack()

@@ -29,10 +29,12 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     if (sink == nullptr) {
         return false;
     }
+    // The file is asked for, reported and stored under the name the caller
+    // wants; the list's own spelling of it only had to match.
     char remoteName[remotePathSize];
-    remotePath(lang, entry.name, remoteName);
+    remotePath(lang, name, remoteName);
     char label[40];
-    std::snprintf(label, sizeof label, "%s %s", lang, entry.name);
+    std::snprintf(label, sizeof label, "%s %s", lang, name);
 
     bool matches = false;
     if (remoteSource->fetchToSink(remoteName, *sink, label)) {
@@ -41,7 +43,7 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
             errorText->set("%s: bad checksum", remoteName);
         }
     }
-    bool kept = cacheStore->finishWrite(lang, entry.name, matches);
+    bool kept = cacheStore->finishWrite(lang, name, matches);
     return matches && kept;
 }
 

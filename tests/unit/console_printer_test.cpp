@@ -61,4 +61,13 @@ TEST(ConsolePrinter, PageLinesBecomePlainText) {
     }
 }
 
+TEST(ConsolePrinter, ALongPageLineIsCutButKeepsItsLineEnd) {
+    const std::string line(300, 'w');
+    CapturedOutput output;
+    ConsolePrinter printer(&output);
+    printer.printPageLine(line.c_str());
+    printer.printPageLine("next");
+    EXPECT_EQ(output.text, std::string(255, 'w') + "\nnext\n");
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ public:
 
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override {
         EXPECT_TRUE(connected) << name;
-        (void)label;
+        labels.push_back(label);
         fetched.push_back(name);
         if (failFetchOf == name) {
             errorText->set(breakPressed ? "Interrupted" : "Data connection error");
@@ -80,6 +80,7 @@ public:
 
     std::map<std::string, std::string> files;
     std::vector<std::string> fetched;
+    std::vector<std::string> labels;
     std::string failFetchOf;
     bool reachable = true;
     bool breakPressed = false;
@@ -322,6 +323,21 @@ TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     EXPECT_FALSE(isCached("_NEW.TMP"));
     EXPECT_FALSE(core.fetchListedFile("EN", "P0000099.TXT", &fileList[0]));
     EXPECT_STREQ(error.text(), "EN\\P0000099.TXT is not in the export");
+}
+
+TEST_F(WikiCoreTest, AListedNameInSmallLettersIsFetchedUnderTheNameAskedFor) {
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    // The nine bytes 123456789 with their check value, listed in small
+    // letters; the server holds the file under its page file name.
+    remote.files["EN/P0000005.TXT"] = "123456789";
+    std::string list = "cbf43926 9 p0000005.txt\n";
+    remote.fetched.clear();
+    ASSERT_TRUE(remote.connect());
+    EXPECT_TRUE(core.fetchListedFile("EN", "P0000005.TXT", list.c_str())) << error.text();
+    EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000005.TXT"});
+    EXPECT_EQ(remote.labels.back(), "EN P0000005.TXT");
+    EXPECT_EQ(cached("P0000005.TXT"), "123456789");
+    EXPECT_FALSE(isCached("_NEW.TMP"));
 }
 
 TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
