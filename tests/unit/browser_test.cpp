@@ -1096,6 +1096,37 @@ TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory)
     run();
 }
 
+TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry)
+{
+    fillCache();
+    openByTitle("chain 01");
+    for (int i = 0; i < 32; ++i)
+        keyboard.add({keys::tab, keys::enter});
+    keyboard.then([&] {
+        EXPECT_EQ(" Chain 33", screen.textAt(0, 0, 9));
+        ASSERT_EQ(32, browser->backHistory().size());
+        // The next page can now come from nowhere.
+        removeCached("/c34");
+        remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
+    });
+    keyboard.add({keys::tab, keys::enter});
+    keyboard.then([&] {
+        EXPECT_EQ(" Chain 33", screen.textAt(0, 0, 9)) << "the page stays on the screen";
+        EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
+        EXPECT_EQ(32, browser->backHistory().size()) << "a failed step leaves the history as it was";
+    });
+    for (int page = 32; page >= 1; --page) {
+        keyboard.add(keys::backspace);
+        keyboard.then([&, page] {
+            EXPECT_EQ(" Chain " + twoDigits(page), screen.textAt(0, 0, 9));
+            EXPECT_EQ(Browser::pageMode, browser->currentMode());
+        });
+    }
+    keyboard.add(keys::backspace);
+    keyboard.then([&] { EXPECT_EQ(Browser::contentsMode, browser->currentMode()); });
+    run();
+}
+
 TEST_F(BrowserTest, KeysOnThePageScreen)
 {
     fillCache();
