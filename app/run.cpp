@@ -20,29 +20,20 @@ const uint16_t pathSize = 128;
 // Room left in a 128-byte path for a backslash and "QUARVEL.CFG".
 const size_t longestProgramFolder = pathSize - 1 - 1 - 11;
 
+template <typename Block>
+bool obtain(MemoryAllocator& allocator, Block*& block, uint32_t size) {
+    block = static_cast<Block*>(allocator.allocate(size));
+    return block != nullptr;
+}
+
+// In the order of ownership; nothing more is asked for after a refusal.
 bool allocateBuffers(MemoryAllocator& allocator, WorkBuffers& buffers) {
-    buffers.indexText = static_cast<char*>(allocator.allocate(WorkBuffers::indexTextSize));
-    if (buffers.indexText == nullptr) {
-        return false;
-    }
-    buffers.fileList = static_cast<char*>(allocator.allocate(WorkBuffers::fileListSize));
-    if (buffers.fileList == nullptr) {
-        return false;
-    }
-    buffers.transfer = static_cast<char*>(allocator.allocate(WorkBuffers::transferSize));
-    if (buffers.transfer == nullptr) {
-        return false;
-    }
-    buffers.exportText = static_cast<char*>(allocator.allocate(WorkBuffers::exportTextSize));
-    if (buffers.exportText == nullptr) {
-        return false;
-    }
-    buffers.lineStarts = static_cast<uint32_t*>(allocator.allocate(WorkBuffers::lineStartsSize));
-    if (buffers.lineStarts == nullptr) {
-        return false;
-    }
-    buffers.linkLines = static_cast<uint8_t*>(allocator.allocate(WorkBuffers::linkLinesSize));
-    return buffers.linkLines != nullptr;
+    return obtain(allocator, buffers.indexText, WorkBuffers::indexTextSize) &&
+           obtain(allocator, buffers.fileList, WorkBuffers::fileListSize) &&
+           obtain(allocator, buffers.transfer, WorkBuffers::transferSize) &&
+           obtain(allocator, buffers.exportText, WorkBuffers::exportTextSize) &&
+           obtain(allocator, buffers.lineStarts, WorkBuffers::lineStartsSize) &&
+           obtain(allocator, buffers.linkLines, WorkBuffers::linkLinesSize);
 }
 
 void releaseBuffers(MemoryAllocator& allocator, WorkBuffers* buffers) {

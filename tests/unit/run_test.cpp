@@ -225,31 +225,42 @@ TEST(Run, ABrowserThatCannotBeAllocatedEndsQuietly) {
 }
 
 TEST(Run, SettingsFilesOfAnyBytesNeverBreakTheStart) {
-    std::vector<std::string> files = {
+    // None of these may stop the start: a CODEPAGE line after a NUL, a
+    // Ctrl-Z or the first 2047 bytes is never read.
+    const std::string nul = std::string("PORT=21\0CODEPAGE=850\n", 21) + std::string(10, 'x');
+    const std::vector<std::string> files = {
         std::string("\0\xff\x01\x02=\n==\r\r\n", 11),
         std::string(3000, 'A'),
         std::string(3000, '='),
-        "PORT=21\0CODEPAGE=850\n" + std::string(10, 'x'),
+        nul,
         "PORT=21\x1A" "CODEPAGE=850\n",
         std::string(2047, 'K') + "\nCODEPAGE=850\n",
     };
+    for (const std::string& content : files) {
+        Machine machine;
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", content.data(), content.size());
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start({"/h"}, allocator), 1);
+        EXPECT_EQ(machine.output.text, usage) << content.substr(0, 20);
+        EXPECT_TRUE(allocator.held.empty());
+    }
+
+    // Noise may by chance hold an invalid CODEPAGE; either way the start
+    // ends cleanly (and, under the sanitizers, without reading past a buffer).
     std::string noise;
     unsigned seed = 12345;
     for (int i = 0; i < 2500; ++i) {
         seed = seed * 1103515245u + 12345u;
         noise += static_cast<char>(seed >> 16);
     }
-    files.push_back(noise);
-    for (const std::string& content : files) {
-        Machine machine;
-        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", content.data(), content.size());
-        CountingAllocator allocator;
-        int status = machine.start({"/h"}, allocator);
-        // Nothing in these files reaches a valid CODEPAGE error except by
-        // chance in the noise; the point is that the start survives.
-        EXPECT_TRUE(status == 1);
-        EXPECT_TRUE(allocator.held.empty());
-    }
+    Machine machine;
+    machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", noise.data(), noise.size());
+    CountingAllocator allocator;
+    EXPECT_EQ(machine.start({"/h"}, allocator), 1);
+    EXPECT_TRUE(machine.output.text == usage ||
+                machine.output.text.rfind("Error: CODEPAGE in ", 0) == 0)
+        << machine.output.text;
+    EXPECT_TRUE(allocator.held.empty());
 }
 
 TEST(ProgramFolder, FollowsTheProgramPath) {

@@ -46,29 +46,8 @@ struct termios savedInput;
 TerminalRenderer renderer;
 char renderBuffer[TerminalRenderer::outputCapacity];
 
-// Signal-safe: only write(2).
-void writeRaw(int descriptor, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t put = write(descriptor, data, length);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                struct pollfd ready = {descriptor, POLLOUT, 0};
-                if (poll(&ready, 1, 1000) > 0) {
-                    continue;
-                }
-            }
-            return;
-        }
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-}
-
-bool writeOutput(const char* data, size_t length) {
-    const int descriptor = outputDescriptor;
+// Signal-safe: only write(2).  False when the terminal took not everything.
+bool writeRaw(int descriptor, const char* data, size_t length) {
     while (length > 0) {
         const ssize_t put = write(descriptor, data, length);
         if (put < 0) {
@@ -87,6 +66,10 @@ bool writeOutput(const char* data, size_t length) {
         length -= static_cast<size_t>(put);
     }
     return true;
+}
+
+bool writeOutput(const char* data, size_t length) {
+    return writeRaw(outputDescriptor, data, length);
 }
 
 // Signal-safe: write(2) and tcsetattr(3) only.
