@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/console_printer.h"
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "app/run.h"
-#include "app/status_relay.h"
+#include "base/status_relay.h"
 #include "app/wiki_app.h"
 #include "text/text_tools.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/run_cursor.h"
 
 void ConsolePrinter::print(const char* format, ...) {

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_APP_CONSOLE_PRINTER_H
 #define QUARVEL_APP_CONSOLE_PRINTER_H
 
-#include "app/status_sink.h"
+#include "base/status_sink.h"
 #include "platform/services.h"
 
 class ErrorText;

@@ -5,7 +5,7 @@
 
 #include "app/console_printer.h"
 #include "app/memory_allocator.h"
-#include "app/status_relay.h"
+#include "base/status_relay.h"
 #include "app/wiki_app.h"
 #include "platform/file_utils.h"
 #include "text/path.h"

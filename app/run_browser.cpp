@@ -1,9 +1,9 @@
 #include <new>
 
-#include "app/idle_task.h"
+#include "platform/network_idle.h"
 #include "app/memory_allocator.h"
 #include "app/run.h"
-#include "app/status_relay.h"
+#include "base/status_relay.h"
 #include "app/wiki_app.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"

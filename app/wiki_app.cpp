@@ -1,6 +1,6 @@
 #include "app/wiki_app.h"
 
-#include "app/status_relay.h"
+#include "base/status_relay.h"
 
 namespace {
 

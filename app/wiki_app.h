@@ -3,7 +3,7 @@
 #ifndef QUARVEL_APP_WIKI_APP_H
 #define QUARVEL_APP_WIKI_APP_H
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "app/work_buffers.h"
 #include "net/remote_source.h"
 #include "platform/services.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 

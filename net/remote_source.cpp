@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "settings/settings.h"
 #include "text/memory_sink.h"
-#include "text/notify.h"
+#include "base/notify.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 

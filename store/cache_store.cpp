@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "platform/file_utils.h"
 #include "store/dos_names.h"
 #include "text/path.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/services.h"
-#include "text/file_sink.h"
+#include "platform/file_sink.h"
 
 class ErrorText;
 

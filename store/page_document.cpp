@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/cache_store.h"
 #include "store/page_index.h"
 #include "store/run_cursor.h"

@@ -1,6 +1,6 @@
 #include "ui/browser.h"
 
-#include "app/idle_task.h"
+#include "base/idle_task.h"
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "ui/browser_view.h"

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "settings/settings.h"
 #include "store/export_descriptor.h"
 #include "store/page_index.h"

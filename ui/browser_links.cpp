@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/link_span.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "platform/services.h"
 #include "ui/screen_painter.h"
 

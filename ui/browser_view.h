@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/status_sink.h"
+#include "base/status_sink.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
 

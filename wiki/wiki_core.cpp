@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/error_text.h"
-#include "app/status_sink.h"
+#include "base/error_text.h"
+#include "base/status_sink.h"
 #include "net/remote_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/page_index.h"
-#include "text/notify.h"
+#include "base/notify.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 

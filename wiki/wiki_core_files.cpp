@@ -3,12 +3,12 @@
 // changed.
 #include <cstdio>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "net/remote_source.h"
 #include "store/cache_store.h"
 #include "store/dos_names.h"
 #include "store/file_list.h"
-#include "text/file_sink.h"
+#include "platform/file_sink.h"
 #include "wiki/wiki_core.h"
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "net/ftp_client.h"
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_net_service.h"

@@ -2,7 +2,7 @@
 // system: every body line, its markup, and the targets of its links.
 #include <cstring>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/cache_store.h"
 #include "store/link_span.h"
 #include "store/page_document.h"

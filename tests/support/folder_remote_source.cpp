@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_text.h"
-#include "app/status_sink.h"
+#include "base/error_text.h"
+#include "base/status_sink.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
-#include "text/notify.h"
+#include "base/notify.h"
 #include "text/text_tools.h"
 
 FolderRemoteSource::FolderRemoteSource(NetService* network, ClockService* clock, Settings* runSettings,

@@ -19,9 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/error_text.h"
-#include "app/idle_task.h"
-#include "app/status_relay.h"
+#include "base/error_text.h"
+#include "base/idle_task.h"
+#include "base/status_relay.h"
 #include "platform/dos/dos_file_system.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/page_index.h"
 #include "store/run_cursor.h"
 #include "tests/support/memory_screen.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/dos_names.h"
 #include "tests/support/memory_file_system.h"
 #include "text/crc32.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "tests/support/captured_output.h"
 
 namespace {

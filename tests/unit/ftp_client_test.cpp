@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "net/transfer_listener.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"

@@ -22,8 +22,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_text.h"
-#include "app/status_sink.h"
+#include "base/error_text.h"
+#include "base/status_sink.h"
 #include "net/ftp_client.h"
 #include "net/remote_source.h"
 #include "platform/dos/dos_clock.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 #include "store/cache_store.h"
 #include "tests/support/memory_file_system.h"
 

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/error_text.h"
-#include "app/status_sink.h"
+#include "base/error_text.h"
+#include "base/status_sink.h"
 #include "settings/settings.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"

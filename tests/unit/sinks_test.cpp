@@ -1,5 +1,5 @@
-#include "app/error_text.h"
-#include "text/file_sink.h"
+#include "base/error_text.h"
+#include "platform/file_sink.h"
 #include "text/memory_sink.h"
 
 #include <gtest/gtest.h>

@@ -210,7 +210,7 @@ TEST(TextTools, JoinPathInPlace)
 
 } // namespace
 
-#include "text/notify.h"
+#include "base/notify.h"
 
 namespace {
 

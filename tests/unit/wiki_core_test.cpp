@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/error_text.h"
-#include "app/status_sink.h"
+#include "base/error_text.h"
+#include "base/status_sink.h"
 #include "net/remote_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"

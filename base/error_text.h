@@ -1,8 +1,8 @@
 // The one shared buffer of the last failure message.  Components write their
 // reason here and report failure by their result; the caller decides where
 // the message is shown.
-#ifndef QUARVEL_APP_ERROR_TEXT_H
-#define QUARVEL_APP_ERROR_TEXT_H
+#ifndef QUARVEL_BASE_ERROR_TEXT_H
+#define QUARVEL_BASE_ERROR_TEXT_H
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Where progress and status lines go: the console, the browser's status
 // line, or nowhere.
-#ifndef QUARVEL_APP_STATUS_SINK_H
-#define QUARVEL_APP_STATUS_SINK_H
+#ifndef QUARVEL_BASE_STATUS_SINK_H
+#define QUARVEL_BASE_STATUS_SINK_H
 
 class StatusSink {
 public:

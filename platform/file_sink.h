@@ -1,6 +1,6 @@
 // Writes a download to a file and measures its size and CRC-32 on the way.
-#ifndef QUARVEL_TEXT_FILE_SINK_H
-#define QUARVEL_TEXT_FILE_SINK_H
+#ifndef QUARVEL_PLATFORM_FILE_SINK_H
+#define QUARVEL_PLATFORM_FILE_SINK_H
 
 #include "platform/services.h"
 #include "text/crc32.h"

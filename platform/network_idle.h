@@ -1,16 +1,9 @@
-// Work done while the browser waits for a key.
-#ifndef QUARVEL_APP_IDLE_TASK_H
-#define QUARVEL_APP_IDLE_TASK_H
+// The browser's idle work: the TCP/IP stack.
+#ifndef QUARVEL_PLATFORM_NETWORK_IDLE_H
+#define QUARVEL_PLATFORM_NETWORK_IDLE_H
 
+#include "base/idle_task.h"
 #include "platform/services.h"
-
-class IdleTask {
-public:
-    virtual void idle() = 0;
-
-protected:
-    ~IdleTask() {}
-};
 
 // Keeps the TCP/IP stack serving its connections while nobody types.
 class NetworkIdle : public IdleTask {

@@ -1,6 +1,6 @@
-#include "text/file_sink.h"
+#include "platform/file_sink.h"
 
-#include "app/error_text.h"
+#include "base/error_text.h"
 
 FileSink::FileSink(FileSystem* newFiles) : files(newFiles), handle(-1), size(0) {}
 

@@ -1,7 +1,7 @@
-#ifndef QUARVEL_TEXT_NOTIFY_H
-#define QUARVEL_TEXT_NOTIFY_H
+#ifndef QUARVEL_BASE_NOTIFY_H
+#define QUARVEL_BASE_NOTIFY_H
 
-#include "app/status_sink.h"
+#include "base/status_sink.h"
 
 const unsigned notifyCapacity = 160;
 

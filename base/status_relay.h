@@ -1,9 +1,9 @@
 // A status sink whose target can change, so that the components that report
 // progress are built once and their messages follow the mode of the run.
-#ifndef QUARVEL_APP_STATUS_RELAY_H
-#define QUARVEL_APP_STATUS_RELAY_H
+#ifndef QUARVEL_BASE_STATUS_RELAY_H
+#define QUARVEL_BASE_STATUS_RELAY_H
 
-#include "app/status_sink.h"
+#include "base/status_sink.h"
 
 class StatusRelay : public StatusSink {
 public:

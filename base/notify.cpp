@@ -1,4 +1,4 @@
-#include "text/notify.h"
+#include "base/notify.h"
 
 #include <cstdarg>
 #include <cstdio>
