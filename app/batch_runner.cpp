@@ -1,6 +1,6 @@
 #include "app/batch_runner.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "app/console_printer.h"
 #include "base/error_text.h"
@@ -47,7 +47,7 @@ bool BatchRunner::openWiki() {
         return false;
     }
     char line[120];
-    std::snprintf(line, sizeof line, "Offline (%s): the pages on the disk", errorText->text());
+    snprintf(line, sizeof line, "Offline (%s): the pages on the disk", errorText->text());
     printer->printMessage(line);
     errorText->clear();
     return true;
@@ -63,7 +63,7 @@ int BatchRunner::sync(const char* lang) {
         return fail();
     }
     char line[80];
-    std::snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d downloaded", settings->lang,
+    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d downloaded", settings->lang,
                   static_cast<unsigned long>(wikiCore->descriptor().generation),
                   static_cast<int>(pageIndex->count()), static_cast<int>(downloaded));
     printer->printMessage(line);

@@ -1,8 +1,8 @@
 #include "app/console_printer.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "store/run_cursor.h"
@@ -11,7 +11,7 @@ void ConsolePrinter::print(const char* format, ...) {
     char buffer[bufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    int written = vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     if (written < 0) {
         return;
@@ -20,7 +20,7 @@ void ConsolePrinter::print(const char* format, ...) {
 }
 
 void ConsolePrinter::status(const char* text) {
-    if (std::strstr(text, " bytes") != nullptr) {
+    if (strstr(text, " bytes") != nullptr) {
         return;
     }
     print("%s\n", text);
@@ -67,7 +67,7 @@ char plainForm(unsigned char character) {
 void ConsolePrinter::printPageLine(const char* line) {
     char text[bufferSize];
     plainText(line, text, sizeof text);
-    size_t length = std::strlen(text);
+    size_t length = strlen(text);
     for (size_t i = 0; i < length; ++i) {
         text[i] = plainForm(static_cast<unsigned char>(text[i]));
     }

@@ -3,8 +3,8 @@
 #ifndef QUARVEL_APP_MEMORY_ALLOCATOR_H
 #define QUARVEL_APP_MEMORY_ALLOCATOR_H
 
-#include <cstdint>
-#include <cstdlib>
+#include <stdint.h>
+#include <stdlib.h>
 
 class MemoryAllocator {
 public:
@@ -18,8 +18,8 @@ protected:
 
 class HeapAllocator : public MemoryAllocator {
 public:
-    void* allocate(uint32_t size) override { return std::malloc(size); }
-    void release(void* block) override { std::free(block); }
+    void* allocate(uint32_t size) override { return malloc(size); }
+    void release(void* block) override { free(block); }
 };
 
 #endif

@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include <cstring>
+#include <string.h>
 #include <new>
 
 #include "app/console_printer.h"
@@ -53,7 +53,7 @@ void releaseBuffers(MemoryAllocator& allocator, WorkBuffers* buffers) {
 }  // namespace
 
 bool isHelpArgument(const char* argument) {
-    if (std::strcmp(argument, "/?") == 0) {
+    if (strcmp(argument, "/?") == 0) {
         return true;
     }
     return argument[0] == '-' && (argument[1] == 'h' || argument[1] == 'H') && argument[2] == '\0';
@@ -61,13 +61,13 @@ bool isHelpArgument(const char* argument) {
 
 void findProgramFolder(const char* programPath, const char* currentFolder, char* folder,
                        uint16_t size) {
-    if (std::strchr(programPath, '\\') != nullptr) {
+    if (strchr(programPath, '\\') != nullptr) {
         copyBounded(folder, programPath, size);
         // A path too long for the buffer is kept whole-but-cut rather than
         // cut at its last backslash, which would name some other, shorter
         // folder; the start-up then refuses it as too long.
-        if (std::strlen(programPath) < size) {
-            char* last = std::strrchr(folder, '\\');
+        if (strlen(programPath) < size) {
+            char* last = strrchr(folder, '\\');
             if (last != nullptr) {
                 *last = '\0';
             }
@@ -75,7 +75,7 @@ void findProgramFolder(const char* programPath, const char* currentFolder, char*
     } else {
         copyBounded(folder, currentFolder, size);
     }
-    size_t length = std::strlen(folder);
+    size_t length = strlen(folder);
     if (length > 3 && folder[length - 1] == '\\') {
         folder[length - 1] = '\0';
         --length;
@@ -87,7 +87,7 @@ void findProgramFolder(const char* programPath, const char* currentFolder, char*
 }
 
 bool loadSettings(Platform& platform, WikiApp& app) {
-    if (std::strlen(platform.programFolder) > longestProgramFolder) {
+    if (strlen(platform.programFolder) > longestProgramFolder) {
         app.errorText.set("The program folder is longer than %u characters",
                           static_cast<unsigned>(longestProgramFolder));
         return false;
@@ -111,7 +111,7 @@ bool loadSettings(Platform& platform, WikiApp& app) {
     }
     // The store keeps 79 characters of its folder; a longer one cut short
     // would put the cache into some other folder.
-    if (std::strlen(cacheFolder) > CacheStore::folderSize - 1) {
+    if (strlen(cacheFolder) > CacheStore::folderSize - 1) {
         app.errorText.set("The cache folder is longer than %u characters: set CACHE",
                           static_cast<unsigned>(CacheStore::folderSize - 1));
         return false;
@@ -136,7 +136,7 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
     WorkBuffers* buffers = static_cast<WorkBuffers*>(allocator.allocate(sizeof(WorkBuffers)));
     bool obtained = false;
     if (buffers != nullptr) {
-        std::memset(buffers, 0, sizeof *buffers);
+        memset(buffers, 0, sizeof *buffers);
         obtained = allocateBuffers(allocator, *buffers);
     }
     StatusRelay relay;

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_APP_RUN_H
 #define QUARVEL_APP_RUN_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_APP_WORK_BUFFERS_H
 #define QUARVEL_APP_WORK_BUFFERS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct WorkBuffers {
     static const uint16_t indexTextSize = 40000;

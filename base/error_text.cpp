@@ -1,7 +1,7 @@
 #include "base/error_text.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <stdarg.h>
+#include <stdio.h>
 
 ErrorText::ErrorText() {
     buffer[0] = '\0';
@@ -14,7 +14,7 @@ void ErrorText::set(const char* format, ...) {
     char scratch[capacity];
     va_list arguments;
     va_start(arguments, format);
-    int written = std::vsnprintf(scratch, sizeof scratch, format, arguments);
+    int written = vsnprintf(scratch, sizeof scratch, format, arguments);
     va_end(arguments);
     if (written < 0) {
         scratch[0] = '\0';

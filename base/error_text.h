@@ -4,7 +4,7 @@
 #ifndef QUARVEL_BASE_ERROR_TEXT_H
 #define QUARVEL_BASE_ERROR_TEXT_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class ErrorText {
 public:

@@ -1,7 +1,7 @@
 #include "base/notify.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <stdarg.h>
+#include <stdio.h>
 
 void notify(StatusSink& sink, const char* format, ...)
 {

@@ -1,8 +1,8 @@
 #include "net/ftp_client.h"
 
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "net/transfer_listener.h"
@@ -51,13 +51,13 @@ int16_t replyCode(const char* line) {
 // must never reach a message, so every copy of it in a reply line is
 // blotted out before the line can be shown.
 void hideSecret(char* text, const char* secret) {
-    size_t length = std::strlen(secret);
+    size_t length = strlen(secret);
     if (length == 0) {
         return;
     }
-    for (char* found = std::strstr(text, secret); found != nullptr;
-         found = std::strstr(found + length, secret)) {
-        std::memset(found, '*', length);
+    for (char* found = strstr(text, secret); found != nullptr;
+         found = strstr(found + length, secret)) {
+        memset(found, '*', length);
     }
 }
 
@@ -71,7 +71,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
       data(-1),
       lineCount(0),
       linePosition(0) {
-    std::memset(address, 0, sizeof address);
+    memset(address, 0, sizeof address);
     reply[0] = '\0';
 }
 
@@ -142,13 +142,13 @@ int16_t FtpClient::readReply() {
         return -1;
     }
     int16_t code = replyCode(reply);
-    if (std::strlen(reply) >= 4 && reply[3] == '-') {
+    if (strlen(reply) >= 4 && reply[3] == '-') {
         char opening[3] = {reply[0], reply[1], reply[2]};
         for (;;) {
             if (!readLine()) {
                 return -1;
             }
-            if (std::strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
+            if (strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
                 reply[2] == opening[2] && reply[3] == ' ') {
                 break;
             }
@@ -191,7 +191,7 @@ bool FtpClient::sendLine(const char* text) {
         net.poll();
     }
     // The line may have carried the password.
-    std::memset(line, 0, sizeof line);
+    memset(line, 0, sizeof line);
     return sentAll;
 }
 
@@ -199,13 +199,13 @@ int16_t FtpClient::command(const char* format, ...) {
     char text[commandBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = std::vsnprintf(text, sizeof text, format, arguments);
+    int written = vsnprintf(text, sizeof text, format, arguments);
     va_end(arguments);
     if (written < 0) {
         text[0] = '\0';
     }
     bool sent = sendLine(text);
-    std::memset(text, 0, sizeof text);
+    memset(text, 0, sizeof text);
     if (!sent) {
         return -1;
     }
@@ -231,7 +231,7 @@ bool FtpClient::logIn(const char* user, const char* password) {
 
 bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint16_t port,
                      const char* user, const char* password) {
-    std::memcpy(address, serverAddress, sizeof address);
+    memcpy(address, serverAddress, sizeof address);
     lineCount = 0;
     linePosition = 0;
     reply[0] = '\0';
@@ -296,16 +296,16 @@ bool FtpClient::openDataConnection() {
         return false;
     }
 
-    const char* p = std::strchr(reply, '(');
+    const char* p = strchr(reply, '(');
     if (p != nullptr) {
         ++p;
-    } else if (std::strlen(reply) >= 4) {
+    } else if (strlen(reply) >= 4) {
         p = reply + 3;
         while (*p != '\0' && !isDigit(*p)) {
             ++p;
         }
     } else {
-        p = reply + std::strlen(reply);
+        p = reply + strlen(reply);
     }
     uint32_t numbers[6];
     uint16_t count = 0;

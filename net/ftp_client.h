@@ -5,7 +5,7 @@
 #ifndef QUARVEL_NET_FTP_CLIENT_H
 #define QUARVEL_NET_FTP_CLIENT_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

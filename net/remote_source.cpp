@@ -1,6 +1,6 @@
 #include "net/remote_source.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "settings/settings.h"
@@ -25,7 +25,7 @@ RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* s
       ftp(*network, *clock, *errorText),
       networkStarted(false),
       connected(false) {
-    std::memset(serverAddress, 0, sizeof serverAddress);
+    memset(serverAddress, 0, sizeof serverAddress);
 }
 
 bool RemoteSource::startNetwork() {
@@ -81,7 +81,7 @@ void RemoteSource::remotePath(const char* name, char* path) const {
     // file list could be any length, and is cut so that the joined path
     // fits its buffer.
     char part[remotePathSize];
-    size_t folderLength = std::strlen(settings.path);
+    size_t folderLength = strlen(settings.path);
     uint16_t room = static_cast<uint16_t>(remotePathSize - 1 - folderLength - 1);
     copyBounded(part, name, static_cast<uint16_t>(room + 1));
     joinRemotePath(path, settings.path, part);

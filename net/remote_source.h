@@ -5,7 +5,7 @@
 #ifndef QUARVEL_NET_REMOTE_SOURCE_H
 #define QUARVEL_NET_REMOTE_SOURCE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "net/ftp_client.h"
 #include "net/transfer_listener.h"

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_NET_TRANSFER_LISTENER_H
 #define QUARVEL_NET_TRANSFER_LISTENER_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class TransferListener {
 public:

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_PLATFORM_SERVICES_H
 #define QUARVEL_PLATFORM_SERVICES_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // One directory entry as the DOS directory search reports it.
 struct FileEntry {

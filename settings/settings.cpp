@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "text/code_page.h"
 #include "text/line_reader.h"
@@ -76,7 +76,7 @@ bool parseSettings(Settings& settings, const char* text) {
         }
     }
     upcase(settings.lang);
-    size_t cacheLength = std::strlen(settings.cache);
+    size_t cacheLength = strlen(settings.cache);
     if (cacheLength > 3 && settings.cache[cacheLength - 1] == '\\') {
         settings.cache[cacheLength - 1] = '\0';
     }

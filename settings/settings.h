@@ -2,7 +2,7 @@
 #ifndef QUARVEL_SETTINGS_SETTINGS_H
 #define QUARVEL_SETTINGS_SETTINGS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct KeyValueLine;
 

@@ -1,6 +1,6 @@
 #include "store/cache_store.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "platform/file_utils.h"
@@ -104,7 +104,7 @@ bool CacheStore::writeCached(const char* language, const char* name, const char*
     if (!filePath(language, name, path)) {
         return false;
     }
-    size_t length = std::strlen(text);
+    size_t length = strlen(text);
     // One write moves at most 65535 bytes; a longer text would be cut.
     if (length > 0xFFFFu || !writeFile(*files, path, text, static_cast<uint16_t>(length))) {
         error->set("Cannot write %s", path);

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_STORE_CACHE_STORE_H
 #define QUARVEL_STORE_CACHE_STORE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 #include "platform/file_sink.h"

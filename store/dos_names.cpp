@@ -1,6 +1,6 @@
 #include "store/dos_names.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "text/text_tools.h"
 
@@ -11,7 +11,7 @@ bool isLetterOrDigit(char c) {
 }
 
 bool isNameCharacter(char c) {
-    return isLetterOrDigit(c) || (c != '\0' && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+    return isLetterOrDigit(c) || (c != '\0' && strchr("!#$%&'()-@^_`{}~", c) != nullptr);
 }
 
 }  // namespace
@@ -30,11 +30,11 @@ bool isDeviceName(const char* name) {
     base[length] = '\0';
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (uint16_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
-        if (std::strcmp(base, devices[i]) == 0) {
+        if (strcmp(base, devices[i]) == 0) {
             return true;
         }
     }
-    return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
+    return length == 4 && (strncmp(base, "COM", 3) == 0 || strncmp(base, "LPT", 3) == 0) &&
            base[3] >= '1' && base[3] <= '9';
 }
 

@@ -1,6 +1,6 @@
 #include "store/export_descriptor.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "text/line_reader.h"
 #include "text/text_tools.h"
@@ -9,12 +9,12 @@ void ExportDescriptor::reset() {
     format = 0;
     generation = 0;
     languageCount = 0;
-    std::memset(languages, 0, sizeof languages);
+    memset(languages, 0, sizeof languages);
 }
 
 bool ExportDescriptor::parse(const char* text) {
     languageCount = 0;
-    std::memset(languages, 0, sizeof languages);
+    memset(languages, 0, sizeof languages);
     LineReader reader;
     reader.start(text);
     KeyValueLine line;

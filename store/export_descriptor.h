@@ -2,7 +2,7 @@
 #ifndef QUARVEL_STORE_EXPORT_DESCRIPTOR_H
 #define QUARVEL_STORE_EXPORT_DESCRIPTOR_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // A plain value: the wiki state keeps one and compares a freshly fetched
 // descriptor with it.

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_STORE_FILE_LIST_ENTRY_H
 #define QUARVEL_STORE_FILE_LIST_ENTRY_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct FileListEntry {
     static const uint16_t nameSize = 13;   // an 8.3 name and a NUL

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_STORE_LINK_SPAN_H
 #define QUARVEL_STORE_LINK_SPAN_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct LinkSpan {
     uint16_t column;   // where the link's text starts (codes not counted)

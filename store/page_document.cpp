@@ -1,6 +1,6 @@
 #include "store/page_document.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "store/cache_store.h"
@@ -74,7 +74,7 @@ void PageDocument::close() {
 bool PageDocument::scan() {
     lineCount = 0;
     truncated = false;
-    std::memset(linkLines, 0, (static_cast<uint32_t>(capacity) + 7u) / 8u);
+    memset(linkLines, 0, (static_cast<uint32_t>(capacity) + 7u) / 8u);
     uint32_t position = 0;
     bool atLineStart = true;
     // The window is free while the file is scanned; its first 2048 bytes
@@ -140,7 +140,7 @@ bool PageDocument::readLine(uint16_t index, char* out, uint16_t size) {
         }
     }
     uint32_t count = end - start;
-    std::memcpy(out, cache + (start - cacheStart), count);
+    memcpy(out, cache + (start - cacheStart), count);
     while (count > 0 && (out[count - 1] == '\n' || out[count - 1] == '\r')) {
         --count;
     }
@@ -159,10 +159,10 @@ void PageDocument::readHeader() {
             headerLines = static_cast<uint16_t>(i + 1);
             return;
         }
-        if (std::strncmp(line, "TITLE=", 6) == 0) {
+        if (strncmp(line, "TITLE=", 6) == 0) {
             copyBounded(titleText, line + 6, titleSize);
             convertUtf8(titleText, codePage);
-        } else if (std::strncmp(line, "URL=", 4) == 0) {
+        } else if (strncmp(line, "URL=", 4) == 0) {
             copyBounded(urlText, line + 4, urlSize);
         }
     }
@@ -217,13 +217,13 @@ bool PageDocument::linkTarget(uint16_t linkNumber, char* out, uint16_t size) {
     }
     char line[headerLineSize];
     for (uint16_t i = 0; i < headerLines; ++i) {
-        if (!readLine(i, line, headerLineSize) || std::strncmp(line, "L=", 2) != 0) {
+        if (!readLine(i, line, headerLineSize) || strncmp(line, "L=", 2) != 0) {
             continue;
         }
         if (static_cast<uint16_t>(parseDecimal(line + 2)) != linkNumber) {
             continue;
         }
-        const char* space = std::strchr(line + 2, ' ');
+        const char* space = strchr(line + 2, ' ');
         if (space == nullptr || size == 0) {
             return false;
         }

@@ -9,7 +9,7 @@
 #ifndef QUARVEL_STORE_PAGE_DOCUMENT_H
 #define QUARVEL_STORE_PAGE_DOCUMENT_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

@@ -1,7 +1,7 @@
 #include "store/page_index.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "text/code_page.h"
 #include "text/text_tools.h"
@@ -72,7 +72,7 @@ int16_t PageIndex::findByNumber(uint16_t number) const {
 
 int16_t PageIndex::findByRoute(const char* route) const {
     for (int16_t i = 0; i < entryCount; ++i) {
-        if (std::strcmp(entries[i].route, route) == 0) {
+        if (strcmp(entries[i].route, route) == 0) {
             return i;
         }
     }
@@ -131,5 +131,5 @@ void formatDate(uint32_t seconds, char* out) {
 }
 
 void pageFileName(uint16_t number, char* out) {
-    std::snprintf(out, pageFileNameSize, "P%07u.TXT", static_cast<unsigned>(number));
+    snprintf(out, pageFileNameSize, "P%07u.TXT", static_cast<unsigned>(number));
 }

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_STORE_PAGE_INDEX_H
 #define QUARVEL_STORE_PAGE_INDEX_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "store/page_index_entry.h"
 

@@ -1,7 +1,7 @@
 #ifndef QUARVEL_STORE_PAGE_INDEX_ENTRY_H
 #define QUARVEL_STORE_PAGE_INDEX_ENTRY_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // One line of INDEX.TXT.  The texts point into the index's buffer.
 struct PageIndexEntry {

@@ -7,7 +7,7 @@
 #ifndef QUARVEL_STORE_RUN_CURSOR_H
 #define QUARVEL_STORE_RUN_CURSOR_H
 
-#include <cstdint>
+#include <stdint.h>
 
 const char markStyle = 0x01;
 const char markLink = 0x02;

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_TEXT_CODE_PAGE_H
 #define QUARVEL_TEXT_CODE_PAGE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct CodePagePair {
     uint16_t codePoint;

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_TEXT_CRC32_H
 #define QUARVEL_TEXT_CRC32_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class Crc32 {
 public:

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_TEXT_DATA_SINK_H
 #define QUARVEL_TEXT_DATA_SINK_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class ErrorText;
 

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_TEXT_LINE_READER_H
 #define QUARVEL_TEXT_LINE_READER_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct KeyValueLine {
     const char* lineStart;

@@ -1,6 +1,6 @@
 #include "text/memory_sink.h"
 
-#include <cstring>
+#include <string.h>
 
 MemorySink::MemorySink(char* newBuffer, uint16_t newCapacity)
     : buffer(newBuffer), capacity(newCapacity), used(0)

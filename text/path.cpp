@@ -1,6 +1,6 @@
 #include "text/path.h"
 
-#include <cstring>
+#include <string.h>
 
 void appendPathPart(char* destination, const char* source, const char* part, char separator)
 {

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_TEXT_TEXT_TOOLS_H
 #define QUARVEL_TEXT_TEXT_TOOLS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 char toUpperAscii(char ch);
 void upcase(char* text);

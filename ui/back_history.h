@@ -3,7 +3,7 @@
 #ifndef QUARVEL_UI_BACK_HISTORY_H
 #define QUARVEL_UI_BACK_HISTORY_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct HistoryEntry {
     int16_t number;       // page that was left

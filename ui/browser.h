@@ -5,7 +5,7 @@
 #ifndef QUARVEL_UI_BROWSER_H
 #define QUARVEL_UI_BROWSER_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "ui/back_history.h"
 #include "ui/link_selection.h"

@@ -2,7 +2,7 @@
 // download of every page (F6) and the switch to the next language (F2).
 #include "ui/browser.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "base/error_text.h"
 #include "settings/settings.h"
@@ -48,7 +48,7 @@ void Browser::refresh()
         return;
     }
     char message[80];
-    std::snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
+    snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
                   static_cast<unsigned long>(core->descriptor().generation),
                   result == SyncResult::Fetched ? " (new)" : "");
     view->status(message);
@@ -65,9 +65,9 @@ void Browser::downloadAll()
         return;
     }
     if (downloaded == 0)
-        std::snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
+        snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
     else
-        std::snprintf(message, sizeof message,
+        snprintf(message, sizeof message,
                       "Downloaded %d pages: every %s page can be read offline", downloaded,
                       settings->lang);
     view->status(message);
@@ -109,6 +109,6 @@ void Browser::switchLanguage()
         return;
     }
     char message[40];
-    std::snprintf(message, sizeof message, "Language: %s", settings->lang);
+    snprintf(message, sizeof message, "Language: %s", settings->lang);
     view->status(message);
 }

@@ -2,7 +2,7 @@
 // back to the contents.
 #include "ui/browser.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "base/error_text.h"
 #include "store/link_span.h"
@@ -61,7 +61,7 @@ void Browser::showPageStatus()
 {
     if (navigator->isTruncated()) {
         char message[160];
-        std::snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
+        snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
                       navigator->url());
         view->status(message);
     } else {
@@ -92,9 +92,9 @@ void Browser::showLinkStatus()
         int16_t position = index->findByNumber(wikiTargetNumber(target));
         const char* name = position >= 0 ? index->entry(position).title : "a page";
         // 0x1A is the PC's arrow pointing right.
-        std::snprintf(message, sizeof message, "\x1A %s", name);
+        snprintf(message, sizeof message, "\x1A %s", name);
     } else {
-        std::snprintf(message, sizeof message, "Web: %s", target);
+        snprintf(message, sizeof message, "Web: %s", target);
     }
     view->status(message);
 }
@@ -172,7 +172,7 @@ void Browser::followLink()
         return;
     if (!isWikiTarget(target)) {
         char message[messageSize];
-        std::snprintf(message, sizeof message, "A web page, open it in a browser: %s", target);
+        snprintf(message, sizeof message, "A web page, open it in a browser: %s", target);
         view->status(message);
         return;
     }

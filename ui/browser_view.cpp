@@ -1,7 +1,7 @@
 #include "ui/browser_view.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "platform/services.h"
@@ -35,7 +35,7 @@ void BrowserView::close()
 
 void BrowserView::drawTitleBar(const char* left, const char* right)
 {
-    int16_t length = static_cast<int16_t>(std::strlen(right));
+    int16_t length = static_cast<int16_t>(strlen(right));
     // Column 79 stays blank; the left text ends where the right one starts.
     painter->putField(0, titleRow, left, titleAttribute, static_cast<int16_t>(79 - length));
     painter->putField(static_cast<int16_t>(79 - length), titleRow, right, titleAttribute,
@@ -51,7 +51,7 @@ void BrowserView::showStatusLine(const char* text, uint8_t attribute)
 void BrowserView::status(const char* text)
 {
     char line[statusBufferSize];
-    std::snprintf(line, statusLimit, " %.78s", text);
+    snprintf(line, statusLimit, " %.78s", text);
     showStatusLine(line, statusAttribute);
 }
 
@@ -59,7 +59,7 @@ void BrowserView::showError(const ErrorText& errorText)
 {
     const char* message = errorText.isSet() ? errorText.text() : "failed";
     char line[statusBufferSize];
-    std::snprintf(line, statusLimit, " Error: %.70s", message);
+    snprintf(line, statusLimit, " Error: %.70s", message);
     showStatusLine(line, errorAttribute);
 }
 

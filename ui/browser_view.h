@@ -5,7 +5,7 @@
 #ifndef QUARVEL_UI_BROWSER_VIEW_H
 #define QUARVEL_UI_BROWSER_VIEW_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "base/status_sink.h"
 #include "ui/contents_model.h"

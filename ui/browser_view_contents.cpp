@@ -2,8 +2,8 @@
 // prompt or route with the position counter, and the legend.
 #include "ui/browser_view.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "store/page_index.h"
 #include "text/text_tools.h"
@@ -35,13 +35,13 @@ const char contentsLegend[] =
 void BrowserView::drawContents(const ContentsModel& model)
 {
     char left[80];
-    std::snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
+    snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
     char right[32];
     if (model.generation != 0)
-        std::snprintf(right, sizeof right, "%s  #%lu ", model.language,
+        snprintf(right, sizeof right, "%s  #%lu ", model.language,
                       static_cast<unsigned long>(model.generation));
     else
-        std::snprintf(right, sizeof right, "%s ", model.language);
+        snprintf(right, sizeof right, "%s ", model.language);
     drawTitleBar(left, right);
 
     painter->putField(0, 1, " Page", headingAttribute, titleWidth);
@@ -54,15 +54,15 @@ void BrowserView::drawContents(const ContentsModel& model)
     char footer[81];
     bool empty = model.count == 0;
     if (model.search[0] != '\0') {
-        std::snprintf(footer, sizeof footer, " Search: %s_", model.search);
+        snprintf(footer, sizeof footer, " Search: %s_", model.search);
         painter->putField(0, footerRow, footer, promptAttribute, titleWidth);
     } else {
         const char* route = empty ? "" : model.index->entry(model.filtered[list.selected]).route;
-        std::snprintf(footer, sizeof footer, " %s", route);
+        snprintf(footer, sizeof footer, " %s", route);
         painter->putField(0, footerRow, footer, dimAttribute, titleWidth);
     }
     char counter[16];
-    std::snprintf(counter, sizeof counter, "%d/%d", empty ? 0 : list.selected + 1, model.count);
+    snprintf(counter, sizeof counter, "%d/%d", empty ? 0 : list.selected + 1, model.count);
     painter->putField(dateColumn, footerRow, counter, dimAttribute, dateWidth);
 
     drawLegend(contentsLegend);
@@ -87,16 +87,16 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
             indent = maxIndent;
     }
     char text[81];
-    std::snprintf(text, sizeof text, " %*s%s", indent, "", entry.title);
+    snprintf(text, sizeof text, " %*s%s", indent, "", entry.title);
     painter->putField(0, row, text, isSelected ? selectedAttribute : normalAttribute, titleWidth);
 
     if (compareNoCase(entry.language, model.language) != 0) {
         // One blank after the title; a title that leaves no room before
         // the date gets no tag.
-        size_t column = static_cast<size_t>(indent) + std::strlen(entry.title) + 2;
+        size_t column = static_cast<size_t>(indent) + strlen(entry.title) + 2;
         if (column <= static_cast<size_t>(lastTagColumn)) {
             char tag[8];
-            std::snprintf(tag, sizeof tag, "[%s]", entry.language);
+            snprintf(tag, sizeof tag, "[%s]", entry.language);
             painter->putText(painter->cellIndex(row, static_cast<int16_t>(column)), tag, tagLength,
                              isSelected ? selectedAttribute : dimAttribute);
         }

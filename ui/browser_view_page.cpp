@@ -2,7 +2,7 @@
 // the colours of their styles with the links marked, and the legend.
 #include "ui/browser_view.h"
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "store/run_cursor.h"
 #include "ui/screen_painter.h"
@@ -25,9 +25,9 @@ void BrowserView::drawPage(const PageModel& model)
     if (last > model.lineCount)
         last = model.lineCount;
     char right[32];
-    std::snprintf(right, sizeof right, "%s  %d-%d/%d ", model.language, first, last, model.lineCount);
+    snprintf(right, sizeof right, "%s  %d-%d/%d ", model.language, first, last, model.lineCount);
     char left[80];
-    std::snprintf(left, sizeof left, " %s", model.title);
+    snprintf(left, sizeof left, " %s", model.title);
     drawTitleBar(left, right);
 
     for (int16_t k = 0; k < pageRows; ++k) {

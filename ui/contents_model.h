@@ -3,7 +3,7 @@
 #ifndef QUARVEL_UI_CONTENTS_MODEL_H
 #define QUARVEL_UI_CONTENTS_MODEL_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class ListView;
 class PageIndex;

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_UI_KEY_CODES_H
 #define QUARVEL_UI_KEY_CODES_H
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace scan {
 const uint8_t f2 = 0x3C;

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_UI_LINK_SELECTION_H
 #define QUARVEL_UI_LINK_SELECTION_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct LinkSelection {
     int16_t line;     // body line of the link, -1 when none is selected

@@ -2,7 +2,7 @@
 #ifndef QUARVEL_UI_LIST_VIEW_H
 #define QUARVEL_UI_LIST_VIEW_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class ListView {
 public:

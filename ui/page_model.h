@@ -2,7 +2,7 @@
 #ifndef QUARVEL_UI_PAGE_MODEL_H
 #define QUARVEL_UI_PAGE_MODEL_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct PageModel {
     const char* title;

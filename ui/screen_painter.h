@@ -4,7 +4,7 @@
 #ifndef QUARVEL_UI_SCREEN_PAINTER_H
 #define QUARVEL_UI_SCREEN_PAINTER_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class Screen;
 

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_WIKI_PAGE_NAVIGATOR_H
 #define QUARVEL_WIKI_PAGE_NAVIGATOR_H
 
-#include <cstdint>
+#include <stdint.h>
 
 class PageDocument;
 class WikiCore;

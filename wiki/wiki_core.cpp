@@ -1,7 +1,7 @@
 #include "wiki/wiki_core.h"
 
-#include <cstdio>
-#include <cstring>
+#include <stdio.h>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "base/status_sink.h"
@@ -143,7 +143,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     // Only the first 16383 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
     // it is refused as a whole.
-    if (std::strlen(transfer) >= static_cast<size_t>(listSize - 1)) {
+    if (strlen(transfer) >= static_cast<size_t>(listSize - 1)) {
         errorText->set("%s is longer than %u bytes", listPath,
                        static_cast<unsigned>(listSize - 2));
         return SyncResult::Failed;

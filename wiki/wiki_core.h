@@ -3,7 +3,7 @@
 #ifndef QUARVEL_WIKI_WIKI_CORE_H
 #define QUARVEL_WIKI_WIKI_CORE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "store/export_descriptor.h"
 #include "wiki/sync_result.h"

@@ -1,7 +1,7 @@
 // The FILES.LST rules of the wiki core: a download is kept only when it
 // matches its line, and a new list sweeps out every cached file whose line
 // changed.
-#include <cstdio>
+#include <stdio.h>
 
 #include "base/error_text.h"
 #include "net/remote_source.h"
@@ -34,7 +34,7 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     char remoteName[remotePathSize];
     remotePath(lang, name, remoteName);
     char label[40];
-    std::snprintf(label, sizeof label, "%s %s", lang, name);
+    snprintf(label, sizeof label, "%s %s", lang, name);
 
     bool matches = false;
     if (remoteSource->fetchToSink(remoteName, *sink, label)) {

@@ -1,6 +1,6 @@
 #include "platform/dos/dos_file_system.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "platform/machine/machine.h"
 

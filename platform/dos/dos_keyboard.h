@@ -2,7 +2,7 @@
 #ifndef QUARVEL_PLATFORM_DOS_DOS_KEYBOARD_H
 #define QUARVEL_PLATFORM_DOS_DOS_KEYBOARD_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

@@ -1,6 +1,6 @@
 #include "platform/dos/dos_net_service.h"
 
-#include <cstring>
+#include <string.h>
 
 #include "platform/machine/machine.h"
 
@@ -111,7 +111,7 @@ bool DosNetService::resolve(const char* hostName, uint8_t address[4]) {
     if (tcpResolve(hostName, found, false) != tcpResolved) {
         return false;
     }
-    std::memcpy(address, found, 4);
+    memcpy(address, found, 4);
     return true;
 }
 
@@ -127,7 +127,7 @@ int16_t DosNetService::connect(const uint8_t* address, uint16_t port, uint16_t r
         return -1;
     }
     uint8_t server[4];
-    std::memcpy(server, address, 4);
+    memcpy(server, address, 4);
     TcpSocket* socket = tcpGetSocket();
     if (socket == nullptr) {
         return -1;

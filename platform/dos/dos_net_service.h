@@ -4,7 +4,7 @@
 #ifndef QUARVEL_PLATFORM_DOS_DOS_NET_SERVICE_H
 #define QUARVEL_PLATFORM_DOS_DOS_NET_SERVICE_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

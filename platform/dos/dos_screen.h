@@ -3,7 +3,7 @@
 #ifndef QUARVEL_PLATFORM_DOS_DOS_SCREEN_H
 #define QUARVEL_PLATFORM_DOS_DOS_SCREEN_H
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/services.h"
 

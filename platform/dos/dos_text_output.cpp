@@ -4,7 +4,7 @@
 // handed to DOS before it returns, so messages appear at once and in order.
 #include "platform/dos/dos_text_output.h"
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "platform/machine/machine.h"
 

@@ -5,7 +5,7 @@
 #ifndef QUARVEL_PLATFORM_MACHINE_BIOS_VIDEO_H
 #define QUARVEL_PLATFORM_MACHINE_BIOS_VIDEO_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // Text video memory: 80 x 25 cells of two bytes, the character first, its
 // attribute second.  A colour adapter has it at segment B800h, a monochrome

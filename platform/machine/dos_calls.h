@@ -6,7 +6,7 @@
 #ifndef QUARVEL_PLATFORM_MACHINE_DOS_CALLS_H
 #define QUARVEL_PLATFORM_MACHINE_DOS_CALLS_H
 
-#include <cstdint>
+#include <stdint.h>
 
 struct DosResult {
     bool carry;   // set when the call failed

@@ -3,7 +3,7 @@
 #ifndef QUARVEL_PLATFORM_MACHINE_MACHINE_CLOCK_H
 #define QUARVEL_PLATFORM_MACHINE_MACHINE_CLOCK_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // Ticks of the 8253 timer since midnight (the double word at 0040:006C):
 // 1193180 / 65536, about 18.2 a second.  It returns to 0 after 0x1800B0

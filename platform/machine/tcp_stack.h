@@ -7,7 +7,7 @@
 #ifndef QUARVEL_PLATFORM_MACHINE_TCP_STACK_H
 #define QUARVEL_PLATFORM_MACHINE_TCP_STACK_H
 
-#include <cstdint>
+#include <stdint.h>
 
 // The states of a TCP connection (RFC 793).
 enum TcpState : uint8_t {
