@@ -3,10 +3,10 @@
 #include <stdio.h>
 
 #include "app/console_printer.h"
-#include "base/error_text.h"
 #include "app/run.h"
-#include "base/status_relay.h"
 #include "app/wiki_app.h"
+#include "base/error_text.h"
+#include "base/status_relay.h"
 #include "text/text_tools.h"
 
 namespace {
@@ -64,8 +64,8 @@ int BatchRunner::sync(const char* lang) {
     }
     char line[80];
     snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d downloaded", settings->lang,
-                  static_cast<unsigned long>(wikiCore->descriptor().generation),
-                  static_cast<int>(pageIndex->count()), static_cast<int>(downloaded));
+             static_cast<unsigned long>(wikiCore->descriptor().generation),
+             static_cast<int>(pageIndex->count()), static_cast<int>(downloaded));
     printer->printMessage(line);
     return 0;
 }

@@ -48,17 +48,28 @@ namespace {
 // file would take them as control codes, so they go out as look-alikes.
 char plainForm(unsigned char character) {
     switch (character) {
-    case 7: return '*';
-    case 16: return '>';
-    case 17: return '<';
-    case 24: return '^';
-    case 25: return 'v';
-    case 26: return '>';
-    case 27: return '<';
-    case 29: return '-';
-    case 30: return '^';
-    case 31: return 'v';
-    default: return character < 32 ? ' ' : static_cast<char>(character);
+        case 7:
+            return '*';
+        case 16:
+            return '>';
+        case 17:
+            return '<';
+        case 24:
+            return '^';
+        case 25:
+            return 'v';
+        case 26:
+            return '>';
+        case 27:
+            return '<';
+        case 29:
+            return '-';
+        case 30:
+            return '^';
+        case 31:
+            return 'v';
+        default:
+            return character < 32 ? ' ' : static_cast<char>(character);
     }
 }
 

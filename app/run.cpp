@@ -5,8 +5,8 @@
 
 #include "app/console_printer.h"
 #include "app/memory_allocator.h"
-#include "base/status_relay.h"
 #include "app/wiki_app.h"
+#include "base/status_relay.h"
 #include "platform/file_utils.h"
 #include "text/path.h"
 #include "text/text_tools.h"

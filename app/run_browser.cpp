@@ -1,10 +1,10 @@
 #include <new>
 
-#include "platform/network_idle.h"
 #include "app/memory_allocator.h"
 #include "app/run.h"
-#include "base/status_relay.h"
 #include "app/wiki_app.h"
+#include "base/status_relay.h"
+#include "platform/network_idle.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
 #include "ui/screen_painter.h"

@@ -3,8 +3,8 @@
 #ifndef QUARVEL_APP_WIKI_APP_H
 #define QUARVEL_APP_WIKI_APP_H
 
-#include "base/error_text.h"
 #include "app/work_buffers.h"
+#include "base/error_text.h"
 #include "net/remote_source.h"
 #include "platform/services.h"
 #include "settings/settings.h"

@@ -10,7 +10,7 @@ struct WorkBuffers {
     static const uint16_t transferSize = 16384;
     static const uint16_t exportTextSize = 512;
     static const uint16_t pageLineCapacity = 6000;
-    static const uint16_t lineStartsSize = pageLineCapacity * 4;   // 24000
+    static const uint16_t lineStartsSize = pageLineCapacity * 4;  // 24000
     static const uint16_t linkLinesSize = 751;
 
     char* indexText;       // PageIndex: INDEX.TXT of the open language

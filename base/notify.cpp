@@ -3,8 +3,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-void notify(StatusSink& sink, const char* format, ...)
-{
+void notify(StatusSink& sink, const char* format, ...) {
     char message[notifyCapacity];
     va_list arguments;
     va_start(arguments, format);

@@ -36,7 +36,8 @@ public:
     void close();
     // 0: received and confirmed; -1: failed, error text set; a positive
     // reply code: the server refused RETR, error text untouched.
-    int16_t retrieve(const char* path, DataSink& sink, const char* label, TransferListener* listener);
+    int16_t retrieve(const char* path, DataSink& sink, const char* label,
+                     TransferListener* listener);
     // The last reply line read.
     const char* lastReply() const { return reply; }
 

@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/notify.h"
 #include "settings/settings.h"
 #include "text/memory_sink.h"
-#include "base/notify.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 
@@ -56,8 +56,8 @@ bool RemoteSource::connect() {
         return false;
     }
     notify(status, "Connecting to %s", settings.server);
-    connected = ftp.open(settings.server, serverAddress, settings.port, settings.user,
-                         settings.password);
+    connected =
+        ftp.open(settings.server, serverAddress, settings.port, settings.user, settings.password);
     return connected;
 }
 
@@ -114,7 +114,8 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {
-    notify(status, "%s  %lu bytes", label != nullptr ? label : "", static_cast<unsigned long>(bytes));
+    notify(status, "%s  %lu bytes", label != nullptr ? label : "",
+           static_cast<unsigned long>(bytes));
 }
 
 bool RemoteSource::interrupted() {

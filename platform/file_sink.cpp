@@ -4,16 +4,14 @@
 
 FileSink::FileSink(FileSystem* newFiles) : files(newFiles), handle(-1), size(0) {}
 
-bool FileSink::open(const char* path)
-{
+bool FileSink::open(const char* path) {
     crc.reset();
     size = 0;
     handle = files->create(path);
     return handle >= 0;
 }
 
-bool FileSink::write(const void* data, uint16_t length, ErrorText& error)
-{
+bool FileSink::write(const void* data, uint16_t length, ErrorText& error) {
     size += length;
     crc.update(data, length);
     int32_t written = files->write(handle, data, length);
@@ -24,8 +22,7 @@ bool FileSink::write(const void* data, uint16_t length, ErrorText& error)
     return true;
 }
 
-bool FileSink::close()
-{
+bool FileSink::close() {
     if (handle < 0)
         return true;
     bool closed = files->close(handle);

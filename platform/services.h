@@ -8,10 +8,10 @@
 
 // One directory entry as the DOS directory search reports it.
 struct FileEntry {
-    char name[13];        // 8.3 name with its dot, NUL-terminated
-    uint8_t attributes;   // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
-    uint16_t time;        // DOS packed time of the last write
-    uint16_t date;        // DOS packed date: ((year - 1980) << 9) | (month << 5) | day
+    char name[13];       // 8.3 name with its dot, NUL-terminated
+    uint8_t attributes;  // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
+    uint16_t time;       // DOS packed time of the last write
+    uint16_t date;       // DOS packed date: ((year - 1980) << 9) | (month << 5) | day
     uint32_t size;
 };
 

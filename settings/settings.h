@@ -16,7 +16,7 @@ struct Settings {
     uint16_t codePage;
     char cache[64];
 
-    Settings();   // the defaults
+    Settings();  // the defaults
 };
 
 // False when a CODEPAGE value was not 437 or 852 (the reading goes on).

@@ -91,7 +91,8 @@ bool CacheStore::prepareLanguage(const char* language) {
     return true;
 }
 
-int32_t CacheStore::readCached(const char* language, const char* name, char* buffer, uint16_t size) {
+int32_t CacheStore::readCached(const char* language, const char* name, char* buffer,
+                               uint16_t size) {
     char path[pathSize];
     if (!filePath(language, name, path) || size == 0) {
         return -1;

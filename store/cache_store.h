@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "platform/services.h"
 #include "platform/file_sink.h"
+#include "platform/services.h"
 
 class ErrorText;
 

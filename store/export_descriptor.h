@@ -8,8 +8,8 @@
 // descriptor with it.
 struct ExportDescriptor {
     static const int16_t maxLanguages = 8;
-    static const uint16_t codeSize = 4;      // three characters and a NUL
-    static const uint16_t valueSize = 48;    // only 47 characters of a value count
+    static const uint16_t codeSize = 4;    // three characters and a NUL
+    static const uint16_t valueSize = 48;  // only 47 characters of a value count
 
     int16_t format;
     uint32_t generation;

@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 struct FileListEntry {
-    static const uint16_t nameSize = 13;   // an 8.3 name and a NUL
+    static const uint16_t nameSize = 13;  // an 8.3 name and a NUL
 
     char name[nameSize];
     uint32_t crc;

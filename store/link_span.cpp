@@ -51,7 +51,7 @@ public:
 private:
     RunCursor cursor;
     LinkSpan candidate;
-    bool building;   // candidate holds a span still growing
+    bool building;  // candidate holds a span still growing
     bool lineOver;
 };
 

@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 struct LinkSpan {
-    uint16_t column;   // where the link's text starts (codes not counted)
+    uint16_t column;  // where the link's text starts (codes not counted)
     uint16_t length;
-    uint16_t number;   // link number, refers to an L= header line
+    uint16_t number;  // link number, refers to an L= header line
 };
 
 // The first link whose text starts at or after column.

@@ -103,7 +103,8 @@ bool PageDocument::scan() {
                 atLineStart = true;
             } else if (c == markLink) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
-                linkLines[line / 8] = static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
+                linkLines[line / 8] =
+                    static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
             }
         }
     }
@@ -154,7 +155,7 @@ void PageDocument::readHeader() {
     headerLines = lineCount;
     char line[headerLineSize];
     for (uint16_t i = 0; i < lineCount; ++i) {
-        readLine(i, line, headerLineSize);   // a line that cannot be read counts as empty
+        readLine(i, line, headerLineSize);  // a line that cannot be read counts as empty
         if (line[0] == '\0') {
             headerLines = static_cast<uint16_t>(i + 1);
             return;

@@ -10,7 +10,7 @@
 
 class PageIndex {
 public:
-    static const uint16_t bufferSize = 40000;   // the owner's text buffer
+    static const uint16_t bufferSize = 40000;  // the owner's text buffer
     static const int16_t capacity = 600;
 
     // The buffer (bufferSize bytes) belongs to the caller; it is made an

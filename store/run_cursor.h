@@ -16,11 +16,11 @@ const char markLinkEnd = 0x04;
 
 // One run of a line, as nextRun finds it.
 struct TextRun {
-    const char* text;   // into the line; not terminated
-    uint16_t length;    // bytes
-    uint16_t column;    // text bytes before the run on this line, codes not counted
+    const char* text;  // into the line; not terminated
+    uint16_t length;   // bytes
+    uint16_t column;   // text bytes before the run on this line, codes not counted
     char style;
-    uint16_t link;      // 0 outside links
+    uint16_t link;  // 0 outside links
 };
 
 // Where the walk over one NUL-terminated line stands; a small value on the

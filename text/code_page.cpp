@@ -2,23 +2,20 @@
 
 namespace {
 
-bool isContinuation(uint8_t byte)
-{
+bool isContinuation(uint8_t byte) {
     return (byte & 0xC0u) == 0x80u;
 }
 
-} // namespace
+}  // namespace
 
-bool acceptCodePage(uint16_t value, uint16_t& out)
-{
+bool acceptCodePage(uint16_t value, uint16_t& out) {
     if (value != 437 && value != 852)
         return false;
     out = value;
     return true;
 }
 
-uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length)
-{
+uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length) {
     uint16_t count;
     uint32_t value;
     if (lead < 0xE0) {
@@ -49,8 +46,7 @@ uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& lengt
     return static_cast<uint16_t>(value);
 }
 
-uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map)
-{
+uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
     int32_t low = 0;
@@ -68,8 +64,7 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map)
     return '?';
 }
 
-int32_t convertUtf8(char* text, uint16_t codePage)
-{
+int32_t convertUtf8(char* text, uint16_t codePage) {
     const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
     const char* r = text;
     char* w = text;
@@ -101,8 +96,7 @@ int32_t convertUtf8(char* text, uint16_t codePage)
     }
 }
 
-uint8_t foldForSearch(uint8_t character, uint16_t codePage)
-{
+uint8_t foldForSearch(uint8_t character, uint16_t codePage) {
     if (character >= 'a' && character <= 'z')
         return static_cast<uint8_t>(character - 'a' + 'A');
     if (character < 0x80)

@@ -11,7 +11,7 @@ struct CodePagePair {
 };
 
 struct CodePageMap {
-    const CodePagePair* pairs;   // sorted by codePoint, no duplicates
+    const CodePagePair* pairs;  // sorted by codePoint, no duplicates
     uint16_t count;
 };
 

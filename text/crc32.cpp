@@ -7,8 +7,7 @@ namespace {
 uint32_t table[256];
 bool tableBuilt = false;
 
-void buildTable()
-{
+void buildTable() {
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t r = i;
         for (int bit = 0; bit < 8; ++bit)
@@ -18,17 +17,15 @@ void buildTable()
     tableBuilt = true;
 }
 
-} // namespace
+}  // namespace
 
-void Crc32::reset()
-{
+void Crc32::reset() {
     current = 0;
     if (!tableBuilt)
         buildTable();
 }
 
-void Crc32::update(const void* data, uint32_t length)
-{
+void Crc32::update(const void* data, uint32_t length) {
     // A checksum that was never reset still needs the table.
     if (!tableBuilt)
         buildTable();

@@ -2,8 +2,7 @@
 
 #include "text/text_tools.h"
 
-bool KeyValueLine::keyIs(const char* name) const
-{
+bool KeyValueLine::keyIs(const char* name) const {
     if (keyStart == nullptr)
         return false;
     const char* k = keyStart;
@@ -17,8 +16,7 @@ bool KeyValueLine::keyIs(const char* name) const
     return k == keyEnd && *n == '\0';
 }
 
-void KeyValueLine::copyValue(char* out, uint16_t size) const
-{
+void KeyValueLine::copyValue(char* out, uint16_t size) const {
     if (size == 0)
         return;
     uint16_t count = 0;
@@ -31,14 +29,12 @@ void KeyValueLine::copyValue(char* out, uint16_t size) const
     out[count] = '\0';
 }
 
-void LineReader::start(const char* newText)
-{
+void LineReader::start(const char* newText) {
     text = skipByteOrderMark(newText);
     cursor = text;
 }
 
-bool LineReader::next(KeyValueLine& line)
-{
+bool LineReader::next(KeyValueLine& line) {
     const char* p = cursor;
     // A DOS text may carry a Ctrl-Z as its end mark.
     if (*p == '\0' || *p == 26)

@@ -7,10 +7,10 @@
 
 struct KeyValueLine {
     const char* lineStart;
-    const char* lineEnd;      // the CR, LF, NUL or Ctrl-Z that ends the line
-    const char* keyStart;     // null when the line holds no key
+    const char* lineEnd;   // the CR, LF, NUL or Ctrl-Z that ends the line
+    const char* keyStart;  // null when the line holds no key
     const char* keyEnd;
-    const char* valueStart;   // null when the line holds no key
+    const char* valueStart;  // null when the line holds no key
     int16_t valueLength;
 
     // The key equals name (given in capitals), ignoring the key's case.

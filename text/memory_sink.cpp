@@ -3,14 +3,12 @@
 #include <string.h>
 
 MemorySink::MemorySink(char* newBuffer, uint16_t newCapacity)
-    : buffer(newBuffer), capacity(newCapacity), used(0)
-{
+    : buffer(newBuffer), capacity(newCapacity), used(0) {
     if (capacity > 0)
         buffer[0] = '\0';
 }
 
-bool MemorySink::write(const void* data, uint16_t length, ErrorText&)
-{
+bool MemorySink::write(const void* data, uint16_t length, ErrorText&) {
     if (capacity == 0)
         return true;
     uint16_t room = static_cast<uint16_t>(capacity - 1 - used);

@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-void appendPathPart(char* destination, const char* source, const char* part, char separator)
-{
+void appendPathPart(char* destination, const char* source, const char* part, char separator) {
     if (destination != source)
         strcpy(destination, source);
     size_t length = strlen(destination);
@@ -14,12 +13,10 @@ void appendPathPart(char* destination, const char* source, const char* part, cha
     strcat(destination, part);
 }
 
-void joinPath(char* destination, const char* source, const char* part)
-{
+void joinPath(char* destination, const char* source, const char* part) {
     appendPathPart(destination, source, part, '\\');
 }
 
-void joinRemotePath(char* destination, const char* source, const char* part)
-{
+void joinRemotePath(char* destination, const char* source, const char* part) {
     appendPathPart(destination, source, part, '/');
 }

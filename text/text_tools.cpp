@@ -1,21 +1,18 @@
 #include "text/text_tools.h"
 
-char toUpperAscii(char ch)
-{
+char toUpperAscii(char ch) {
     // Accented letters differ between code pages, so only ASCII is folded.
     if (ch >= 'a' && ch <= 'z')
         return static_cast<char>(ch - 'a' + 'A');
     return ch;
 }
 
-void upcase(char* text)
-{
+void upcase(char* text) {
     for (; *text != '\0'; ++text)
         *text = toUpperAscii(*text);
 }
 
-int16_t compareNoCase(const char* a, const char* b)
-{
+int16_t compareNoCase(const char* a, const char* b) {
     for (;;) {
         uint8_t x = static_cast<uint8_t>(toUpperAscii(*a));
         uint8_t y = static_cast<uint8_t>(toUpperAscii(*b));
@@ -28,8 +25,7 @@ int16_t compareNoCase(const char* a, const char* b)
     }
 }
 
-void copyBounded(char* destination, const char* source, uint16_t size)
-{
+void copyBounded(char* destination, const char* source, uint16_t size) {
     if (size == 0)
         return;
     uint16_t i = 0;
@@ -41,42 +37,36 @@ void copyBounded(char* destination, const char* source, uint16_t size)
         destination[i] = '\0';
 }
 
-const char* skipBlanks(const char* p)
-{
+const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t')
         ++p;
     return p;
 }
 
-const char* trimEnd(const char* start, const char* end)
-{
+const char* trimEnd(const char* start, const char* end) {
     while (end > start && (end[-1] == ' ' || end[-1] == '\t'))
         --end;
     return end;
 }
 
-bool isLineEnd(char ch)
-{
+bool isLineEnd(char ch) {
     return ch == '\0' || ch == '\r' || ch == '\n' || ch == 26;
 }
 
-const char* skipByteOrderMark(const char* text)
-{
-    if (static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB
-        && static_cast<uint8_t>(text[2]) == 0xBF)
+const char* skipByteOrderMark(const char* text) {
+    if (static_cast<uint8_t>(text[0]) == 0xEF && static_cast<uint8_t>(text[1]) == 0xBB &&
+        static_cast<uint8_t>(text[2]) == 0xBF)
         return text + 3;
     return text;
 }
 
 namespace {
 
-bool isWhiteSpace(char ch)
-{
+bool isWhiteSpace(char ch) {
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
 }
 
-int hexDigitValue(char ch)
-{
+int hexDigitValue(char ch) {
     if (ch >= '0' && ch <= '9')
         return ch - '0';
     if (ch >= 'a' && ch <= 'f')
@@ -86,10 +76,9 @@ int hexDigitValue(char ch)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
-uint32_t parseDecimal(const char* text, const char** end)
-{
+uint32_t parseDecimal(const char* text, const char** end) {
     const char* p = text;
     while (isWhiteSpace(*p))
         ++p;
@@ -114,8 +103,7 @@ uint32_t parseDecimal(const char* text, const char** end)
     return negative ? 0u - value : value;
 }
 
-bool parseHex32(const char* text, uint32_t& value, const char** end)
-{
+bool parseHex32(const char* text, uint32_t& value, const char** end) {
     const char* p = text;
     while (isWhiteSpace(*p))
         ++p;

@@ -2,8 +2,7 @@
 
 BackHistory::BackHistory() : entries(), count(0) {}
 
-void BackHistory::push(const HistoryEntry& entry)
-{
+void BackHistory::push(const HistoryEntry& entry) {
     if (count == capacity) {
         for (int16_t i = 1; i < capacity; ++i)
             entries[i - 1] = entries[i];
@@ -13,8 +12,7 @@ void BackHistory::push(const HistoryEntry& entry)
     ++count;
 }
 
-bool BackHistory::pop(HistoryEntry& entry)
-{
+bool BackHistory::pop(HistoryEntry& entry) {
     if (count == 0)
         return false;
     --count;
@@ -22,7 +20,6 @@ bool BackHistory::pop(HistoryEntry& entry)
     return true;
 }
 
-void BackHistory::clear()
-{
+void BackHistory::clear() {
     count = 0;
 }

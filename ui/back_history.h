@@ -6,10 +6,10 @@
 #include <stdint.h>
 
 struct HistoryEntry {
-    int16_t number;       // page that was left
-    int16_t top;          // its first visible line
-    int16_t linkLine;     // line of its selected link, -1 for none
-    int16_t linkColumn;   // column of that link
+    int16_t number;      // page that was left
+    int16_t top;         // its first visible line
+    int16_t linkLine;    // line of its selected link, -1 for none
+    int16_t linkColumn;  // column of that link
 };
 
 class BackHistory {

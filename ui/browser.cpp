@@ -11,11 +11,24 @@
 Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
                  BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
                  Settings* runSettings, ErrorText* error)
-    : core(wikiCore), navigator(pageNavigator), index(pageIndex), view(browserView),
-      keyboard(keys), idle(idleTask), settings(runSettings), errorText(error),
-      mode(contentsMode), list(), filtered(), filteredCount(0), search(), history(), pageTop(0),
-      selectedLink(), lineBuffers(), linePointers()
-{
+    : core(wikiCore),
+      navigator(pageNavigator),
+      index(pageIndex),
+      view(browserView),
+      keyboard(keys),
+      idle(idleTask),
+      settings(runSettings),
+      errorText(error),
+      mode(contentsMode),
+      list(),
+      filtered(),
+      filteredCount(0),
+      search(),
+      history(),
+      pageTop(0),
+      selectedLink(),
+      lineBuffers(),
+      linePointers() {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
@@ -23,8 +36,7 @@ Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pa
         linePointers[k] = lineBuffers[k];
 }
 
-void Browser::runLoop()
-{
+void Browser::runLoop() {
     keyboard->begin();
     view->open();
     // The pages on the disk are readable at once, whatever the server says
@@ -43,30 +55,28 @@ void Browser::runLoop()
     keyboard->end();
 }
 
-uint16_t Browser::waitKey()
-{
+uint16_t Browser::waitKey() {
     // The stack must keep serving its connections while nobody types.
     while (!keyboard->keyReady())
         idle->idle();
     return keyboard->readKey();
 }
 
-bool Browser::contentsKey(uint16_t key)
-{
+bool Browser::contentsKey(uint16_t key) {
     if (!keyHasCharacter(key)) {
         switch (keyScanCode(key)) {
-        case scan::f2:
-            switchLanguage();
-            break;
-        case scan::f5:
-            refresh();
-            break;
-        case scan::f6:
-            downloadAll();
-            break;
-        default:
-            moveSelection(keyScanCode(key));
-            break;
+            case scan::f2:
+                switchLanguage();
+                break;
+            case scan::f5:
+                refresh();
+                break;
+            case scan::f6:
+                downloadAll();
+                break;
+            default:
+                moveSelection(keyScanCode(key));
+                break;
         }
         return true;
     }
@@ -86,44 +96,43 @@ bool Browser::contentsKey(uint16_t key)
     return true;
 }
 
-bool Browser::pageKey(uint16_t key)
-{
+bool Browser::pageKey(uint16_t key) {
     if (key == shiftTabKey) {
         previousLink();
         return true;
     }
     if (!keyHasCharacter(key)) {
         switch (keyScanCode(key)) {
-        case scan::f2:
-            switchLanguage();
-            break;
-        case scan::f5:
-            refresh();
-            break;
-        case scan::left:
-            goBack();
-            break;
-        default:
-            scrollPage(keyScanCode(key));
-            break;
+            case scan::f2:
+                switchLanguage();
+                break;
+            case scan::f5:
+                refresh();
+                break;
+            case scan::left:
+                goBack();
+                break;
+            default:
+                scrollPage(keyScanCode(key));
+                break;
         }
         return true;
     }
     switch (keyCharacter(key)) {
-    case character::tab:
-        nextLink();
-        break;
-    case character::enter:
-        followLink();
-        break;
-    case character::backspace:
-        goBack();
-        break;
-    case character::escape:
-        showContents();
-        break;
-    default:
-        break;
+        case character::tab:
+            nextLink();
+            break;
+        case character::enter:
+            followLink();
+            break;
+        case character::backspace:
+            goBack();
+            break;
+        case character::escape:
+            showContents();
+            break;
+        default:
+            break;
     }
     return true;
 }

@@ -13,20 +13,17 @@
 #include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
-uint16_t Browser::keptNumber() const
-{
+uint16_t Browser::keptNumber() const {
     return mode == pageMode ? navigator->pageNumber() : selectedNumber();
 }
 
-void Browser::showFailure(const char* message)
-{
+void Browser::showFailure(const char* message) {
     errorText->set("%s", message);
     view->showError(*errorText);
     errorText->clear();
 }
 
-void Browser::refresh()
-{
+void Browser::refresh() {
     uint16_t keep = keptNumber();
     int16_t top = pageTop;
     view->status("Looking for changes...");
@@ -49,13 +46,12 @@ void Browser::refresh()
     }
     char message[80];
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
-                  static_cast<unsigned long>(core->descriptor().generation),
-                  result == SyncResult::Fetched ? " (new)" : "");
+             static_cast<unsigned long>(core->descriptor().generation),
+             result == SyncResult::Fetched ? " (new)" : "");
     view->status(message);
 }
 
-void Browser::downloadAll()
-{
+void Browser::downloadAll() {
     view->status("Downloading the pages...");
     int16_t downloaded = core->downloadMissingPages(settings->lang);
     char message[80];
@@ -67,14 +63,12 @@ void Browser::downloadAll()
     if (downloaded == 0)
         snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
     else
-        snprintf(message, sizeof message,
-                      "Downloaded %d pages: every %s page can be read offline", downloaded,
-                      settings->lang);
+        snprintf(message, sizeof message, "Downloaded %d pages: every %s page can be read offline",
+                 downloaded, settings->lang);
     view->status(message);
 }
 
-void Browser::switchLanguage()
-{
+void Browser::switchLanguage() {
     const ExportDescriptor& descriptor = core->descriptor();
     char next[ExportDescriptor::codeSize];
     if (descriptor.languageCount >= 1)

@@ -14,17 +14,16 @@ namespace {
 const int16_t listPageStep = 19;
 const uint16_t searchLength = Browser::searchSize - 1;
 
-}
+}  // namespace
 
-void Browser::rebuildList(uint16_t keepNumber)
-{
+void Browser::rebuildList(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
         const PageIndexEntry& entry = index->entry(p);
-        if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage)
-            && !textContainsFolded(entry.route, search, settings->codePage))
+        if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage) &&
+            !textContainsFolded(entry.route, search, settings->codePage))
             continue;
         if (entry.number == keepNumber)
             newSelected = filteredCount;
@@ -38,15 +37,13 @@ void Browser::rebuildList(uint16_t keepNumber)
     list.clamp();
 }
 
-uint16_t Browser::selectedNumber() const
-{
+uint16_t Browser::selectedNumber() const {
     if (filteredCount == 0)
         return 0;
     return index->entry(filtered[list.selected]).number;
 }
 
-void Browser::drawContentsScreen()
-{
+void Browser::drawContentsScreen() {
     ContentsModel model;
     model.index = index;
     model.filtered = filtered;
@@ -58,30 +55,29 @@ void Browser::drawContentsScreen()
     view->drawContents(model);
 }
 
-void Browser::moveSelection(uint8_t scanCode)
-{
+void Browser::moveSelection(uint8_t scanCode) {
     int32_t target;
     switch (scanCode) {
-    case scan::up:
-        target = list.selected - 1;
-        break;
-    case scan::down:
-        target = list.selected + 1;
-        break;
-    case scan::pageUp:
-        target = list.selected - listPageStep;
-        break;
-    case scan::pageDown:
-        target = list.selected + listPageStep;
-        break;
-    case scan::home:
-        target = 0;
-        break;
-    case scan::end:
-        target = filteredCount - 1;
-        break;
-    default:
-        return;
+        case scan::up:
+            target = list.selected - 1;
+            break;
+        case scan::down:
+            target = list.selected + 1;
+            break;
+        case scan::pageUp:
+            target = list.selected - listPageStep;
+            break;
+        case scan::pageDown:
+            target = list.selected + listPageStep;
+            break;
+        case scan::home:
+            target = 0;
+            break;
+        case scan::end:
+            target = filteredCount - 1;
+            break;
+        default:
+            return;
     }
     if (filteredCount == 0)
         return;
@@ -93,8 +89,7 @@ void Browser::moveSelection(uint8_t scanCode)
     drawContentsScreen();
 }
 
-void Browser::typeCharacter(uint8_t ch)
-{
+void Browser::typeCharacter(uint8_t ch) {
     uint16_t length = 0;
     while (search[length] != '\0')
         ++length;
@@ -115,8 +110,7 @@ void Browser::typeCharacter(uint8_t ch)
     drawContentsScreen();
 }
 
-void Browser::clearSearch()
-{
+void Browser::clearSearch() {
     uint16_t keep = selectedNumber();
     search[0] = '\0';
     rebuildList(keep);

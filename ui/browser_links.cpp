@@ -17,20 +17,17 @@ const uint16_t targetSize = 160;
 const int messageSize = 200;
 const uint16_t pastAnyLine = 400;
 
-bool isWikiTarget(const char* target)
-{
+bool isWikiTarget(const char* target) {
     return target[0] == '#';
 }
 
-uint16_t wikiTargetNumber(const char* target)
-{
+uint16_t wikiTargetNumber(const char* target) {
     return static_cast<uint16_t>(parseDecimal(target + 1));
 }
 
-}
+}  // namespace
 
-bool Browser::openPage(uint16_t number, int16_t top)
-{
+bool Browser::openPage(uint16_t number, int16_t top) {
     uint16_t previous = mode == pageMode ? navigator->pageNumber() : 0;
     view->status("Opening the page...");
     bool ok = navigator->load(number);
@@ -57,20 +54,18 @@ bool Browser::openPage(uint16_t number, int16_t top)
     return true;
 }
 
-void Browser::showPageStatus()
-{
+void Browser::showPageStatus() {
     if (navigator->isTruncated()) {
         char message[160];
         snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
-                      navigator->url());
+                 navigator->url());
         view->status(message);
     } else {
         view->clearStatus();
     }
 }
 
-void Browser::selectLink(int16_t line, const LinkSpan& span)
-{
+void Browser::selectLink(int16_t line, const LinkSpan& span) {
     selectedLink.line = line;
     selectedLink.column = static_cast<int16_t>(span.column);
     selectedLink.length = static_cast<int16_t>(span.length);
@@ -80,10 +75,10 @@ void Browser::selectLink(int16_t line, const LinkSpan& span)
     showLinkStatus();
 }
 
-void Browser::showLinkStatus()
-{
+void Browser::showLinkStatus() {
     char target[targetSize];
-    if (!selectedLink.isSet() || !navigator->linkTarget(selectedLink.number, target, sizeof target)) {
+    if (!selectedLink.isSet() ||
+        !navigator->linkTarget(selectedLink.number, target, sizeof target)) {
         view->clearStatus();
         return;
     }
@@ -99,8 +94,7 @@ void Browser::showLinkStatus()
     view->status(message);
 }
 
-void Browser::nextLink()
-{
+void Browser::nextLink() {
     int16_t lineCount = navigator->bodyLineCount();
     int16_t startLine = pageTop;
     uint16_t startColumn = 0;
@@ -116,8 +110,8 @@ void Browser::nextLink()
         int16_t from = pass == 0 ? startLine : 0;
         int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
         for (int16_t i = from; i <= to && i >= 0; ++i) {
-            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line)
-                && findLinkFrom(line, startColumn, span)) {
+            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line) &&
+                findLinkFrom(line, startColumn, span)) {
                 selectLink(i, span);
                 return;
             }
@@ -127,8 +121,7 @@ void Browser::nextLink()
     view->status("There are no links on this page");
 }
 
-void Browser::previousLink()
-{
+void Browser::previousLink() {
     int16_t lineCount = navigator->bodyLineCount();
     if (lineCount <= 0)
         return;
@@ -150,8 +143,8 @@ void Browser::previousLink()
         int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
         int16_t to = pass == 0 ? 0 : startLine;
         for (int16_t i = from; i >= to; --i) {
-            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line)
-                && findLinkBefore(line, startColumn, span)) {
+            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line) &&
+                findLinkBefore(line, startColumn, span)) {
                 selectLink(i, span);
                 return;
             }
@@ -161,8 +154,7 @@ void Browser::previousLink()
     view->status("There are no links on this page");
 }
 
-void Browser::followLink()
-{
+void Browser::followLink() {
     if (!selectedLink.isSet()) {
         view->status("Select a link with Tab first");
         return;
@@ -189,8 +181,7 @@ void Browser::followLink()
         history.push(entry);
 }
 
-void Browser::goBack()
-{
+void Browser::goBack() {
     HistoryEntry entry;
     if (!history.pop(entry)) {
         showContents();
@@ -202,13 +193,12 @@ void Browser::goBack()
         return;
     char line[lineSize];
     LinkSpan span;
-    if (navigator->bodyLine(entry.linkLine, line, sizeof line)
-        && findLinkFrom(line, static_cast<uint16_t>(entry.linkColumn), span))
+    if (navigator->bodyLine(entry.linkLine, line, sizeof line) &&
+        findLinkFrom(line, static_cast<uint16_t>(entry.linkColumn), span))
         selectLink(entry.linkLine, span);
 }
 
-void Browser::showContents()
-{
+void Browser::showContents() {
     uint16_t number = navigator->pageNumber();
     mode = contentsMode;
     history.clear();

@@ -13,10 +13,9 @@ namespace {
 const int16_t pageStep = 21;
 const int16_t centreRow = 11;
 
-}
+}  // namespace
 
-void Browser::drawPageScreen()
-{
+void Browser::drawPageScreen() {
     int16_t lineCount = navigator->bodyLineCount();
     int16_t shown = 0;
     for (int16_t k = 0; k < pageRows; ++k) {
@@ -38,8 +37,7 @@ void Browser::drawPageScreen()
     view->drawPage(model);
 }
 
-void Browser::clampTop()
-{
+void Browser::clampTop() {
     int16_t lineCount = navigator->bodyLineCount();
     // The last screen of a page is always a full one.
     if (pageTop > lineCount - pageRows)
@@ -48,30 +46,29 @@ void Browser::clampTop()
         pageTop = 0;
 }
 
-void Browser::scrollPage(uint8_t scanCode)
-{
+void Browser::scrollPage(uint8_t scanCode) {
     int32_t target;
     switch (scanCode) {
-    case scan::up:
-        target = pageTop - 1;
-        break;
-    case scan::down:
-        target = pageTop + 1;
-        break;
-    case scan::pageUp:
-        target = pageTop - pageStep;
-        break;
-    case scan::pageDown:
-        target = pageTop + pageStep;
-        break;
-    case scan::home:
-        target = 0;
-        break;
-    case scan::end:
-        target = navigator->bodyLineCount();
-        break;
-    default:
-        return;
+        case scan::up:
+            target = pageTop - 1;
+            break;
+        case scan::down:
+            target = pageTop + 1;
+            break;
+        case scan::pageUp:
+            target = pageTop - pageStep;
+            break;
+        case scan::pageDown:
+            target = pageTop + pageStep;
+            break;
+        case scan::home:
+            target = 0;
+            break;
+        case scan::end:
+            target = navigator->bodyLineCount();
+            break;
+        default:
+            return;
     }
     int16_t before = pageTop;
     if (target < 0)
@@ -82,8 +79,8 @@ void Browser::scrollPage(uint8_t scanCode)
     clampTop();
     if (pageTop == before)
         return;
-    if (selectedLink.isSet()
-        && (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows)) {
+    if (selectedLink.isSet() &&
+        (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows)) {
         // A link the reader cannot see is not one Enter should follow.
         clearLinkSelection();
         view->clearStatus();
@@ -91,15 +88,13 @@ void Browser::scrollPage(uint8_t scanCode)
     drawPageScreen();
 }
 
-void Browser::scrollToLine(int16_t line)
-{
+void Browser::scrollToLine(int16_t line) {
     if (line >= pageTop && line < pageTop + pageRows)
         return;
     pageTop = static_cast<int16_t>(line - centreRow);
     clampTop();
 }
 
-void Browser::clearLinkSelection()
-{
+void Browser::clearLinkSelection() {
     selectedLink.clear();
 }

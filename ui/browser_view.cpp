@@ -17,24 +17,21 @@ const uint8_t legendAttribute = 0x70;
 const int statusBufferSize = 82;
 const int statusLimit = 81;
 
-}
+}  // namespace
 
 BrowserView::BrowserView(ScreenPainter* screenPainter, const char* versionText)
     : painter(screenPainter), version(versionText) {}
 
-void BrowserView::open()
-{
+void BrowserView::open() {
     painter->screen()->open();
     painter->screen()->hideCursor();
 }
 
-void BrowserView::close()
-{
+void BrowserView::close() {
     painter->screen()->close();
 }
 
-void BrowserView::drawTitleBar(const char* left, const char* right)
-{
+void BrowserView::drawTitleBar(const char* left, const char* right) {
     int16_t length = static_cast<int16_t>(strlen(right));
     // Column 79 stays blank; the left text ends where the right one starts.
     painter->putField(0, titleRow, left, titleAttribute, static_cast<int16_t>(79 - length));
@@ -42,63 +39,57 @@ void BrowserView::drawTitleBar(const char* left, const char* right)
                       static_cast<int16_t>(length + 1));
 }
 
-void BrowserView::showStatusLine(const char* text, uint8_t attribute)
-{
+void BrowserView::showStatusLine(const char* text, uint8_t attribute) {
     painter->putField(0, statusRow, text, attribute, ScreenPainter::columns);
     painter->present();
 }
 
-void BrowserView::status(const char* text)
-{
+void BrowserView::status(const char* text) {
     char line[statusBufferSize];
     snprintf(line, statusLimit, " %.78s", text);
     showStatusLine(line, statusAttribute);
 }
 
-void BrowserView::showError(const ErrorText& errorText)
-{
+void BrowserView::showError(const ErrorText& errorText) {
     const char* message = errorText.isSet() ? errorText.text() : "failed";
     char line[statusBufferSize];
     snprintf(line, statusLimit, " Error: %.70s", message);
     showStatusLine(line, errorAttribute);
 }
 
-void BrowserView::clearStatus()
-{
+void BrowserView::clearStatus() {
     showStatusLine("", statusAttribute);
 }
 
-void BrowserView::drawLegend(const char* legend)
-{
+void BrowserView::drawLegend(const char* legend) {
     // Blank the row first so that grey runs on to the right edge.
     painter->putField(0, legendRow, "", legendAttribute, ScreenPainter::columns);
     painter->putLegend(painter->cellIndex(legendRow, 0), legend);
 }
 
-uint8_t BrowserView::styleAttribute(char style)
-{
+uint8_t BrowserView::styleAttribute(char style) {
     // Exact characters: an upper-case letter is the default style.
     switch (style) {
-    case '1':
-        return 0x0E;
-    case '2':
-        return 0x0B;
-    case '3':
-    case 'b':
-    case 'h':
-        return 0x0F;
-    case 'c':
-        return 0x0A;
-    case 'i':
-        return 0x03;
-    case 'p':
-        return 0x17;
-    case 'q':
-        return 0x06;
-    case 'r':
-    case 't':
-        return 0x08;
-    default:
-        return 0x07;
+        case '1':
+            return 0x0E;
+        case '2':
+            return 0x0B;
+        case '3':
+        case 'b':
+        case 'h':
+            return 0x0F;
+        case 'c':
+            return 0x0A;
+        case 'i':
+            return 0x03;
+        case 'p':
+            return 0x17;
+        case 'q':
+            return 0x06;
+        case 'r':
+        case 't':
+            return 0x08;
+        default:
+            return 0x07;
     }
 }

@@ -24,22 +24,21 @@ const int16_t dateColumn = 66;
 const int16_t dateWidth = 14;
 const int16_t titleWidth = 66;
 const int16_t maxIndent = 24;
-const int16_t lastTagColumn = 63;   // a tag must start before column 64
+const int16_t lastTagColumn = 63;  // a tag must start before column 64
 const int16_t tagLength = 6;
 
 const char contentsLegend[] =
     " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F5~ Refresh  ~F6~ Download all  ~Esc~ Quit";
 
-}
+}  // namespace
 
-void BrowserView::drawContents(const ContentsModel& model)
-{
+void BrowserView::drawContents(const ContentsModel& model) {
     char left[80];
     snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
     char right[32];
     if (model.generation != 0)
         snprintf(right, sizeof right, "%s  #%lu ", model.language,
-                      static_cast<unsigned long>(model.generation));
+                 static_cast<unsigned long>(model.generation));
     else
         snprintf(right, sizeof right, "%s ", model.language);
     drawTitleBar(left, right);
@@ -49,7 +48,8 @@ void BrowserView::drawContents(const ContentsModel& model)
 
     const ListView& list = *model.list;
     for (int16_t i = 0; i < listRows; ++i)
-        drawListRow(model, static_cast<int16_t>(firstListRow + i), static_cast<int16_t>(list.top + i));
+        drawListRow(model, static_cast<int16_t>(firstListRow + i),
+                    static_cast<int16_t>(list.top + i));
 
     char footer[81];
     bool empty = model.count == 0;
@@ -69,8 +69,7 @@ void BrowserView::drawContents(const ContentsModel& model)
     painter->present();
 }
 
-void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item)
-{
+void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {
     if (item >= model.count) {
         painter->putField(0, row, "", normalAttribute, ScreenPainter::columns);
         return;
@@ -104,5 +103,6 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
 
     char date[dateTextSize];
     formatDate(entry.updated, date);
-    painter->putField(dateColumn, row, date, isSelected ? selectedAttribute : dimAttribute, dateWidth);
+    painter->putField(dateColumn, row, date, isSelected ? selectedAttribute : dimAttribute,
+                      dateWidth);
 }

@@ -11,15 +11,14 @@ namespace {
 
 const uint8_t normalAttribute = 0x07;
 const uint8_t selectedLinkAttribute = 0x70;
-const uint8_t linkForeground = 0x09;   // light blue on the style's background
+const uint8_t linkForeground = 0x09;  // light blue on the style's background
 
 const char pageLegend[] =
     " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~Esc~ Contents";
 
-}
+}  // namespace
 
-void BrowserView::drawPage(const PageModel& model)
-{
+void BrowserView::drawPage(const PageModel& model) {
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
     if (last > model.lineCount)
@@ -42,8 +41,8 @@ void BrowserView::drawPage(const PageModel& model)
     painter->present();
 }
 
-void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number)
-{
+void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line,
+                               int16_t number) {
     // Column 0 is a margin, so that a coloured line never touches the edge.
     painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
     bool onLinkLine = number == model.linkLine;
@@ -56,8 +55,8 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             uint8_t attribute = styleColour;
             if (run.link != 0) {
                 int textColumn = run.column + i;
-                if (onLinkLine && textColumn >= model.linkColumn
-                    && textColumn < model.linkColumn + model.linkLength)
+                if (onLinkLine && textColumn >= model.linkColumn &&
+                    textColumn < model.linkColumn + model.linkLength)
                     attribute = selectedLinkAttribute;
                 else
                     attribute = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);

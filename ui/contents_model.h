@@ -9,13 +9,13 @@ class ListView;
 class PageIndex;
 
 struct ContentsModel {
-    const PageIndex* index;    // the open language's index
-    const int16_t* filtered;   // index positions of the listed entries
-    int16_t count;             // listed entries
-    const ListView* list;      // selection and scroll position
-    const char* search;        // the search text, empty for none
-    const char* language;      // the language being read
-    uint32_t generation;       // the known export's generation, 0 for none
+    const PageIndex* index;   // the open language's index
+    const int16_t* filtered;  // index positions of the listed entries
+    int16_t count;            // listed entries
+    const ListView* list;     // selection and scroll position
+    const char* search;       // the search text, empty for none
+    const char* language;     // the language being read
+    uint32_t generation;      // the known export's generation, 0 for none
 };
 
 #endif

@@ -2,30 +2,25 @@
 
 ListView::ListView() : count(0), selected(0), top(0), rows(1) {}
 
-void ListView::setRows(int16_t n)
-{
+void ListView::setRows(int16_t n) {
     rows = n;
 }
 
-void ListView::setCount(int16_t n)
-{
+void ListView::setCount(int16_t n) {
     count = n;
 }
 
-void ListView::setPosition(int16_t newSelected, int16_t newTop)
-{
+void ListView::setPosition(int16_t newSelected, int16_t newTop) {
     selected = newSelected;
     top = newTop;
 }
 
-void ListView::select(int16_t i)
-{
+void ListView::select(int16_t i) {
     selected = i;
     ensureVisible();
 }
 
-void ListView::clamp()
-{
+void ListView::clamp() {
     if (selected >= count)
         selected = static_cast<int16_t>(count - 1);
     if (selected < 0)
@@ -33,8 +28,7 @@ void ListView::clamp()
     ensureVisible();
 }
 
-void ListView::ensureVisible()
-{
+void ListView::ensureVisible() {
     if (selected < top)
         top = selected;
     if (top + rows <= selected)

@@ -17,10 +17,10 @@ public:
     void clamp();
     void ensureVisible();
 
-    int16_t count;      // items in the list
-    int16_t selected;   // the selected item, 0 when the list is empty
-    int16_t top;        // the item in the first visible row
-    int16_t rows;       // visible rows
+    int16_t count;     // items in the list
+    int16_t selected;  // the selected item, 0 when the list is empty
+    int16_t top;       // the item in the first visible row
+    int16_t rows;      // visible rows
 };
 
 #endif

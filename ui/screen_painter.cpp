@@ -5,41 +5,37 @@
 namespace {
 
 const uint8_t legendAttribute = 0x70;
-const uint8_t legendKeyToggle = 0x04;   // 0x70 <-> 0x74: red key names on grey
+const uint8_t legendKeyToggle = 0x04;  // 0x70 <-> 0x74: red key names on grey
 
-}
+}  // namespace
 
 ScreenPainter::ScreenPainter(Screen* screen) : service(screen) {}
 
-int16_t ScreenPainter::cellIndex(int16_t row, int16_t column) const
-{
+int16_t ScreenPainter::cellIndex(int16_t row, int16_t column) const {
     return static_cast<int16_t>(row * columns + column);
 }
 
-int16_t ScreenPainter::putChar(int16_t index, uint8_t character, uint8_t attribute)
-{
+int16_t ScreenPainter::putChar(int16_t index, uint8_t character, uint8_t attribute) {
     // A negative index becomes a large unsigned one, which the screen
     // ignores like any other cell outside it.
     service->putCell(static_cast<uint16_t>(index), character, attribute);
     return static_cast<int16_t>(index + 1);
 }
 
-int16_t ScreenPainter::putText(int16_t index, const char* text, int16_t maxLength, uint8_t attribute)
-{
+int16_t ScreenPainter::putText(int16_t index, const char* text, int16_t maxLength,
+                               uint8_t attribute) {
     for (int16_t written = 0; written < maxLength && text[written] != '\0'; ++written)
         index = putChar(index, static_cast<uint8_t>(text[written]), attribute);
     return index;
 }
 
-void ScreenPainter::fillBlank(int16_t from, int16_t to, uint8_t attribute)
-{
+void ScreenPainter::fillBlank(int16_t from, int16_t to, uint8_t attribute) {
     for (int16_t index = from; index < to; ++index)
         putChar(index, ' ', attribute);
 }
 
 void ScreenPainter::putField(int16_t column, int16_t row, const char* text, uint8_t attribute,
-                             int16_t width)
-{
+                             int16_t width) {
     if (width <= 0)
         return;
     int16_t end = static_cast<int16_t>(column + width);
@@ -56,8 +52,7 @@ void ScreenPainter::putField(int16_t column, int16_t row, const char* text, uint
     }
 }
 
-int16_t ScreenPainter::putLegend(int16_t index, const char* text)
-{
+int16_t ScreenPainter::putLegend(int16_t index, const char* text) {
     uint8_t attribute = legendAttribute;
     for (; *text != '\0'; ++text) {
         if (*text == '~')
@@ -68,7 +63,6 @@ int16_t ScreenPainter::putLegend(int16_t index, const char* text)
     return index;
 }
 
-void ScreenPainter::present()
-{
+void ScreenPainter::present() {
     service->present();
 }

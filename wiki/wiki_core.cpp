@@ -4,13 +4,13 @@
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/notify.h"
 #include "base/status_sink.h"
 #include "net/remote_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/page_index.h"
-#include "base/notify.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 
@@ -107,7 +107,8 @@ SyncResult WikiCore::openLanguage(const char* lang) {
 
 SyncResult WikiCore::refreshExport(const char* lang) {
     notify(*status, "Reading %s", exportFileName);
-    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != RemoteSource::fetched) {
+    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) !=
+        RemoteSource::fetched) {
         return SyncResult::Failed;
     }
     ExportDescriptor fresh;
@@ -144,8 +145,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     // be used cut, its last line broken and the files after it missing, so
     // it is refused as a whole.
     if (strlen(transfer) >= static_cast<size_t>(listSize - 1)) {
-        errorText->set("%s is longer than %u bytes", listPath,
-                       static_cast<unsigned>(listSize - 2));
+        errorText->set("%s is longer than %u bytes", listPath, static_cast<unsigned>(listSize - 2));
         return SyncResult::Failed;
     }
     sweepStaleFiles(lang);

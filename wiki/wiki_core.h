@@ -17,9 +17,9 @@ struct Settings;
 
 // Work buffers 2, 3 and 4 of the start-up, handed over as one group.
 struct WikiBuffers {
-    char* fileList;     // 16384 bytes: FILES.LST of the open language
-    char* transfer;     // 16384 bytes: files fetched into memory
-    char* exportText;   // 512 bytes: the cached WIKI.INI of the open language
+    char* fileList;    // 16384 bytes: FILES.LST of the open language
+    char* transfer;    // 16384 bytes: files fetched into memory
+    char* exportText;  // 512 bytes: the cached WIKI.INI of the open language
 };
 
 class WikiCore {

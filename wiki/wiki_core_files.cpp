@@ -5,10 +5,10 @@
 
 #include "base/error_text.h"
 #include "net/remote_source.h"
+#include "platform/file_sink.h"
 #include "store/cache_store.h"
 #include "store/dos_names.h"
 #include "store/file_list.h"
-#include "platform/file_sink.h"
 #include "wiki/wiki_core.h"
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {

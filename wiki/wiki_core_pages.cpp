@@ -1,12 +1,12 @@
 // Page files are fetched only when they are wanted: one when a page is
 // opened, or every missing one for SYNC and the browser's F6.
 #include "base/error_text.h"
+#include "base/notify.h"
 #include "base/status_sink.h"
 #include "net/remote_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/page_index.h"
-#include "base/notify.h"
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 

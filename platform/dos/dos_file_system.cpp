@@ -8,7 +8,8 @@ namespace {
 
 void toEntry(const DosSearchRecord& record, FileEntry& entry) {
     size_t length = strlen(record.name);
-    if (length > sizeof entry.name - 1) length = sizeof entry.name - 1;
+    if (length > sizeof entry.name - 1)
+        length = sizeof entry.name - 1;
     memcpy(entry.name, record.name, length);
     entry.name[length] = '\0';
     entry.attributes = record.attribute;
@@ -31,13 +32,15 @@ void DosFileSystem::forEach(const char* pattern, uint16_t attributes, FileVisito
          result = dosFindNext(record)) {
         FileEntry entry;
         toEntry(record, entry);
-        if (!visitor.visit(entry)) return;
+        if (!visitor.visit(entry))
+            return;
     }
 }
 
 bool DosFileSystem::find(const char* path, uint16_t attributes, FileEntry& entry) {
     DosSearchRecord record;
-    if (dosFindFirst(path, attributes, record).carry) return false;
+    if (dosFindFirst(path, attributes, record).carry)
+        return false;
     toEntry(record, entry);
     return true;
 }
@@ -49,7 +52,8 @@ bool DosFileSystem::exists(const char* path) {
 int16_t DosFileSystem::openRead(const char* path) {
     DosResult result = dosOpen(path, dosOpenRead);
     if (result.carry || result.ax > 0x7FFF) {
-        if (!result.carry) dosClose(result.ax);
+        if (!result.carry)
+            dosClose(result.ax);
         return -1;
     }
     return static_cast<int16_t>(result.ax);
@@ -58,36 +62,43 @@ int16_t DosFileSystem::openRead(const char* path) {
 int16_t DosFileSystem::create(const char* path) {
     DosResult result = dosCreate(path, 0);
     if (result.carry || result.ax > 0x7FFF) {
-        if (!result.carry) dosClose(result.ax);
+        if (!result.carry)
+            dosClose(result.ax);
         return -1;
     }
     return static_cast<int16_t>(result.ax);
 }
 
 int32_t DosFileSystem::read(int16_t handle, void* buffer, uint16_t count) {
-    if (!usable(handle)) return -1;
+    if (!usable(handle))
+        return -1;
     DosResult result = dosRead(static_cast<uint16_t>(handle), buffer, count);
     return result.carry ? -1 : static_cast<int32_t>(result.ax);
 }
 
 int32_t DosFileSystem::write(int16_t handle, const void* data, uint16_t count) {
-    if (!usable(handle)) return -1;
+    if (!usable(handle))
+        return -1;
     // DOS cuts a file at the current position on a write of no bytes; the
     // interface asks for nothing to happen, so nothing goes to DOS.
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     DosResult result = dosWrite(static_cast<uint16_t>(handle), data, count);
     return result.carry ? -1 : static_cast<int32_t>(result.ax);
 }
 
 bool DosFileSystem::seek(int16_t handle, uint32_t position) {
-    if (!usable(handle)) return false;
+    if (!usable(handle))
+        return false;
     uint32_t reached = 0;
-    if (dosSeek(static_cast<uint16_t>(handle), dosSeekStart, position, reached).carry) return false;
+    if (dosSeek(static_cast<uint16_t>(handle), dosSeekStart, position, reached).carry)
+        return false;
     return reached == position;
 }
 
 bool DosFileSystem::close(int16_t handle) {
-    if (!usable(handle)) return false;
+    if (!usable(handle))
+        return false;
     return !dosClose(static_cast<uint16_t>(handle)).carry;
 }
 

@@ -6,8 +6,7 @@ void DosKeyboard::begin() {
     // The BIOS keyboard needs no preparation.
 }
 
-void DosKeyboard::end() {
-}
+void DosKeyboard::end() {}
 
 bool DosKeyboard::keyReady() {
     return biosKeystrokeStatus();

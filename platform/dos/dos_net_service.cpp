@@ -16,8 +16,7 @@ void onBreak() {
 
 // DOS would end the program on Ctrl-C in the middle of a transfer, with the
 // stack still hooked into the machine; the key does nothing instead.
-void onCtrlC() {
-}
+void onCtrlC() {}
 
 const uint8_t stackSockets = 2;
 const uint8_t stackTransmitBuffers = 4;
@@ -42,14 +41,14 @@ uint16_t nextRandom() {
 
 bool endOfData(TcpState state) {
     switch (state) {
-    case tcpClosed:
-    case tcpCloseWait:
-    case tcpLastAck:
-    case tcpClosing:
-    case tcpTimeWait:
-        return true;
-    default:
-        return false;
+        case tcpClosed:
+        case tcpCloseWait:
+        case tcpLastAck:
+        case tcpClosing:
+        case tcpTimeWait:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -7,11 +7,10 @@ namespace {
 const uint8_t attributeNormal = 0x07;
 const uint8_t attributeInverse = 0x70;
 
-}
+}  // namespace
 
 DosScreen::DosScreen(bool detectAdapter)
-    : detect(detectAdapter), mono(false), video(videoMemory(videoSegmentColour)) {
-}
+    : detect(detectAdapter), mono(false), video(videoMemory(videoSegmentColour)) {}
 
 void DosScreen::open() {
     if (!detect) {

@@ -9,7 +9,8 @@
 #include "platform/machine/machine.h"
 
 void DosTextOutput::write(const char* text) {
-    if (text == nullptr) return;
+    if (text == nullptr)
+        return;
     char chunk[256];
     uint16_t used = 0;
     for (const char* p = text; *p != '\0'; ++p) {
@@ -17,8 +18,10 @@ void DosTextOutput::write(const char* text) {
             dosWriteStandardOutput(chunk, used);
             used = 0;
         }
-        if (*p == '\n') chunk[used++] = '\r';
+        if (*p == '\n')
+            chunk[used++] = '\r';
         chunk[used++] = *p;
     }
-    if (used > 0) dosWriteStandardOutput(chunk, used);
+    if (used > 0)
+        dosWriteStandardOutput(chunk, used);
 }

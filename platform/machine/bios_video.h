@@ -23,8 +23,8 @@ const uint16_t videoMemorySize = 4000;
 uint8_t* videoMemory(uint16_t segment);
 
 // Video modes of the 80 x 25 text screen.
-const uint8_t videoModeColourText = 3;   // 80 x 25, 16 colours
-const uint8_t videoModeMonoText = 7;     // 80 x 25, monochrome adapter
+const uint8_t videoModeColourText = 3;  // 80 x 25, 16 colours
+const uint8_t videoModeMonoText = 7;    // 80 x 25, monochrome adapter
 
 // INT 10h AH=0Fh: the current video mode (AL).
 uint8_t biosGetVideoMode();
@@ -38,8 +38,8 @@ void biosSetVideoMode(uint8_t mode);
 // INT 10h AH=01h, CX=shape: start scan line in CH, end scan line in CL.
 // Bit 5 of CH (CX = 2000h) switches the cursor off.
 const uint16_t cursorShapeOff = 0x2000;
-const uint16_t cursorShapeColour = 0x0607;   // underline on an 8-line cell
-const uint16_t cursorShapeMono = 0x0B0C;     // underline on a 14-line cell
+const uint16_t cursorShapeColour = 0x0607;  // underline on an 8-line cell
+const uint16_t cursorShapeMono = 0x0B0C;    // underline on a 14-line cell
 void biosSetCursorShape(uint16_t shape);
 
 // INT 10h AH=02h: BH=page, DH=row, DL=column.  Only page 0 is shown.

@@ -42,16 +42,16 @@ const uint8_t dosSeekEnd = 2;
 // the machine, which keeps there what it needs to continue the search; the
 // rest is what find first and find next report.
 struct DosSearchRecord {
-    char searchPattern[128];    // the pattern as given to find first
-    uint8_t searchAttributes;   // the attribute mask of the search
-    uint16_t searchId;          // the machine's own search, 0 when none
-    uint32_t searchPosition;    // directory entries already passed
+    char searchPattern[128];   // the pattern as given to find first
+    uint8_t searchAttributes;  // the attribute mask of the search
+    uint16_t searchId;         // the machine's own search, 0 when none
+    uint32_t searchPosition;   // directory entries already passed
 
-    uint8_t attribute;          // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
-    uint16_t time;              // packed time of the last write
-    uint16_t date;              // packed date of the last write
+    uint8_t attribute;  // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
+    uint16_t time;      // packed time of the last write
+    uint16_t date;      // packed date of the last write
     uint32_t size;
-    char name[13];              // the found name, NUL-terminated
+    char name[13];  // the found name, NUL-terminated
 };
 
 // AH=4Eh, AH=4Fh: the entries of one folder that match the last component

@@ -13,10 +13,10 @@ uint32_t biosTickCount();
 
 // What DOS get date (INT 21h AH=2Ah) answers.
 struct DosDate {
-    uint16_t year;       // CX: 1980 to 2099
-    uint8_t month;       // DH: 1 to 12
-    uint8_t day;         // DL: 1 to 31
-    uint8_t dayOfWeek;   // AL: 0 is Sunday
+    uint16_t year;      // CX: 1980 to 2099
+    uint8_t month;      // DH: 1 to 12
+    uint8_t day;        // DL: 1 to 31
+    uint8_t dayOfWeek;  // AL: 0 is Sunday
 };
 void dosGetDate(DosDate& date);
 

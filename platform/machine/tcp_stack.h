@@ -25,15 +25,15 @@ enum TcpState : uint8_t {
 };
 
 enum TcpResolveResult : int8_t {
-    tcpResolved = 0,         // the address is known
-    tcpResolvePending = 1,   // a query is out; ask again later
-    tcpResolveFailed = -1    // bad name, no answer, or (without sending) not known
+    tcpResolved = 0,        // the address is known
+    tcpResolvePending = 1,  // a query is out; ask again later
+    tcpResolveFailed = -1   // bad name, no answer, or (without sending) not known
 };
 
 enum TcpConnectResult : int8_t {
     tcpConnected = 0,
-    tcpConnectFailed = -1,   // refused, unreachable or timed out
-    tcpLocalPortInUse = -2   // the local port is taken; nothing was sent
+    tcpConnectFailed = -1,  // refused, unreachable or timed out
+    tcpLocalPortInUse = -2  // the local port is taken; nothing was sent
 };
 
 // Called by the stack's break handling (Ctrl-Break, Ctrl-C) while it runs.

@@ -31,7 +31,8 @@ private:
 // A heap block of exactly size bytes for an output.
 class FuzzBuffer {
 public:
-    explicit FuzzBuffer(size_t size) : block(static_cast<char*>(std::malloc(size == 0 ? 1 : size))) {}
+    explicit FuzzBuffer(size_t size)
+        : block(static_cast<char*>(std::malloc(size == 0 ? 1 : size))) {}
     ~FuzzBuffer() { std::free(block); }
     FuzzBuffer(const FuzzBuffer&) = delete;
     FuzzBuffer& operator=(const FuzzBuffer&) = delete;

@@ -23,7 +23,8 @@ void parseAndLookUp(const uint8_t* data, size_t size, uint16_t codePage) {
         int16_t byNumber = index->findByNumber(e.number);
         FUZZ_CHECK(byNumber >= 0 && byNumber <= i && index->entry(byNumber).number == e.number);
         int16_t byRoute = index->findByRoute(e.route);
-        FUZZ_CHECK(byRoute >= 0 && byRoute <= i && std::strcmp(index->entry(byRoute).route, e.route) == 0);
+        FUZZ_CHECK(byRoute >= 0 && byRoute <= i &&
+                   std::strcmp(index->entry(byRoute).route, e.route) == 0);
         FUZZ_CHECK(textContainsFolded(e.title, "", codePage));
         FUZZ_CHECK(textContainsFolded(e.title, e.title, codePage));
         textContainsFolded(e.title, needle, codePage);

@@ -26,7 +26,8 @@ void walkLine(const char* line, size_t length) {
 
     // Every span found from a column starts at or after it; the one before
     // a column starts before it.
-    uint16_t columns[] = {0, 1, 3, 20, static_cast<uint16_t>(textBytes), static_cast<uint16_t>(textBytes + 1)};
+    uint16_t columns[] = {
+        0, 1, 3, 20, static_cast<uint16_t>(textBytes), static_cast<uint16_t>(textBytes + 1)};
     for (uint16_t column : columns) {
         LinkSpan span;
         if (findLinkFrom(line, column, span)) {

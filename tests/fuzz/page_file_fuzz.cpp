@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.setFolder("C:\\CACHE");
     uint32_t* lineStarts = static_cast<uint32_t*>(std::malloc(lineCapacity * sizeof(uint32_t)));
     uint8_t* linkLines = static_cast<uint8_t*>(std::malloc((lineCapacity + 7) / 8));
-    PageDocument* document = new PageDocument(&fs, &store, &error, lineStarts, linkLines, lineCapacity);
+    PageDocument* document =
+        new PageDocument(&fs, &store, &error, lineStarts, linkLines, lineCapacity);
     document->setCodePage(size % 2 == 0 ? 437 : 852);
     FUZZ_CHECK(document->open("EN", 42));
     FUZZ_CHECK(document->pageNumber() == 42);

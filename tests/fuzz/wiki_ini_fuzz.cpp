@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExportDescriptor descriptor;
     descriptor.reset();
     bool valid = descriptor.parse(input.text());
-    FUZZ_CHECK(descriptor.languageCount >= 0 && descriptor.languageCount <= ExportDescriptor::maxLanguages);
+    FUZZ_CHECK(descriptor.languageCount >= 0 &&
+               descriptor.languageCount <= ExportDescriptor::maxLanguages);
     FUZZ_CHECK(valid == (descriptor.format == 1 && descriptor.languageCount > 0));
     for (int16_t i = 0; i < descriptor.languageCount; ++i) {
         const char* code = descriptor.languages[i];
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ExportDescriptor copy = descriptor;
     FUZZ_CHECK(copy.generation == descriptor.generation);
     const char* other = descriptor.nextLanguage("??");
-    FUZZ_CHECK(descriptor.languageCount == 0 ? std::strcmp(other, "??") == 0 : descriptor.hasLanguage(other));
+    FUZZ_CHECK(descriptor.languageCount == 0 ? std::strcmp(other, "??") == 0
+                                             : descriptor.hasLanguage(other));
     return 0;
 }

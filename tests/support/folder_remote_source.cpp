@@ -9,48 +9,53 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "base/notify.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
-#include "base/notify.h"
 #include "text/text_tools.h"
 
-FolderRemoteSource::FolderRemoteSource(NetService* network, ClockService* clock, Settings* runSettings,
-                                       StatusSink* statusSink, ErrorText* errorText)
-    : RemoteSource(network, clock, runSettings, statusSink, errorText), settings(runSettings),
-      status(statusSink), error(errorText), root(), unreachable(false), unreachableMessage(),
-      failAt(0), failMessage(), connected(false), connectCount(0), attemptCount(0), fetchCount(0),
-      log(), block()
-{
-}
+FolderRemoteSource::FolderRemoteSource(NetService* network, ClockService* clock,
+                                       Settings* runSettings, StatusSink* statusSink,
+                                       ErrorText* errorText)
+    : RemoteSource(network, clock, runSettings, statusSink, errorText),
+      settings(runSettings),
+      status(statusSink),
+      error(errorText),
+      root(),
+      unreachable(false),
+      unreachableMessage(),
+      failAt(0),
+      failMessage(),
+      connected(false),
+      connectCount(0),
+      attemptCount(0),
+      fetchCount(0),
+      log(),
+      block() {}
 
-void FolderRemoteSource::serve(const char* hostFolder)
-{
+void FolderRemoteSource::serve(const char* hostFolder) {
     copyBounded(root, hostFolder, sizeof root);
 }
 
-void FolderRemoteSource::setUnreachable(bool on, const char* message)
-{
+void FolderRemoteSource::setUnreachable(bool on, const char* message) {
     unreachable = on;
     copyBounded(unreachableMessage, message, sizeof unreachableMessage);
 }
 
-void FolderRemoteSource::failFetch(int n, const char* message)
-{
+void FolderRemoteSource::failFetch(int n, const char* message) {
     failAt = n == 0 ? 0 : fetchCount + n;
     copyBounded(failMessage, message, sizeof failMessage);
 }
 
-void FolderRemoteSource::resetCounts()
-{
+void FolderRemoteSource::resetCounts() {
     connectCount = 0;
     attemptCount = 0;
     fetchCount = 0;
     failAt = 0;
 }
 
-bool FolderRemoteSource::connect()
-{
+bool FolderRemoteSource::connect() {
     EXPECT_FALSE(connected) << "connect while connected";
     ++attemptCount;
     notify(*status, "Connecting to %s", settings->server);
@@ -63,24 +68,20 @@ bool FolderRemoteSource::connect()
     return true;
 }
 
-void FolderRemoteSource::disconnect()
-{
+void FolderRemoteSource::disconnect() {
     connected = false;
 }
 
-void FolderRemoteSource::shutdown()
-{
+void FolderRemoteSource::shutdown() {
     disconnect();
 }
 
-bool FolderRemoteSource::takeFailure()
-{
+bool FolderRemoteSource::takeFailure() {
     ++fetchCount;
     return failAt != 0 && fetchCount == failAt;
 }
 
-bool FolderRemoteSource::openServed(const char* name, int& descriptor)
-{
+bool FolderRemoteSource::openServed(const char* name, int& descriptor) {
     EXPECT_TRUE(connected) << "fetch of " << name << " without a session";
     if (fetchCount <= logSize)
         copyBounded(log[fetchCount - 1], name, logNameSize);
@@ -90,8 +91,7 @@ bool FolderRemoteSource::openServed(const char* name, int& descriptor)
     return descriptor >= 0;
 }
 
-int16_t FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size)
-{
+int16_t FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     buffer[0] = '\0';
     bool fails = takeFailure();
     int descriptor = -1;
@@ -116,8 +116,7 @@ int16_t FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t s
     return fetched;
 }
 
-bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label)
-{
+bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
     bool fails = takeFailure();
     int descriptor = -1;
     if (!openServed(name, descriptor)) {

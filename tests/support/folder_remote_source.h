@@ -33,7 +33,7 @@ public:
     int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
 
-    int connections() const { return connectCount; }   // successful ones
+    int connections() const { return connectCount; }  // successful ones
     int connectAttempts() const { return attemptCount; }
     int fetches() const { return fetchCount; }
     bool isConnected() const { return connected; }

@@ -93,7 +93,7 @@ public:
     int32_t readsBeforeFailure;
     int32_t seeksBeforeFailure;
     std::string faultPath;
-    void reset();   // every fault off, counters zero; the files stay
+    void reset();  // every fault off, counters zero; the files stay
 
     // --- counters ---
     uint32_t readCalls;

@@ -3,21 +3,25 @@
 #include <cstdio>
 
 MemoryScreen::MemoryScreen()
-    : opened(false), hidden(false), row_(0), column_(0), presentCount(0), writeCount(0),
-      outsideCount(0), openCount(0), closeCount(0),
-      recording(false)
-{
+    : opened(false),
+      hidden(false),
+      row_(0),
+      column_(0),
+      presentCount(0),
+      writeCount(0),
+      outsideCount(0),
+      openCount(0),
+      closeCount(0),
+      recording(false) {
     fill(' ', 0x07);
 }
 
-void MemoryScreen::open()
-{
+void MemoryScreen::open() {
     opened = true;
     ++openCount;
 }
 
-void MemoryScreen::close()
-{
+void MemoryScreen::close() {
     // As the DOS screen leaves it: blank, normal attribute, cursor shown at
     // the top left.
     fill(' ', 0x07);
@@ -28,8 +32,7 @@ void MemoryScreen::close()
     ++closeCount;
 }
 
-void MemoryScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute)
-{
+void MemoryScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
     if (index >= cellCount) {
         ++outsideCount;
         return;
@@ -39,15 +42,13 @@ void MemoryScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute)
     ++writeCount;
 }
 
-uint16_t MemoryScreen::getCell(uint16_t index)
-{
+uint16_t MemoryScreen::getCell(uint16_t index) {
     if (index >= cellCount)
         return 0;
     return static_cast<uint16_t>(characters[index] | (attributes[index] << 8));
 }
 
-void MemoryScreen::present()
-{
+void MemoryScreen::present() {
     ++presentCount;
     if (recording) {
         std::string line = rowTrimmed(23);
@@ -56,58 +57,49 @@ void MemoryScreen::present()
     }
 }
 
-void MemoryScreen::hideCursor()
-{
+void MemoryScreen::hideCursor() {
     hidden = true;
 }
 
-void MemoryScreen::setCursor(uint8_t row, uint8_t column)
-{
+void MemoryScreen::setCursor(uint8_t row, uint8_t column) {
     row_ = row;
     column_ = column;
     hidden = false;
 }
 
-void MemoryScreen::fill(uint8_t character, uint8_t attribute)
-{
+void MemoryScreen::fill(uint8_t character, uint8_t attribute) {
     for (int i = 0; i < cellCount; ++i) {
         characters[i] = character;
         attributes[i] = attribute;
     }
 }
 
-uint8_t MemoryScreen::charAt(int row, int column) const
-{
+uint8_t MemoryScreen::charAt(int row, int column) const {
     return characters[row * columns + column];
 }
 
-uint8_t MemoryScreen::attrAt(int row, int column) const
-{
+uint8_t MemoryScreen::attrAt(int row, int column) const {
     return attributes[row * columns + column];
 }
 
-std::string MemoryScreen::rowText(int row) const
-{
+std::string MemoryScreen::rowText(int row) const {
     return textAt(row, 0, columns);
 }
 
-std::string MemoryScreen::rowTrimmed(int row) const
-{
+std::string MemoryScreen::rowTrimmed(int row) const {
     std::string text = rowText(row);
     size_t end = text.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
-std::string MemoryScreen::textAt(int row, int column, int length) const
-{
+std::string MemoryScreen::textAt(int row, int column, int length) const {
     std::string text;
     for (int i = 0; i < length && column + i < columns; ++i)
         text += static_cast<char>(charAt(row, column + i));
     return text;
 }
 
-bool MemoryScreen::rowHasAttribute(int row, uint8_t attribute, int from, int to) const
-{
+bool MemoryScreen::rowHasAttribute(int row, uint8_t attribute, int from, int to) const {
     for (int column = from; column < to; ++column) {
         if (attrAt(row, column) != attribute)
             return false;
@@ -115,8 +107,7 @@ bool MemoryScreen::rowHasAttribute(int row, uint8_t attribute, int from, int to)
     return true;
 }
 
-std::string MemoryScreen::rowAttributes(int row) const
-{
+std::string MemoryScreen::rowAttributes(int row) const {
     std::string text;
     for (int column = 0; column < columns; ++column) {
         char hex[4];
@@ -128,8 +119,7 @@ std::string MemoryScreen::rowAttributes(int row) const
     return text;
 }
 
-bool MemoryScreen::contains(const std::string& text) const
-{
+bool MemoryScreen::contains(const std::string& text) const {
     for (int row = 0; row < rows; ++row) {
         if (rowText(row).find(text) != std::string::npos)
             return true;

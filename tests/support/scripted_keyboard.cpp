@@ -4,51 +4,46 @@
 #include <cstdlib>
 
 ScriptedKeyboard::ScriptedKeyboard()
-    : position(0), idleLeft(0), idleArmed(false), readCount(0), extraCount(0), beginCount(0),
-      endCount(0)
-{
-}
+    : position(0),
+      idleLeft(0),
+      idleArmed(false),
+      readCount(0),
+      extraCount(0),
+      beginCount(0),
+      endCount(0) {}
 
-void ScriptedKeyboard::add(uint16_t key, int idleBefore)
-{
+void ScriptedKeyboard::add(uint16_t key, int idleBefore) {
     steps.push_back(Step{key, idleBefore, std::function<void()>()});
 }
 
-void ScriptedKeyboard::add(std::initializer_list<uint16_t> keyList)
-{
+void ScriptedKeyboard::add(std::initializer_list<uint16_t> keyList) {
     for (uint16_t key : keyList)
         add(key);
 }
 
-void ScriptedKeyboard::repeat(uint16_t key, int times)
-{
+void ScriptedKeyboard::repeat(uint16_t key, int times) {
     for (int i = 0; i < times; ++i)
         add(key);
 }
 
-void ScriptedKeyboard::type(const std::string& text)
-{
+void ScriptedKeyboard::type(const std::string& text) {
     for (unsigned char ch : text)
         add(static_cast<uint16_t>(ch));
 }
 
-void ScriptedKeyboard::then(std::function<void()> check)
-{
+void ScriptedKeyboard::then(std::function<void()> check) {
     steps.push_back(Step{0, 0, check});
 }
 
-void ScriptedKeyboard::begin()
-{
+void ScriptedKeyboard::begin() {
     ++beginCount;
 }
 
-void ScriptedKeyboard::end()
-{
+void ScriptedKeyboard::end() {
     ++endCount;
 }
 
-void ScriptedKeyboard::runChecks()
-{
+void ScriptedKeyboard::runChecks() {
     while (position < steps.size() && steps[position].check) {
         // Advance first: a check may add further steps.
         std::function<void()> check = steps[position].check;
@@ -57,8 +52,7 @@ void ScriptedKeyboard::runChecks()
     }
 }
 
-bool ScriptedKeyboard::keyReady()
-{
+bool ScriptedKeyboard::keyReady() {
     runChecks();
     if (position == steps.size())
         return true;
@@ -73,8 +67,7 @@ bool ScriptedKeyboard::keyReady()
     return true;
 }
 
-uint16_t ScriptedKeyboard::readKey()
-{
+uint16_t ScriptedKeyboard::readKey() {
     runChecks();
     ++readCount;
     idleArmed = false;
@@ -82,14 +75,15 @@ uint16_t ScriptedKeyboard::readKey()
         return steps[position++].key;
     ++extraCount;
     if (extraCount > escapeLimit) {
-        std::fprintf(stderr, "ScriptedKeyboard: %d Esc keys after the end of the script and "
-                             "the program still asks for keys\n", extraCount - 1);
+        std::fprintf(stderr,
+                     "ScriptedKeyboard: %d Esc keys after the end of the script and "
+                     "the program still asks for keys\n",
+                     extraCount - 1);
         std::abort();
     }
     return keys::escape;
 }
 
-bool ScriptedKeyboard::shiftDown()
-{
+bool ScriptedKeyboard::shiftDown() {
     return false;
 }

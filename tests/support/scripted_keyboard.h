@@ -34,7 +34,7 @@ const uint16_t tab = 0x0F09;
 const uint16_t enter = 0x1C0D;
 const uint16_t backspace = 0x0E08;
 const uint16_t escape = 0x011B;
-}
+}  // namespace keys
 
 class ScriptedKeyboard : public Keyboard {
 public:
@@ -68,7 +68,7 @@ private:
     struct Step {
         uint16_t key;
         int idleBefore;
-        std::function<void()> check;   // set for a check step
+        std::function<void()> check;  // set for a check step
     };
 
     std::vector<Step> steps;

@@ -83,7 +83,8 @@ std::vector<std::string> ScriptedConnection::sentLines() const {
     }
 }
 
-ScriptedNetwork::ScriptedNetwork(FakeClock& fakeClock, uint32_t stepMs) : clock(fakeClock), step(stepMs) {}
+ScriptedNetwork::ScriptedNetwork(FakeClock& fakeClock, uint32_t stepMs)
+    : clock(fakeClock), step(stepMs) {}
 
 ScriptedConnection& ScriptedNetwork::expectConnection() {
     owned.emplace_back(new ScriptedConnection());
@@ -119,7 +120,8 @@ bool ScriptedNetwork::resolve(const char* hostName, uint8_t address[4]) {
     return true;
 }
 
-int16_t ScriptedNetwork::connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) {
+int16_t ScriptedNetwork::connect(const uint8_t* address, uint16_t port,
+                                 uint16_t receiveBufferSize) {
     ConnectAttempt attempt;
     std::memcpy(attempt.address, address, 4);
     attempt.port = port;
@@ -187,43 +189,43 @@ int16_t ScriptedNetwork::receive(int16_t handle, void* buffer, uint16_t capacity
     while (connection->cursor < connection->steps.size()) {
         ScriptedConnection::Step& current = connection->steps[connection->cursor];
         switch (current.kind) {
-        case ScriptedConnection::Kind::awaitLine:
-            if (connection->linesSent() <= connection->awaitsPassed) {
+            case ScriptedConnection::Kind::awaitLine:
+                if (connection->linesSent() <= connection->awaitsPassed) {
+                    return 0;
+                }
+                ++connection->awaitsPassed;
+                ++connection->cursor;
+                continue;
+            case ScriptedConnection::Kind::pressBreak:
+                breakPressed = true;
+                ++connection->cursor;
                 return 0;
-            }
-            ++connection->awaitsPassed;
-            ++connection->cursor;
-            continue;
-        case ScriptedConnection::Kind::pressBreak:
-            breakPressed = true;
-            ++connection->cursor;
-            return 0;
-        case ScriptedConnection::Kind::silence:
-            if (connection->offset < current.count) {
-                ++connection->offset;
-                return 0;
-            }
-            connection->offset = 0;
-            ++connection->cursor;
-            continue;
-        case ScriptedConnection::Kind::peerClose:
-            return -2;
-        case ScriptedConnection::Kind::error:
-            return -1;
-        case ScriptedConnection::Kind::bytes: {
-            size_t left = current.bytes.size() - connection->offset;
-            size_t count = std::min<size_t>(left, capacity);
-            std::memcpy(buffer, current.bytes.data() + connection->offset, count);
-            connection->offset += count;
-            if (connection->offset == current.bytes.size()) {
+            case ScriptedConnection::Kind::silence:
+                if (connection->offset < current.count) {
+                    ++connection->offset;
+                    return 0;
+                }
                 connection->offset = 0;
                 ++connection->cursor;
-            }
-            if (count == 0) {
                 continue;
+            case ScriptedConnection::Kind::peerClose:
+                return -2;
+            case ScriptedConnection::Kind::error:
+                return -1;
+            case ScriptedConnection::Kind::bytes: {
+                size_t left = current.bytes.size() - connection->offset;
+                size_t count = std::min<size_t>(left, capacity);
+                std::memcpy(buffer, current.bytes.data() + connection->offset, count);
+                connection->offset += count;
+                if (connection->offset == current.bytes.size()) {
+                    connection->offset = 0;
+                    ++connection->cursor;
+                }
+                if (count == 0) {
+                    continue;
+                }
+                return static_cast<int16_t>(count);
             }
-            return static_cast<int16_t>(count);
-        }
         }
     }
     return 0;

@@ -31,7 +31,7 @@ public:
     void advance(uint32_t ms) { now += ms; }
 
     uint32_t now = 0;
-    uint16_t date = 0x5D95;   // 21 December 2026
+    uint16_t date = 0x5D95;  // 21 December 2026
 };
 
 class ScriptedConnection {

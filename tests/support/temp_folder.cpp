@@ -9,15 +9,13 @@
 
 namespace {
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*)
-{
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
 }
 
 }  // namespace
 
-std::string dosPathOf(const std::string& hostPath)
-{
+std::string dosPathOf(const std::string& hostPath) {
     std::string path = "C:" + hostPath;
     for (char& ch : path) {
         if (ch == '/')
@@ -28,18 +26,15 @@ std::string dosPathOf(const std::string& hostPath)
 
 TempFolder::TempFolder() {}
 
-TempFolder::TempFolder(const char* prefix)
-{
+TempFolder::TempFolder(const char* prefix) {
     make(prefix);
 }
 
-TempFolder::~TempFolder()
-{
+TempFolder::~TempFolder() {
     remove();
 }
 
-bool TempFolder::make(const char* prefix)
-{
+bool TempFolder::make(const char* prefix) {
     remove();
     std::string pattern = std::string("/tmp/") + prefix + "XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -51,8 +46,7 @@ bool TempFolder::make(const char* prefix)
     return true;
 }
 
-void TempFolder::remove()
-{
+void TempFolder::remove() {
     if (hostRoot.empty())
         return;
     // Depth first, links taken as themselves: nothing outside the folder
@@ -62,18 +56,15 @@ void TempFolder::remove()
     dosRoot.clear();
 }
 
-std::string TempFolder::hostPath(const std::string& relative) const
-{
+std::string TempFolder::hostPath(const std::string& relative) const {
     return hostRoot + "/" + relative;
 }
 
-std::string TempFolder::dosPath(const std::string& relative) const
-{
+std::string TempFolder::dosPath(const std::string& relative) const {
     return dosRoot + "\\" + relative;
 }
 
-bool TempFolder::write(const std::string& relative, const std::string& bytes)
-{
+bool TempFolder::write(const std::string& relative, const std::string& bytes) {
     std::FILE* file = std::fopen(hostPath(relative).c_str(), "wb");
     if (file == nullptr)
         return false;

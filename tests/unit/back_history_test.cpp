@@ -4,14 +4,12 @@
 
 namespace {
 
-HistoryEntry entryFor(int16_t number)
-{
+HistoryEntry entryFor(int16_t number) {
     return HistoryEntry{number, static_cast<int16_t>(number * 2), static_cast<int16_t>(number - 1),
                         static_cast<int16_t>(number + 3)};
 }
 
-TEST(BackHistoryTest, PopsInReverseOrderAndFailsWhenEmpty)
-{
+TEST(BackHistoryTest, PopsInReverseOrderAndFailsWhenEmpty) {
     BackHistory history;
     HistoryEntry out = entryFor(99);
     EXPECT_FALSE(history.pop(out));
@@ -29,8 +27,7 @@ TEST(BackHistoryTest, PopsInReverseOrderAndFailsWhenEmpty)
     EXPECT_FALSE(history.pop(out));
 }
 
-TEST(BackHistoryTest, ThirtyThreePushesKeepTheNewestThirtyTwo)
-{
+TEST(BackHistoryTest, ThirtyThreePushesKeepTheNewestThirtyTwo) {
     BackHistory history;
     for (int16_t number = 1; number <= 33; ++number)
         history.push(entryFor(number));
@@ -44,8 +41,7 @@ TEST(BackHistoryTest, ThirtyThreePushesKeepTheNewestThirtyTwo)
     EXPECT_FALSE(history.pop(out));
 }
 
-TEST(BackHistoryTest, ClearEmptiesAndTheHistoryIsUsableAgain)
-{
+TEST(BackHistoryTest, ClearEmptiesAndTheHistoryIsUsableAgain) {
     BackHistory history;
     for (int16_t number = 1; number <= 40; ++number)
         history.push(entryFor(number));
@@ -58,4 +54,4 @@ TEST(BackHistoryTest, ClearEmptiesAndTheHistoryIsUsableAgain)
     EXPECT_EQ(7, out.number);
 }
 
-}
+}  // namespace

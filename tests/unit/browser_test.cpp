@@ -59,35 +59,32 @@ volatile long heapAllocations = 0;
 #ifdef QUARVEL_SANITIZER_HEAP
 // The sanitizer runtime's own hook interface (declared here: the compiler
 // does not always ship its header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
 namespace {
-void countAllocation(const volatile void*, size_t)
-{
+void countAllocation(const volatile void*, size_t) {
     heapAllocations = heapAllocations + 1;
 }
 void ignoreRelease(const volatile void*) {}
 struct HookInstaller {
     HookInstaller() { __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreRelease); }
 } hookInstaller;
-}
+}  // namespace
 #else
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* pointer, size_t size);
-void* malloc(size_t size)
-{
+void* malloc(size_t size) {
     heapAllocations = heapAllocations + 1;
     return __libc_malloc(size);
 }
-void* calloc(size_t count, size_t size)
-{
+void* calloc(size_t count, size_t size) {
     heapAllocations = heapAllocations + 1;
     return __libc_calloc(count, size);
 }
-void* realloc(void* pointer, size_t size)
-{
+void* realloc(void* pointer, size_t size) {
     heapAllocations = heapAllocations + 1;
     return __libc_realloc(pointer, size);
 }
@@ -98,8 +95,7 @@ namespace {
 
 // ------------------------------------------------------------ files
 
-std::string sourceRoot()
-{
+std::string sourceRoot() {
     const char* fromEnvironment = std::getenv("QUARVEL_SOURCE");
     if (fromEnvironment != nullptr && fromEnvironment[0] != '\0')
         return fromEnvironment;
@@ -107,56 +103,49 @@ std::string sourceRoot()
     return file.substr(0, file.rfind("/tests/unit/"));
 }
 
-bool shell(const std::string& command)
-{
+bool shell(const std::string& command) {
     return std::system(command.c_str()) == 0;
 }
 
-std::string shellQuoted(const std::string& text)
-{
+std::string shellQuoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     shell("mkdir -p " + shellQuoted(path.substr(0, path.rfind('/'))));
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-bool fileExists(const std::string& path)
-{
+bool fileExists(const std::string& path) {
     struct stat status;
     return ::stat(path.c_str(), &status) == 0;
 }
 
 // ------------------------------------------------------------ the test wiki
 
-std::string sourcePage(const std::string& title, const std::string& route, const std::string& body)
-{
+std::string sourcePage(const std::string& title, const std::string& route,
+                       const std::string& body) {
     return "title: " + title + "\nroute: " + route + "\nupdated: 2024-05-17\n\n" + body;
 }
 
 // Lines that stay lines: a backslash at the end of a source line breaks the
 // paragraph there.
-std::string brokenLines(const std::vector<std::string>& lines)
-{
+std::string brokenLines(const std::vector<std::string>& lines) {
     std::string text;
     for (size_t i = 0; i < lines.size(); ++i)
         text += lines[i] + (i + 1 < lines.size() ? "\\\n" : "\n");
     return text;
 }
 
-std::string twoDigits(int n)
-{
+std::string twoDigits(int n) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
@@ -166,8 +155,7 @@ std::string twoDigits(int n)
 //   line 5:  "Alpha" at column 4 (to /a) and "Beta" at column 15 (to second)
 //   line 40: "web" at column 4 (a web address)
 //   line 97: "Chain" at column 4 (to last)
-std::vector<std::string> longPageLines(const char* word, const char* second, const char* last)
-{
+std::vector<std::string> longPageLines(const char* word, const char* second, const char* last) {
     std::vector<std::string> lines;
     for (int i = 0; i < 100; ++i) {
         char text[64];
@@ -180,14 +168,15 @@ std::vector<std::string> longPageLines(const char* word, const char* second, con
     return lines;
 }
 
-void writeWikiSource(const std::string& source)
-{
+void writeWikiSource(const std::string& source) {
     writeFile(source + "/wiki.conf",
               "name = Test Wiki\nlanguages = EN, HU\nweb = https://wiki.example/{lang}{route}\n");
     const std::string en = source + "/EN/";
-    writeFile(en + "home.txt",
-              sourcePage("Home", "/", "Start with [[/c01|the chain]] or [[/long|the long page]].\n"));
-    writeFile(en + "long.txt", sourcePage("Long page", "/long", brokenLines(longPageLines("Line", "/b", "/c01"))));
+    writeFile(
+        en + "home.txt",
+        sourcePage("Home", "/", "Start with [[/c01|the chain]] or [[/long|the long page]].\n"));
+    writeFile(en + "long.txt",
+              sourcePage("Long page", "/long", brokenLines(longPageLines("Line", "/b", "/c01"))));
     writeFile(en + "a.txt", sourcePage("Alpha", "/a", "The first letter.\n"));
     writeFile(en + "b.txt", sourcePage("B\xC3\xA9ta", "/b", "The second letter.\n"));
     for (int i = 1; i <= 34; ++i) {
@@ -214,13 +203,12 @@ void writeWikiSource(const std::string& source)
     const std::string hu = source + "/HU/";
     writeFile(hu + "home.txt", sourcePage("Kezd\xC5\x91lap", "/", "[[/long|Hossz\xC3\xBA]]\n"));
     writeFile(hu + "a.txt", sourcePage("Alfa", "/a", "Az els\xC5\x91 bet\xC5\xB1.\n"));
-    writeFile(hu + "long.txt",
-              sourcePage("Hossz\xC3\xBA oldal", "/long", brokenLines(longPageLines("Sor", "/bolt", "/"))));
+    writeFile(hu + "long.txt", sourcePage("Hossz\xC3\xBA oldal", "/long",
+                                          brokenLines(longPageLines("Sor", "/bolt", "/"))));
     writeFile(hu + "bolt.txt", sourcePage("Bolt", "/bolt", "Bolt.\n"));
 }
 
-std::map<std::string, uint16_t> readNumbers(const std::string& indexPath)
-{
+std::map<std::string, uint16_t> readNumbers(const std::string& indexPath) {
     std::map<std::string, uint16_t> numbers;
     std::istringstream lines(readFile(indexPath));
     std::string line;
@@ -237,8 +225,7 @@ std::map<std::string, uint16_t> readNumbers(const std::string& indexPath)
     return numbers;
 }
 
-std::string pageName(uint16_t number)
-{
+std::string pageName(uint16_t number) {
     char name[16];
     std::snprintf(name, sizeof name, "P%07u.TXT", static_cast<unsigned>(number));
     return name;
@@ -252,19 +239,19 @@ struct TestWiki {
     TempFolder folder{"quarvel-browser-"};
     std::string export1;
     std::string export2;
-    std::string fullEnglish;   // EN folder of a complete cache of export 1
-    std::string exportOne;     // a wiki of one language
+    std::string fullEnglish;  // EN folder of a complete cache of export 1
+    std::string exportOne;    // a wiki of one language
     std::map<std::string, uint16_t> numbers;
     bool built = false;
 };
 
 TestWiki* wiki = nullptr;
 
-bool buildExport(const std::string& source, const std::string& output)
-{
-    return shell("/usr/bin/python3 " + shellQuoted(sourceRoot() + "/tools/build_export.py") + " "
-                 + shellQuoted(source) + " " + shellQuoted(output) + " > "
-                 + shellQuoted(output + ".log") + " 2>&1 || (cat " + shellQuoted(output + ".log") + "; false)");
+bool buildExport(const std::string& source, const std::string& output) {
+    return shell("/usr/bin/python3 " + shellQuoted(sourceRoot() + "/tools/build_export.py") + " " +
+                 shellQuoted(source) + " " + shellQuoted(output) + " > " +
+                 shellQuoted(output + ".log") + " 2>&1 || (cat " + shellQuoted(output + ".log") +
+                 "; false)");
 }
 
 // ------------------------------------------------------------ the fixture
@@ -277,8 +264,7 @@ public:
 
 class BrowserTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         wiki = new TestWiki;
         ASSERT_TRUE(wiki->folder.made());
         std::string source = wiki->folder.hostPath("source");
@@ -287,9 +273,10 @@ protected:
         ASSERT_TRUE(buildExport(source, wiki->export1));
         wiki->numbers = readNumbers(wiki->export1 + "/EN/INDEX.TXT");
         wiki->fullEnglish = wiki->folder.hostPath("full-EN");
-        ASSERT_TRUE(shell("cp -r " + shellQuoted(wiki->export1 + "/EN") + " " + shellQuoted(wiki->fullEnglish)
-                          + " && cp " + shellQuoted(wiki->export1 + "/WIKI.INI") + " "
-                          + shellQuoted(wiki->fullEnglish + "/WIKI.INI")));
+        ASSERT_TRUE(shell("cp -r " + shellQuoted(wiki->export1 + "/EN") + " " +
+                          shellQuoted(wiki->fullEnglish) + " && cp " +
+                          shellQuoted(wiki->export1 + "/WIKI.INI") + " " +
+                          shellQuoted(wiki->fullEnglish + "/WIKI.INI")));
         std::string gone = pageName(wiki->numbers["/gone"]);
         ASSERT_TRUE(shell("rm " + shellQuoted(wiki->export1 + "/EN/" + gone)));
 
@@ -306,39 +293,41 @@ protected:
         wiki->built = true;
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete wiki;
         wiki = nullptr;
     }
 
     BrowserTest()
-        : indexText(PageIndex::bufferSize), fileList(WikiCore::listSize),
-          transfer(WikiCore::listSize), exportText(WikiCore::exportTextSize), lineStarts(6000),
-          linkLines(751), index(indexText.data()),
+        : indexText(PageIndex::bufferSize),
+          fileList(WikiCore::listSize),
+          transfer(WikiCore::listSize),
+          exportText(WikiCore::exportTextSize),
+          lineStarts(6000),
+          linkLines(751),
+          index(indexText.data()),
           remote(&net, &clock, &settings, &relay, &error),
           cache(&files, &error),
           document(&files, &cache, &error, lineStarts.data(), linkLines.data(), 6000),
           core(&remote, &cache, &index, buffers(), &settings, &relay, &error),
-          navigator(&core, &document, &settings), painter(&screen), view(&painter, "0.2.0")
-    {
+          navigator(&core, &document, &settings),
+          painter(&screen),
+          view(&painter, "0.2.0") {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
         document.setCodePage(settings.codePage);
         cacheFolder = folder.hostPath("CACHE");
         cache.setFolder(dosPathOf(cacheFolder).c_str());
-        browser.reset(new Browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings,
-                                  &error));
+        browser.reset(
+            new Browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings, &error));
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(wiki != nullptr && wiki->built) << "the test wiki could not be built";
         ASSERT_TRUE(folder.made());
         remote.serve(wiki->export1.c_str());
     }
 
-    WikiBuffers buffers()
-    {
+    WikiBuffers buffers() {
         WikiBuffers group;
         group.fileList = fileList.data();
         group.transfer = transfer.data();
@@ -347,34 +336,29 @@ protected:
     }
 
     // A cache that holds every file of the first export's EN folder.
-    void fillCache()
-    {
-        ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder) + " && cp -r "
-                          + shellQuoted(wiki->fullEnglish) + " " + shellQuoted(cacheFolder + "/EN")));
+    void fillCache() {
+        ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder) + " && cp -r " +
+                          shellQuoted(wiki->fullEnglish) + " " + shellQuoted(cacheFolder + "/EN")));
     }
 
-    void removeCached(const std::string& route)
-    {
+    void removeCached(const std::string& route) {
         ASSERT_TRUE(shell("rm " + shellQuoted(cachedPath(route))));
     }
 
-    std::string cachedPath(const std::string& route, const std::string& lang = "EN")
-    {
+    std::string cachedPath(const std::string& route, const std::string& lang = "EN") {
         return cacheFolder + "/" + lang + "/" + pageName(number(route));
     }
 
     uint16_t number(const std::string& route) { return wiki->numbers.at(route); }
 
-    void run()
-    {
+    void run() {
         relay.setTarget(&view);
         browser->runLoop();
         relay.setTarget(nullptr);
     }
 
     // Opens a page from the contents by searching for its title.
-    void openByTitle(const std::string& title)
-    {
+    void openByTitle(const std::string& title) {
         keyboard.type(title);
         keyboard.add(keys::enter);
     }
@@ -386,8 +370,7 @@ protected:
     std::string status() const { return screen.rowTrimmed(23); }
     // Screen row (2 to 21) of the contents row that starts with the title,
     // or -1.
-    int contentsRow(const std::string& text) const
-    {
+    int contentsRow(const std::string& text) const {
         for (int row = 2; row <= 21; ++row) {
             std::string shown = screen.rowText(row);
             size_t start = shown.find_first_not_of(' ');
@@ -397,8 +380,7 @@ protected:
         return -1;
     }
     // The title on the selected contents row, without the blanks around it.
-    std::string selectedTitle() const
-    {
+    std::string selectedTitle() const {
         for (int row = 2; row <= 21; ++row) {
             if (screen.attrAt(row, 0) != 0x1F)
                 continue;
@@ -444,8 +426,7 @@ const char arrow = '\x1A';
 
 // ------------------------------------------------------------ start and end
 
-TEST_F(BrowserTest, StartShowsTheContentsAndLooksForChanges)
-{
+TEST_F(BrowserTest, StartShowsTheContentsAndLooksForChanges) {
     fillCache();
     keyboard.then([&] {
         EXPECT_TRUE(screen.isOpen());
@@ -478,8 +459,7 @@ TEST_F(BrowserTest, StartShowsTheContentsAndLooksForChanges)
     EXPECT_EQ(0, document.pageNumber()) << "the page file is closed";
 }
 
-TEST_F(BrowserTest, EmptyCacheIsFetchedAtTheStart)
-{
+TEST_F(BrowserTest, EmptyCacheIsFetchedAtTheStart) {
     keyboard.then([&] {
         EXPECT_EQ(" " + std::to_string(wiki->numbers.size()) + " pages, export #1 (new)", status());
         EXPECT_EQ(2, contentsRow("Home"));
@@ -488,8 +468,7 @@ TEST_F(BrowserTest, EmptyCacheIsFetchedAtTheStart)
     run();
 }
 
-TEST_F(BrowserTest, StartWithoutNetworkAndCacheShowsAnEmptyListAndTheError)
-{
+TEST_F(BrowserTest, StartWithoutNetworkAndCacheShowsAnEmptyListAndTheError) {
     remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
     keyboard.then([&] {
         for (int row = 2; row <= 21; ++row)
@@ -500,7 +479,7 @@ TEST_F(BrowserTest, StartWithoutNetworkAndCacheShowsAnEmptyListAndTheError)
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F)) << screen.rowAttributes(23);
         EXPECT_FALSE(error.isSet()) << "the browser clears the error after showing it";
     });
-    keyboard.add({keys::enter, keys::down, keys::end});   // nothing to do on an empty list
+    keyboard.add({keys::enter, keys::down, keys::end});  // nothing to do on an empty list
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ("0/0", screen.textAt(22, 66, 3));
@@ -511,8 +490,7 @@ TEST_F(BrowserTest, StartWithoutNetworkAndCacheShowsAnEmptyListAndTheError)
 
 // ------------------------------------------------------------ contents keys
 
-TEST_F(BrowserTest, MovingTheSelectionScrollsTheList)
-{
+TEST_F(BrowserTest, MovingTheSelectionScrollsTheList) {
     fillCache();
     int16_t total = static_cast<int16_t>(wiki->numbers.size());
     ASSERT_GT(total, 40);
@@ -557,8 +535,7 @@ TEST_F(BrowserTest, MovingTheSelectionScrollsTheList)
     run();
 }
 
-TEST_F(BrowserTest, KeysThatDoNothingOnTheContents)
-{
+TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
     fillCache();
     std::string before;
     long presents = 0;
@@ -583,8 +560,7 @@ TEST_F(BrowserTest, KeysThatDoNothingOnTheContents)
     run();
 }
 
-TEST_F(BrowserTest, TypingNarrowsTheListByTitleAndRoute)
-{
+TEST_F(BrowserTest, TypingNarrowsTheListByTitleAndRoute) {
     fillCache();
     keyboard.type("chain 0");
     keyboard.then([&] {
@@ -607,9 +583,7 @@ TEST_F(BrowserTest, TypingNarrowsTheListByTitleAndRoute)
     run();
 }
 
-
-TEST_F(BrowserTest, SearchFindsRoutesAndAccentedTitles)
-{
+TEST_F(BrowserTest, SearchFindsRoutesAndAccentedTitles) {
     fillCache();
     keyboard.type("C34");
     keyboard.then([&] {
@@ -638,16 +612,13 @@ struct CodePageCase {
     int16_t matches;
 };
 
-TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage)
-{
+TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage) {
     // o with double acute is 0x8B in code page 852; in 437 the title holds
     // o with diaeresis (0x94) instead, and 0x8B is i with diaeresis.
     const CodePageCase cases[] = {
-        {852, "kezdo", 1},
-        {852, "kezd\x8Blap", 1},
-        {852, "kezd\x94lap", 1},   // o with diaeresis folds to O as well
-        {437, "kezdo", 1},
-        {437, "kezd\x94lap", 1},
+        {852, "kezdo", 1},       {852, "kezd\x8Blap", 1},
+        {852, "kezd\x94lap", 1},  // o with diaeresis folds to O as well
+        {437, "kezdo", 1},       {437, "kezd\x94lap", 1},
         {437, "kezd\x8Blap", 0},
     };
     std::snprintf(settings.lang, sizeof settings.lang, "HU");
@@ -671,8 +642,7 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage)
     run();
 }
 
-TEST_F(BrowserTest, SearchTextRules)
-{
+TEST_F(BrowserTest, SearchTextRules) {
     fillCache();
     long presents = 0;
     keyboard.then([&] { presents = screen.presents(); });
@@ -721,11 +691,9 @@ TEST_F(BrowserTest, SearchTextRules)
     EXPECT_EQ(0, keyboard.extraEscapes());
 }
 
-
 // ------------------------------------------------------------ pages
 
-TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents)
-{
+TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents) {
     fillCache();
     openByTitle("long page");
     keyboard.then([&] {
@@ -758,8 +726,7 @@ TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents)
     run();
 }
 
-TEST_F(BrowserTest, PageMissingEverywhereShowsTheErrorAndStaysOnTheContents)
-{
+TEST_F(BrowserTest, PageMissingEverywhereShowsTheErrorAndStaysOnTheContents) {
     fillCache();
     removeCached("/gone");
     openByTitle("gone page");
@@ -774,8 +741,7 @@ TEST_F(BrowserTest, PageMissingEverywhereShowsTheErrorAndStaysOnTheContents)
     run();
 }
 
-TEST_F(BrowserTest, MissingPageIsDownloadedWhenOpened)
-{
+TEST_F(BrowserTest, MissingPageIsDownloadedWhenOpened) {
     fillCache();
     removeCached("/a");
     screen.recordStatusLines(true);
@@ -795,8 +761,7 @@ TEST_F(BrowserTest, MissingPageIsDownloadedWhenOpened)
     run();
 }
 
-TEST_F(BrowserTest, ScrollingALongPage)
-{
+TEST_F(BrowserTest, ScrollingALongPage) {
     fillCache();
     openByTitle("long page");
     long presents = 0;
@@ -838,8 +803,7 @@ TEST_F(BrowserTest, ScrollingALongPage)
     run();
 }
 
-TEST_F(BrowserTest, ShortPageNeverScrolls)
-{
+TEST_F(BrowserTest, ShortPageNeverScrolls) {
     fillCache();
     openByTitle("plain page");
     long presents = 0;
@@ -862,8 +826,7 @@ TEST_F(BrowserTest, ShortPageNeverScrolls)
     run();
 }
 
-TEST_F(BrowserTest, PageWithoutBodyLines)
-{
+TEST_F(BrowserTest, PageWithoutBodyLines) {
     fillCache();
     openByTitle("empty page");
     keyboard.then([&] {
@@ -879,12 +842,12 @@ TEST_F(BrowserTest, PageWithoutBodyLines)
     run();
 }
 
-TEST_F(BrowserTest, TruncatedPageSaysWhereTheRestIs)
-{
+TEST_F(BrowserTest, TruncatedPageSaysWhereTheRestIs) {
     fillCache();
     openByTitle("big page");
     keyboard.then([&] {
-        EXPECT_EQ(" The page is too long, the end is left out: https://wiki.example/en/big", status());
+        EXPECT_EQ(" The page is too long, the end is left out: https://wiki.example/en/big",
+                  status());
         EXPECT_EQ("EN  1-22/5997  ", titleRight(15));
         EXPECT_EQ(0x17, screen.attrAt(1, 2));
         EXPECT_EQ(0x10, screen.attrAt(1, 79)) << "a shaded line is blue to the edge";
@@ -894,19 +857,17 @@ TEST_F(BrowserTest, TruncatedPageSaysWhereTheRestIs)
     run();
 }
 
-
 // ------------------------------------------------------------ links
 
 struct LinkStep {
     uint16_t key;
-    int16_t line;       // selected link afterwards
+    int16_t line;  // selected link afterwards
     int16_t column;
-    int16_t top;        // first visible line afterwards
+    int16_t top;  // first visible line afterwards
     const char* status;
 };
 
-TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap)
-{
+TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap) {
     fillCache();
     openByTitle("long page");
     const std::string toAlpha = std::string(" ") + arrow + " Alpha";
@@ -914,15 +875,12 @@ TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap)
     const std::string toChain = std::string(" ") + arrow + " Chain 01";
     const std::string toWeb = " Web: https://example.org/x";
     const LinkStep steps[] = {
-        {keys::tab, 5, 4, 0, toAlpha.c_str()},
-        {keys::tab, 5, 15, 0, toBeta.c_str()},
-        {keys::tab, 40, 4, 29, toWeb.c_str()},     // below the screen: centred
-        {keys::tab, 97, 4, 78, toChain.c_str()},   // as near the centre as the end allows
-        {keys::tab, 5, 4, 0, toAlpha.c_str()},     // wraps to the first link
-        {keys::shiftTab, 97, 4, 78, toChain.c_str()},
-        {keys::shiftTab, 40, 4, 29, toWeb.c_str()},
-        {keys::shiftTab, 5, 15, 0, toBeta.c_str()},
-        {keys::shiftTab, 5, 4, 0, toAlpha.c_str()},
+        {keys::tab, 5, 4, 0, toAlpha.c_str()},        {keys::tab, 5, 15, 0, toBeta.c_str()},
+        {keys::tab, 40, 4, 29, toWeb.c_str()},    // below the screen: centred
+        {keys::tab, 97, 4, 78, toChain.c_str()},  // as near the centre as the end allows
+        {keys::tab, 5, 4, 0, toAlpha.c_str()},    // wraps to the first link
+        {keys::shiftTab, 97, 4, 78, toChain.c_str()}, {keys::shiftTab, 40, 4, 29, toWeb.c_str()},
+        {keys::shiftTab, 5, 15, 0, toBeta.c_str()},   {keys::shiftTab, 5, 4, 0, toAlpha.c_str()},
     };
     for (const LinkStep& step : steps) {
         keyboard.add(step.key);
@@ -934,7 +892,8 @@ TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap)
             EXPECT_EQ(step.status, status());
             int row = step.line - step.top + 1;
             int length = link.length;
-            EXPECT_TRUE(screen.rowHasAttribute(row, 0x70, 1 + step.column, 1 + step.column + length))
+            EXPECT_TRUE(
+                screen.rowHasAttribute(row, 0x70, 1 + step.column, 1 + step.column + length))
                 << step.status << ": " << screen.rowAttributes(row);
             EXPECT_EQ(0x07, screen.attrAt(row, step.column)) << "only the link is grey";
         });
@@ -942,8 +901,7 @@ TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap)
     run();
 }
 
-TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines)
-{
+TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines) {
     fillCache();
     openByTitle("long page");
     keyboard.add(keys::shiftTab);
@@ -952,7 +910,7 @@ TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines)
         EXPECT_EQ(15, browser->linkSelection().column);
     });
     keyboard.add(keys::escape);
-    keyboard.add(keys::enter);   // the same page again, from the top, nothing selected
+    keyboard.add(keys::enter);  // the same page again, from the top, nothing selected
     keyboard.add(keys::pageDown);
     keyboard.add(keys::tab);
     keyboard.then([&] {
@@ -968,8 +926,7 @@ TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines)
     run();
 }
 
-TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt)
-{
+TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt) {
     fillCache();
     openByTitle("long page");
     keyboard.add(keys::tab);
@@ -991,8 +948,7 @@ TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt)
     run();
 }
 
-TEST_F(BrowserTest, TheOnlyLinkOfAPageIsFoundAgain)
-{
+TEST_F(BrowserTest, TheOnlyLinkOfAPageIsFoundAgain) {
     fillCache();
     openByTitle("chain 05");
     for (uint16_t key : {keys::tab, keys::tab, keys::shiftTab, keys::shiftTab}) {
@@ -1007,10 +963,9 @@ TEST_F(BrowserTest, TheOnlyLinkOfAPageIsFoundAgain)
     run();
 }
 
-TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack)
-{
+TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack) {
     fillCache();
-    openByTitle("chain");   // Chain 01, the first match
+    openByTitle("chain");  // Chain 01, the first match
     for (int i = 0; i < 33; ++i)
         keyboard.add({keys::tab, keys::enter});
     keyboard.then([&] {
@@ -1037,8 +992,7 @@ TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack)
     run();
 }
 
-TEST_F(BrowserTest, BackRestoresTheFirstLineAndTheFollowedLink)
-{
+TEST_F(BrowserTest, BackRestoresTheFirstLineAndTheFollowedLink) {
     fillCache();
     openByTitle("long page");
     keyboard.add({keys::end, keys::tab});
@@ -1067,8 +1021,7 @@ TEST_F(BrowserTest, BackRestoresTheFirstLineAndTheFollowedLink)
     run();
 }
 
-TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory)
-{
+TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory) {
     fillCache();
     removeCached("/gone");
     openByTitle("chain 01");
@@ -1086,18 +1039,16 @@ TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory)
         EXPECT_EQ(1, browser->backHistory().size());
         EXPECT_EQ(number("/c02"), document.pageNumber()) << "the page is open again";
     });
-    keyboard.add(keys::pageDown);   // still a working page
+    keyboard.add(keys::pageDown);  // still a working page
     keyboard.add(keys::tab);
     keyboard.then([&] { EXPECT_EQ(std::string(" ") + arrow + " Chain 03", status()); });
     keyboard.add(keys::backspace);
-    keyboard.then([&] {
-        EXPECT_EQ(" Chain 01", screen.textAt(0, 0, 9)) << "back to the page before";
-    });
+    keyboard.then(
+        [&] { EXPECT_EQ(" Chain 01", screen.textAt(0, 0, 9)) << "back to the page before"; });
     run();
 }
 
-TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry)
-{
+TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry) {
     fillCache();
     openByTitle("chain 01");
     for (int i = 0; i < 32; ++i)
@@ -1113,7 +1064,8 @@ TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry)
     keyboard.then([&] {
         EXPECT_EQ(" Chain 33", screen.textAt(0, 0, 9)) << "the page stays on the screen";
         EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
-        EXPECT_EQ(32, browser->backHistory().size()) << "a failed step leaves the history as it was";
+        EXPECT_EQ(32, browser->backHistory().size())
+            << "a failed step leaves the history as it was";
     });
     for (int page = 32; page >= 1; --page) {
         keyboard.add(keys::backspace);
@@ -1127,8 +1079,7 @@ TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry)
     run();
 }
 
-TEST_F(BrowserTest, KeysOnThePageScreen)
-{
+TEST_F(BrowserTest, KeysOnThePageScreen) {
     fillCache();
     openByTitle("long page");
     long presents = 0;
@@ -1144,7 +1095,7 @@ TEST_F(BrowserTest, KeysOnThePageScreen)
         EXPECT_EQ(connections, remote.connectAttempts()) << "F6 downloads nothing on a page";
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
     });
-    keyboard.add(0x50E0);   // the grey Down key scrolls
+    keyboard.add(0x50E0);  // the grey Down key scrolls
     keyboard.then([&] { EXPECT_EQ(1, browser->topLine()); });
     keyboard.add({keys::escape, keys::enter, keys::escape});
     keyboard.then([&] {
@@ -1154,11 +1105,9 @@ TEST_F(BrowserTest, KeysOnThePageScreen)
     run();
 }
 
-
 // ------------------------------------------------------------ F2, F5, F6
 
-TEST_F(BrowserTest, LanguageSwitchOnTheContents)
-{
+TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     fillCache();
     keyboard.add(keys::f2);
     keyboard.then([&] {
@@ -1179,8 +1128,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents)
     run();
 }
 
-TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine)
-{
+TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     fillCache();
     openByTitle("long page");
     keyboard.add(keys::pageDown);
@@ -1208,8 +1156,7 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine)
     run();
 }
 
-TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly)
-{
+TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly) {
     remote.serve(wiki->exportOne.c_str());
     long presents = 0;
     keyboard.then([&] {
@@ -1225,8 +1172,7 @@ TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly)
     run();
 }
 
-TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor)
-{
+TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor) {
     remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
     keyboard.add(keys::f2);
     keyboard.then([&] {
@@ -1243,12 +1189,11 @@ TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor)
     run();
 }
 
-TEST_F(BrowserTest, LanguageSwitchOfflineReopensTheCachedPage)
-{
+TEST_F(BrowserTest, LanguageSwitchOfflineReopensTheCachedPage) {
     fillCache();
-    ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder + "/HU") + " && cp "
-                      + shellQuoted(wiki->export1) + "/HU/* " + shellQuoted(wiki->export1)
-                      + "/WIKI.INI " + shellQuoted(cacheFolder + "/HU")));
+    ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder + "/HU") + " && cp " +
+                      shellQuoted(wiki->export1) + "/HU/* " + shellQuoted(wiki->export1) +
+                      "/WIKI.INI " + shellQuoted(cacheFolder + "/HU")));
     openByTitle("long page");
     keyboard.then([&] { remote.setUnreachable(true); });
     keyboard.add(keys::f2);
@@ -1261,8 +1206,7 @@ TEST_F(BrowserTest, LanguageSwitchOfflineReopensTheCachedPage)
     run();
 }
 
-TEST_F(BrowserTest, RefreshFindsANewExport)
-{
+TEST_F(BrowserTest, RefreshFindsANewExport) {
     fillCache();
     keyboard.then([&] { remote.serve(wiki->export2.c_str()); });
     keyboard.add(keys::f5);
@@ -1276,8 +1220,7 @@ TEST_F(BrowserTest, RefreshFindsANewExport)
     run();
 }
 
-TEST_F(BrowserTest, RefreshOnAPageReopensItAtTheSameLine)
-{
+TEST_F(BrowserTest, RefreshOnAPageReopensItAtTheSameLine) {
     fillCache();
     openByTitle("long page");
     keyboard.add({keys::pageDown, keys::tab});
@@ -1293,8 +1236,7 @@ TEST_F(BrowserTest, RefreshOnAPageReopensItAtTheSameLine)
     run();
 }
 
-TEST_F(BrowserTest, RefreshWhileTheServerIsUnreachable)
-{
+TEST_F(BrowserTest, RefreshWhileTheServerIsUnreachable) {
     fillCache();
     keyboard.then([&] { remote.setUnreachable(true, "Cannot resolve wiki.example"); });
     keyboard.add({keys::down, keys::f5});
@@ -1314,8 +1256,7 @@ TEST_F(BrowserTest, RefreshWhileTheServerIsUnreachable)
     run();
 }
 
-TEST_F(BrowserTest, RefreshOnAPageThatCannotBeReopenedShowsTheRefreshError)
-{
+TEST_F(BrowserTest, RefreshOnAPageThatCannotBeReopenedShowsTheRefreshError) {
     fillCache();
     openByTitle("alpha");
     keyboard.then([&] {
@@ -1332,8 +1273,7 @@ TEST_F(BrowserTest, RefreshOnAPageThatCannotBeReopenedShowsTheRefreshError)
     run();
 }
 
-TEST_F(BrowserTest, DownloadAllWithNothingMissing)
-{
+TEST_F(BrowserTest, DownloadAllWithNothingMissing) {
     fillCache();
     int connections = 0;
     keyboard.then([&] { connections = remote.connectAttempts(); });
@@ -1345,8 +1285,7 @@ TEST_F(BrowserTest, DownloadAllWithNothingMissing)
     run();
 }
 
-TEST_F(BrowserTest, DownloadAllFetchesTheMissingPages)
-{
+TEST_F(BrowserTest, DownloadAllFetchesTheMissingPages) {
     fillCache();
     removeCached("/a");
     removeCached("/b");
@@ -1376,8 +1315,7 @@ TEST_F(BrowserTest, DownloadAllFetchesTheMissingPages)
     run();
 }
 
-TEST_F(BrowserTest, DownloadAllStopsAtAFailure)
-{
+TEST_F(BrowserTest, DownloadAllStopsAtAFailure) {
     fillCache();
     removeCached("/a");
     removeCached("/b");
@@ -1394,9 +1332,8 @@ TEST_F(BrowserTest, DownloadAllStopsAtAFailure)
         EXPECT_FALSE(error.isSet());
     });
     keyboard.add(keys::f6);
-    keyboard.then([&] {
-        EXPECT_EQ(" Downloaded 2 pages: every EN page can be read offline", status());
-    });
+    keyboard.then(
+        [&] { EXPECT_EQ(" Downloaded 2 pages: every EN page can be read offline", status()); });
     run();
 }
 
@@ -1405,21 +1342,20 @@ TEST_F(BrowserTest, DownloadAllStopsAtAFailure)
 // A tour of everything the browser does on a cache that holds both
 // languages: search, movement, pages, links, back, refresh, download of
 // every page and the language switch.  24 keys.
-void addTour(ScriptedKeyboard& keyboard)
-{
+void addTour(ScriptedKeyboard& keyboard) {
     keyboard.type("ch");
     keyboard.add({keys::backspace, keys::backspace, keys::down, keys::pageDown, keys::end,
-                  keys::home, keys::enter, keys::tab, keys::enter, keys::tab, keys::enter,
-                  keys::pageDown, keys::home, keys::shiftTab, keys::backspace, keys::backspace,
-                  keys::escape, keys::f5, keys::f6, keys::f2, keys::f2, keys::up});
+                  keys::home,      keys::enter,     keys::tab,  keys::enter,    keys::tab,
+                  keys::enter,     keys::pageDown,  keys::home, keys::shiftTab, keys::backspace,
+                  keys::backspace, keys::escape,    keys::f5,   keys::f6,       keys::f2,
+                  keys::f2,        keys::up});
 }
 
-TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns)
-{
+TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
     fillCache();
-    ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder + "/HU") + " && cp "
-                      + shellQuoted(wiki->export1) + "/HU/* " + shellQuoted(wiki->export1)
-                      + "/WIKI.INI " + shellQuoted(cacheFolder + "/HU")));
+    ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder + "/HU") + " && cp " +
+                      shellQuoted(wiki->export1) + "/HU/* " + shellQuoted(wiki->export1) +
+                      "/WIKI.INI " + shellQuoted(cacheFolder + "/HU")));
     // The counter sees every allocation of the process.
     long probe = heapAllocations;
     void* volatile block = std::malloc(24);
@@ -1451,9 +1387,10 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns)
     int fetchesBefore = remote.fetches();
     long forFiveHundred = session(many);
 
-    std::printf("heap allocations while the browser ran: %ld in a session of %d keys, "
-                "%ld in one of %d keys (%ld in a first session of %d keys)\n",
-                forFive, few.keysRead(), forFiveHundred, many.keysRead(), warmUp, warm.keysRead());
+    std::printf(
+        "heap allocations while the browser ran: %ld in a session of %d keys, "
+        "%ld in one of %d keys (%ld in a first session of %d keys)\n",
+        forFive, few.keysRead(), forFiveHundred, many.keysRead(), warmUp, warm.keysRead());
     EXPECT_EQ(5, few.keysRead());
     EXPECT_EQ(500, many.keysRead());
     EXPECT_EQ(0, few.extraEscapes());
@@ -1463,5 +1400,4 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns)
     EXPECT_EQ(0, forFiveHundred) << "not even the services allocated";
 }
 
-}
-
+}  // namespace

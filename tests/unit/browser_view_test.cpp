@@ -24,8 +24,7 @@ protected:
     BrowserView view;
 };
 
-TEST_F(BrowserViewTest, StatusShowsABlankAndAtMost78Characters)
-{
+TEST_F(BrowserViewTest, StatusShowsABlankAndAtMost78Characters) {
     std::string text;
     for (int i = 0; i < 100; ++i)
         text += static_cast<char>('A' + i % 26);
@@ -38,8 +37,7 @@ TEST_F(BrowserViewTest, StatusShowsABlankAndAtMost78Characters)
     EXPECT_EQ(std::string(80, '.'), screen.rowText(24));
 }
 
-TEST_F(BrowserViewTest, EmptyStatusIsTheSameAsClearStatus)
-{
+TEST_F(BrowserViewTest, EmptyStatusIsTheSameAsClearStatus) {
     view.status("");
     EXPECT_EQ(std::string(80, ' '), screen.rowText(23));
     EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
@@ -50,16 +48,14 @@ TEST_F(BrowserViewTest, EmptyStatusIsTheSameAsClearStatus)
     EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
 }
 
-TEST_F(BrowserViewTest, ErrorWithoutTextSaysFailedWhiteOnRed)
-{
+TEST_F(BrowserViewTest, ErrorWithoutTextSaysFailedWhiteOnRed) {
     ErrorText error;
     view.showError(error);
     EXPECT_EQ(" Error: failed", screen.rowTrimmed(23));
     EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F)) << screen.rowAttributes(23);
 }
 
-TEST_F(BrowserViewTest, ErrorTextIsCutAfterSeventyCharacters)
-{
+TEST_F(BrowserViewTest, ErrorTextIsCutAfterSeventyCharacters) {
     ErrorText error;
     error.set("%s", std::string(79, 'x').c_str());
     view.showError(error);
@@ -67,8 +63,7 @@ TEST_F(BrowserViewTest, ErrorTextIsCutAfterSeventyCharacters)
     EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
 }
 
-TEST_F(BrowserViewTest, TitleBarPutsTheRightTextBeforeTheLastColumn)
-{
+TEST_F(BrowserViewTest, TitleBarPutsTheRightTextBeforeTheLastColumn) {
     view.drawTitleBar(std::string(90, 'L').c_str(), "RIGHT9CHR");
     EXPECT_EQ(std::string(70, 'L'), screen.textAt(0, 0, 70));
     EXPECT_EQ("RIGHT9CHR", screen.textAt(0, 70, 9));
@@ -77,15 +72,13 @@ TEST_F(BrowserViewTest, TitleBarPutsTheRightTextBeforeTheLastColumn)
     EXPECT_EQ(std::string(80, '.'), screen.rowText(1));
 }
 
-TEST_F(BrowserViewTest, TitleBarFillsAShortLeftTextWithBlanks)
-{
+TEST_F(BrowserViewTest, TitleBarFillsAShortLeftTextWithBlanks) {
     view.drawTitleBar(" Left", "EN ");
     EXPECT_EQ(" Left" + std::string(71, ' ') + "EN  ", screen.rowText(0));
     EXPECT_TRUE(screen.rowHasAttribute(0, 0x1F));
 }
 
-TEST_F(BrowserViewTest, OpenHidesTheCursorAndCloseBlanksTheScreen)
-{
+TEST_F(BrowserViewTest, OpenHidesTheCursorAndCloseBlanksTheScreen) {
     view.open();
     EXPECT_TRUE(screen.isOpen());
     EXPECT_TRUE(screen.cursorHidden());
@@ -103,29 +96,25 @@ struct StyleCase {
     uint8_t attribute;
 };
 
-TEST(BrowserViewStyleTest, EveryStyleCharacterHasItsAttribute)
-{
+TEST(BrowserViewStyleTest, EveryStyleCharacterHasItsAttribute) {
     const StyleCase cases[] = {
-        {'1', 0x0E}, {'2', 0x0B}, {'3', 0x0F}, {'b', 0x0F}, {'c', 0x0A}, {'h', 0x0F},
-        {'i', 0x03}, {'p', 0x17}, {'q', 0x06}, {'r', 0x08}, {'t', 0x08}, {'0', 0x07},
+        {'1', 0x0E}, {'2', 0x0B}, {'3', 0x0F}, {'b', 0x0F}, {'c', 0x0A},  {'h', 0x0F},
+        {'i', 0x03}, {'p', 0x17}, {'q', 0x06}, {'r', 0x08}, {'t', 0x08},  {'0', 0x07},
         {'B', 0x07}, {'P', 0x07}, {'x', 0x07}, {'4', 0x07}, {'\0', 0x07},
     };
     for (const StyleCase& c : cases)
         EXPECT_EQ(c.attribute, BrowserView::styleAttribute(c.style)) << "style " << c.style;
 }
 
-
 // The contents screen over an index parsed from INDEX.TXT lines.
 class ContentsDrawingTest : public BrowserViewTest {
 protected:
-    ContentsDrawingTest() : indexText(), index(indexText)
-    {
+    ContentsDrawingTest() : indexText(), index(indexText) {
         list.setRows(20);
         search[0] = '\0';
     }
 
-    void load(const std::string& lines)
-    {
+    void load(const std::string& lines) {
         std::snprintf(indexText, sizeof indexText, "%s", lines.c_str());
         index.parse(437);
         count = index.count();
@@ -135,8 +124,7 @@ protected:
         list.clamp();
     }
 
-    void draw(uint32_t generation = 7, const char* language = "HU")
-    {
+    void draw(uint32_t generation = 7, const char* language = "HU") {
         ContentsModel model;
         model.index = &index;
         model.filtered = filtered;
@@ -149,8 +137,7 @@ protected:
     }
 
     static std::string line(int number, int level, const char* language, const char* route,
-                            const char* title)
-    {
+                            const char* title) {
         char text[200];
         // 1700000000 is 2023-11-14.
         std::snprintf(text, sizeof text, "%d\t0\t%d\t1700000000\t%s\t%s\t%s\n", number, level,
@@ -166,8 +153,7 @@ protected:
     char search[32];
 };
 
-TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend)
-{
+TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend) {
     load(line(1, 0, "HU", "/a", "Alpha"));
     draw(7, "HU");
     EXPECT_EQ(" QUARVEL 0.2.0 - Velkarro Wiki ", screen.textAt(0, 0, 31));
@@ -187,18 +173,16 @@ TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend)
     EXPECT_EQ(std::string(80, '.'), screen.rowText(23)) << "the status line is not touched";
 }
 
-TEST_F(ContentsDrawingTest, GenerationZeroShowsOnlyTheLanguage)
-{
+TEST_F(ContentsDrawingTest, GenerationZeroShowsOnlyTheLanguage) {
     load(line(1, 0, "HU", "/a", "Alpha"));
     draw(0, "HU");
     EXPECT_EQ("HU  ", screen.textAt(0, 76, 4));
     EXPECT_EQ(' ', screen.charAt(0, 75));
 }
 
-TEST_F(ContentsDrawingTest, RowsAreIndentedDatedAndTheSelectionIsBlue)
-{
-    load(line(1, 0, "HU", "/a", "Alpha") + line(2, 1, "hu", "/a/b", "Beta")
-         + line(3, 15, "HU", "/deep", "Deep") + line(4, 2, "EN", "/en", "English"));
+TEST_F(ContentsDrawingTest, RowsAreIndentedDatedAndTheSelectionIsBlue) {
+    load(line(1, 0, "HU", "/a", "Alpha") + line(2, 1, "hu", "/a/b", "Beta") +
+         line(3, 15, "HU", "/deep", "Deep") + line(4, 2, "EN", "/en", "English"));
     list.select(1);
     draw();
     EXPECT_EQ(" Alpha", screen.rowTrimmed(2).substr(0, 6));
@@ -227,28 +211,25 @@ TEST_F(ContentsDrawingTest, RowsAreIndentedDatedAndTheSelectionIsBlue)
     EXPECT_TRUE(screen.rowHasAttribute(22, 0x08));
 }
 
-TEST_F(ContentsDrawingTest, TagOnTheSelectedRowIsWhiteOnBlue)
-{
+TEST_F(ContentsDrawingTest, TagOnTheSelectedRowIsWhiteOnBlue) {
     load(line(4, 0, "EN", "/en", "English"));
     draw();
     EXPECT_EQ(" English [EN]", screen.textAt(2, 0, 13));
     EXPECT_TRUE(screen.rowHasAttribute(2, 0x1F));
 }
 
-TEST_F(ContentsDrawingTest, TagNeedsRoomBeforeColumn64AndIsCutToSixCharacters)
-{
-    std::string fits(61, 'a');   // tag column 63
+TEST_F(ContentsDrawingTest, TagNeedsRoomBeforeColumn64AndIsCutToSixCharacters) {
+    std::string fits(61, 'a');  // tag column 63
     std::string tooLong(62, 'b');
-    load(line(1, 0, "EN", "/x", fits.c_str()) + line(2, 0, "EN", "/y", tooLong.c_str())
-         + line(3, 0, "LONGLANG", "/z", "Short"));
+    load(line(1, 0, "EN", "/x", fits.c_str()) + line(2, 0, "EN", "/y", tooLong.c_str()) +
+         line(3, 0, "LONGLANG", "/z", "Short"));
     draw();
     EXPECT_EQ("[EN2023-11-14", screen.textAt(2, 63, 13)) << "the date is written last";
     EXPECT_EQ("  2023", screen.textAt(3, 64, 6)) << "no tag after a long title";
     EXPECT_EQ(" Short [LONGL ", screen.textAt(4, 0, 14)) << "[%s] in 8 bytes, then 6 characters";
 }
 
-TEST_F(ContentsDrawingTest, SearchShowsThePromptAndFlushTitles)
-{
+TEST_F(ContentsDrawingTest, SearchShowsThePromptAndFlushTitles) {
     load(line(1, 3, "HU", "/a", "Alpha"));
     std::snprintf(search, sizeof search, "alp");
     draw();
@@ -259,8 +240,7 @@ TEST_F(ContentsDrawingTest, SearchShowsThePromptAndFlushTitles)
     EXPECT_EQ("1/1", screen.textAt(22, 66, 3));
 }
 
-TEST_F(ContentsDrawingTest, EmptyListShowsBlankRowsAndZeroOfZero)
-{
+TEST_F(ContentsDrawingTest, EmptyListShowsBlankRowsAndZeroOfZero) {
     load("");
     draw();
     for (int row = 2; row <= 21; ++row) {
@@ -271,8 +251,7 @@ TEST_F(ContentsDrawingTest, EmptyListShowsBlankRowsAndZeroOfZero)
     EXPECT_EQ("0/0", screen.textAt(22, 66, 3));
 }
 
-TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop)
-{
+TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop) {
     std::string lines;
     for (int i = 1; i <= 45; ++i) {
         char title[16];
@@ -293,8 +272,7 @@ TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop)
 class PageDrawingTest : public BrowserViewTest {
 protected:
     void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
-              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0)
-    {
+              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0) {
         lines = text;
         for (size_t k = 0; k < lines.size(); ++k)
             pointers[k] = lines[k].c_str();
@@ -315,8 +293,7 @@ protected:
     const char* pointers[22];
 };
 
-TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows)
-{
+TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows) {
     draw(std::vector<std::string>(10, "text"), 10);
     EXPECT_EQ(" Zorda", screen.rowTrimmed(0).substr(0, 6));
     EXPECT_EQ("EN  1-10/10 ", screen.textAt(0, 67, 12));
@@ -329,29 +306,31 @@ TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows)
     EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
 }
 
-TEST_F(PageDrawingTest, PageWithoutLinesShowsZeroRange)
-{
+TEST_F(PageDrawingTest, PageWithoutLinesShowsZeroRange) {
     draw({}, 0);
     EXPECT_EQ("EN  0-0/0 ", screen.textAt(0, 69, 10));
     for (int row = 1; row <= 22; ++row)
         EXPECT_TRUE(screen.rowHasAttribute(row, 0x07)) << row;
 }
 
-TEST_F(PageDrawingTest, RangeOfAScrolledLongPage)
-{
+TEST_F(PageDrawingTest, RangeOfAScrolledLongPage) {
     draw(std::vector<std::string>(22, "x"), 100, 78);
     EXPECT_EQ("EN  79-100/100 ", screen.textAt(0, 64, 15));
 }
 
-TEST_F(PageDrawingTest, StylesLinksAndTheSelectedLink)
-{
+TEST_F(PageDrawingTest, StylesLinksAndTheSelectedLink) {
     // "ab" default, "cd" bold, then link 7 "EF" in style p with "G" in
     // style 1 still inside it, then plain "h" outside the link.
-    std::string line0 = "ab\x01" "bcd\x01p\x02" "7\x03" "EF\x01" "1G\x04h";
+    std::string line0 =
+        "ab\x01"
+        "bcd\x01p\x02"
+        "7\x03"
+        "EF\x01"
+        "1G\x04h";
     std::string line1 = "next";
     draw({line0, line1, line0}, 3, 0, 2, 4, 3);
     EXPECT_EQ(" abcdEFGh", screen.textAt(1, 0, 9));
-    EXPECT_EQ(0x07, screen.attrAt(1, 0));   // margin
+    EXPECT_EQ(0x07, screen.attrAt(1, 0));  // margin
     EXPECT_EQ(0x07, screen.attrAt(1, 1));
     EXPECT_EQ(0x0F, screen.attrAt(1, 3));
     EXPECT_EQ(0x19, screen.attrAt(1, 5)) << "link in style p: light blue on blue";
@@ -366,8 +345,7 @@ TEST_F(PageDrawingTest, StylesLinksAndTheSelectedLink)
     EXPECT_EQ(0x0E, screen.attrAt(3, 8));
 }
 
-TEST_F(PageDrawingTest, ShadedLineIsABandToTheEdge)
-{
+TEST_F(PageDrawingTest, ShadedLineIsABandToTheEdge) {
     draw({"\x01pquote", "\x01Pupper", "\x01qbrown"}, 3);
     EXPECT_TRUE(screen.rowHasAttribute(1, 0x17, 1, 6));
     EXPECT_TRUE(screen.rowHasAttribute(1, 0x10, 6, 80)) << screen.rowAttributes(1);
@@ -377,8 +355,7 @@ TEST_F(PageDrawingTest, ShadedLineIsABandToTheEdge)
     EXPECT_TRUE(screen.rowHasAttribute(3, 0x00, 6, 80));
 }
 
-TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters)
-{
+TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters) {
     std::string text;
     for (int i = 0; i < 90; ++i)
         text += static_cast<char>('a' + i % 26);
@@ -388,4 +365,4 @@ TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters)
     EXPECT_EQ(0, screen.outsideWrites());
 }
 
-}
+}  // namespace

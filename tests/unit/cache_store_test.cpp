@@ -19,9 +19,7 @@ const char* const temporary = "C:\\WIKI\\CACHE\\EN\\_NEW.TMP";
 
 class CacheStoreTest : public ::testing::Test {
 protected:
-    CacheStoreTest() : store(&fs, &error) {
-        store.setFolder(folder);
-    }
+    CacheStoreTest() : store(&fs, &error) { store.setFolder(folder); }
 
     // A download through the store, as the remote source makes it.
     bool download(const std::string& bytes, bool keep) {
@@ -58,7 +56,8 @@ TEST_F(CacheStoreTest, SetFolderKeepsSeventyNineCharacters) {
     EXPECT_EQ(longFolder.substr(0, 79), store.cacheFolder());
     char path[CacheStore::pathSize];
     ASSERT_TRUE(store.makePath("ENG", "ABCDEFGH.TXT", path));
-    EXPECT_EQ(79u + 1 + 3 + 1 + 12, std::strlen(path)) << "the longest path fits the caller's buffer";
+    EXPECT_EQ(79u + 1 + 3 + 1 + 12, std::strlen(path))
+        << "the longest path fits the caller's buffer";
 }
 
 TEST_F(CacheStoreTest, PrepareLanguageCreatesEveryLevel) {
@@ -200,8 +199,9 @@ TEST_F(CacheStoreTest, ABeginWithoutFinishDoesNotLeakItsHandle) {
 }
 
 TEST(DosNamesTest, AcceptsTheNamesOfAnExport) {
-    const char* names[] = {"P0000042.TXT", "INDEX.TXT", "FILES.LST", "WIKI.INI", "_NEW.TMP", "p0065535.txt",
-                           "README", "A", "LPT0.TXT", "COM10", "CONSOLE.TXT", "NULL", "A-B_C~1.$$$"};
+    const char* names[] = {"P0000042.TXT", "INDEX.TXT", "FILES.LST",  "WIKI.INI", "_NEW.TMP",
+                           "p0065535.txt", "README",    "A",          "LPT0.TXT", "COM10",
+                           "CONSOLE.TXT",  "NULL",      "A-B_C~1.$$$"};
     for (const char* name : names) {
         EXPECT_TRUE(isPlainFileName(name)) << name;
     }
@@ -214,12 +214,14 @@ TEST(DosNamesTest, AcceptsTheNamesOfAnExport) {
 // Language codes and file names come from the user and the server: none of
 // these may reach the file system.
 TEST_F(CacheStoreTest, RefusesBadLanguagesAndNamesWithoutTouchingAFile) {
-    const char* badLanguages[] = {"", "..", ".", "ENGL", "E N", "E\\N", "E/N", "C:", "CON", "nul",
-                                  "Aux", "PRN", "E*", "E?", "\x90", "E\t", "-"};
-    const char* badNames[] = {"", "..", ".", "..\\..\\X.EXE", "..\\X.TXT", "CON", "con.txt", "LPT1.TXT",
-                              "com9", "Nul.Lst", "CLOCK$", "A/B", "A\\B", "C:X", "C:", "*.TXT", "?.TXT",
-                              "A B.TXT", "ABCDEFGHI.TXT", "A.TEXT", "A.B.C", "A.", ".TXT", "X\x01.TXT",
-                              "\xC9T.TXT", "A;B", "A+B", "A\"B", "A<B", "A|B"};
+    const char* badLanguages[] = {"",    "..",  ".",   "ENGL", "E N", "E\\N", "E/N", "C:", "CON",
+                                  "nul", "Aux", "PRN", "E*",   "E?",  "\x90", "E\t", "-"};
+    const char* badNames[] = {
+        "",         "..",    ".",         "..\\..\\X.EXE", "..\\X.TXT",     "CON",    "con.txt",
+        "LPT1.TXT", "com9",  "Nul.Lst",   "CLOCK$",        "A/B",           "A\\B",   "C:X",
+        "C:",       "*.TXT", "?.TXT",     "A B.TXT",       "ABCDEFGHI.TXT", "A.TEXT", "A.B.C",
+        "A.",       ".TXT",  "X\x01.TXT", "\xC9T.TXT",     "A;B",           "A+B",    "A\"B",
+        "A<B",      "A|B"};
     fs.addFile(target, "old page");
     fs.addFile(temporary, "download in progress");
     const std::vector<std::string> before = fs.fileNames();
@@ -245,7 +247,8 @@ TEST_F(CacheStoreTest, RefusesBadLanguagesAndNamesWithoutTouchingAFile) {
         std::memset(path, '#', sizeof path);
         const size_t messageLength = std::strlen(call.message);
         auto refused = [&](const char* what) {
-            EXPECT_EQ(0, std::strncmp(call.message, error.text(), messageLength)) << what << ": " << error.text();
+            EXPECT_EQ(0, std::strncmp(call.message, error.text(), messageLength))
+                << what << ": " << error.text();
             error.clear();
         };
         // An empty name asks makePath for the language folder itself.
@@ -270,7 +273,8 @@ TEST_F(CacheStoreTest, RefusesBadLanguagesAndNamesWithoutTouchingAFile) {
             EXPECT_FALSE(store.finishWrite(call.language, call.name, true));
             refused("finishWrite");
         }
-        EXPECT_EQ(0u, fs.openReadCalls + fs.createCalls + fs.removeCalls + fs.renameCalls + fs.makeFolderCalls);
+        EXPECT_EQ(0u, fs.openReadCalls + fs.createCalls + fs.removeCalls + fs.renameCalls +
+                          fs.makeFolderCalls);
         EXPECT_EQ(before, fs.fileNames());
     }
 }

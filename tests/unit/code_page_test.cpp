@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string hex(const std::string& bytes)
-{
+std::string hex(const std::string& bytes) {
     std::string out;
     char cell[4];
     for (unsigned char ch : bytes) {
@@ -26,50 +25,74 @@ struct ConversionCase {
     const char* in852;
 };
 
-TEST(CodePage, ConvertsUtf8InPlace)
-{
+TEST(CodePage, ConvertsUtf8InPlace) {
     const ConversionCase cases[] = {
         {"Plain ASCII, 0-9 ~", "Plain ASCII, 0-9 ~", "Plain ASCII, 0-9 ~"},
         {"", "", ""},
-        {"\xC3\xA4", "\x84", "\x84"},                        // a with diaeresis
-        {"\xC5\x91", "\x94", "\x8B"},                        // o with double acute
+        {"\xC3\xA4", "\x84", "\x84"},  // a with diaeresis
+        {"\xC5\x91", "\x94", "\x8B"},  // o with double acute
         {"\xC5\x90\xC5\xB0\xC5\xB1", "\x99\x9A\x81", "\x8A\xEB\xFB"},
-        {"\xE2\x80\x9C" "x" "\xE2\x80\x9D", "\"x\"", "\"x\""},
+        {"\xE2\x80\x9C"
+         "x"
+         "\xE2\x80\x9D",
+         "\"x\"", "\"x\""},
         {"\xE2\x80\xA6", ".", "."},
         {"\xEF\xBB\xBFTitle", "Title", "Title"},
-        {"ab\xEF\xBB\xBF" "cd", "abcd", "abcd"},
-        {"\xF0\x9F\x98\x80!", "?!", "?!"},                   // beyond U+FFFF
-        {"\xC3" "A", "\xC3" "A", "\xC3" "A"},                // lead without continuation
-        {"\xA9", "\xA9", "\xA9"},                            // stray continuation
-        {"\xE2\x82", "\xE2\x82", "\xE2\x82"},                // cut short by the end
-        {"\xE2\x82" "x", "\xE2\x82" "x", "\xE2\x82" "x"},
-        {"\xF0\x9F\x98" "x", "\xF0\x9F\x98" "x", "\xF0\x9F\x98" "x"},
+        {"ab\xEF\xBB\xBF"
+         "cd",
+         "abcd", "abcd"},
+        {"\xF0\x9F\x98\x80!", "?!", "?!"},  // beyond U+FFFF
+        {"\xC3"
+         "A",
+         "\xC3"
+         "A",
+         "\xC3"
+         "A"},                                 // lead without continuation
+        {"\xA9", "\xA9", "\xA9"},              // stray continuation
+        {"\xE2\x82", "\xE2\x82", "\xE2\x82"},  // cut short by the end
+        {"\xE2\x82"
+         "x",
+         "\xE2\x82"
+         "x",
+         "\xE2\x82"
+         "x"},
+        {"\xF0\x9F\x98"
+         "x",
+         "\xF0\x9F\x98"
+         "x",
+         "\xF0\x9F\x98"
+         "x"},
         {"\xC0\x80\xC1\xBF\xF5\x80\xFF", "\xC0\x80\xC1\xBF\xF5\x80\xFF",
-         "\xC0\x80\xC1\xBF\xF5\x80\xFF"},                    // never lead bytes
-        {"\xE0\x81\x81", "A", "A"},                          // overlong, not rejected
-        {"\xED\xA0\x80", "?", "?"},                          // a surrogate
-        {"\xE1\xBA\xA1", "?", "?"},                          // U+1EA1, beyond U+024F
-        {"\xC4\x90", "?", "\xD1"},                           // D with stroke
-        {"\xC4\x87\xC5\xA0\xC3\x83", "cSA", "\x86\xE6" "A"}, // bare letters where missing
+         "\xC0\x80\xC1\xBF\xF5\x80\xFF"},  // never lead bytes
+        {"\xE0\x81\x81", "A", "A"},        // overlong, not rejected
+        {"\xED\xA0\x80", "?", "?"},        // a surrogate
+        {"\xE1\xBA\xA1", "?", "?"},        // U+1EA1, beyond U+024F
+        {"\xC4\x90", "?", "\xD1"},         // D with stroke
+        {"\xC4\x87\xC5\xA0\xC3\x83", "cSA",
+         "\x86\xE6"
+         "A"},  // bare letters where missing
         {"\xC3\x85\xC3\xB1", "\x8F\xA4", "An"},
-        {"\xC5\x81\xC4\xB1\xC3\x90", "???", "\x9D??"},       // no decomposition
-        {"e\xCC\x81", "e?", "e?"},                           // combining mark
+        {"\xC5\x81\xC4\xB1\xC3\x90", "???", "\x9D??"},  // no decomposition
+        {"e\xCC\x81", "e?", "e?"},                      // combining mark
         {"\xC2\xA0\xE2\x95\x94", "\xFF\xC9", "\xFF\xC9"},
         {"\xC2\xA4\xC2\xA6", "??", "\xCF?"},
-        {"\xCE\xB1\xE2\x88\x9E", "\xE0\xEC", "??"},          // Greek and maths of 437
-        {"\xC2\x85", "?", "?"},                              // C1 control
+        {"\xCE\xB1\xE2\x88\x9E", "\xE0\xEC", "??"},  // Greek and maths of 437
+        {"\xC2\x85", "?", "?"},                      // C1 control
         {"\xE2\x80\x93\xE2\x80\x94\xE2\x88\x92", "---", "---"},
         {"\xE2\x80\x98\xE2\x80\x99\xC2\xB4", "'''", "''\xEF"},
         {"\xC2\xA8\xCB\x9D", "\"\"", "\xF9\xF1"},
         {"\xE2\x80\x9A\xC2\xB8", ",,", ",\xF7"},
         {"\xE2\x89\xA4\xE2\x89\xA5\xE2\x89\x88", "\xF3\xF2\xF7", "<>~"},
-        {"\xC2\xB7\xC3\x97", "\xFA" "x", ".\x9E"},
+        {"\xC2\xB7\xC3\x97",
+         "\xFA"
+         "x",
+         ".\x9E"},
         {"\xC2\xA9\xC2\xAE\xE2\x84\xA2\xE2\x89\xA0", "crT#", "crT#"},
         {"\xE2\x80\xA2\xE2\x86\x92\xE2\x87\x92\xE2\x86\x90", "\x07\x1A\x1A\x1B",
          "\x07\x1A\x1A\x1B"},
         {"\xE2\x9C\x93\xE2\x9C\x97", "vx", "vx"},
-        {"\xE2\x94\x83\xE2\x94\x81", "\xB3\xC4", "\xB3\xC4"},   // heavy lines
-        {"\xE2\x95\x9E\xE2\x95\xA4", "\xC6\xD1", "\xB3\xC4"},   // mixed double lines
+        {"\xE2\x94\x83\xE2\x94\x81", "\xB3\xC4", "\xB3\xC4"},  // heavy lines
+        {"\xE2\x95\x9E\xE2\x95\xA4", "\xC6\xD1", "\xB3\xC4"},  // mixed double lines
         {"\xE2\x80\x82\xE2\x80\xAF", "  ", "  "},
         {"\xEF\xBF\xBD", "?", "?"},
     };
@@ -88,15 +111,13 @@ TEST(CodePage, ConvertsUtf8InPlace)
     }
 }
 
-TEST(CodePage, AnyOtherPageUsesThe437Tables)
-{
+TEST(CodePage, AnyOtherPageUsesThe437Tables) {
     char buffer[] = "\xC5\x91";
     EXPECT_EQ(1, convertUtf8(buffer, 850));
     EXPECT_EQ('\x94', buffer[0]);
 }
 
-TEST(CodePage, NothingIsReadPastTheTerminator)
-{
+TEST(CodePage, NothingIsReadPastTheTerminator) {
     // Each text sits at the very end of its own allocation, so a read past
     // the NUL is caught by the address sanitizer.
     struct Case {
@@ -124,8 +145,7 @@ TEST(CodePage, NothingIsReadPastTheTerminator)
     }
 }
 
-TEST(CodePage, DecodeReportsTheBytesItUsed)
-{
+TEST(CodePage, DecodeReportsTheBytesItUsed) {
     struct Case {
         uint8_t lead;
         const char* following;
@@ -139,7 +159,10 @@ TEST(CodePage, DecodeReportsTheBytesItUsed)
         {0xEF, "\xBF\xBF", 0xFFFF, 2},
         {0xF0, "\x9F\x98\x80", 0xFFFD, 3},
         {0xF4, "\x8F\xBF\xBF", 0xFFFD, 3},
-        {0xE2, "\x80" "A", 0, 0},
+        {0xE2,
+         "\x80"
+         "A",
+         0, 0},
         {0xE2, "\x80", 0, 0},
         {0xF0, "\x9F\x98", 0, 0},
         {0xC3, "A", 0, 0},
@@ -151,16 +174,14 @@ TEST(CodePage, DecodeReportsTheBytesItUsed)
     }
 }
 
-bool sortedWithoutDuplicates(const CodePageMap& map)
-{
+bool sortedWithoutDuplicates(const CodePageMap& map) {
     for (uint16_t i = 1; i < map.count; ++i)
         if (map.pairs[i - 1].codePoint >= map.pairs[i].codePoint)
             return false;
     return true;
 }
 
-TEST(CodePage, MapsAreSortedAndComplete)
-{
+TEST(CodePage, MapsAreSortedAndComplete) {
     EXPECT_EQ(422, codePageMap437.count);
     EXPECT_EQ(384, codePageMap852.count);
     EXPECT_TRUE(sortedWithoutDuplicates(codePageMap437));
@@ -183,8 +204,7 @@ TEST(CodePage, MapsAreSortedAndComplete)
     }
 }
 
-TEST(CodePage, MapCodePoint)
-{
+TEST(CodePage, MapCodePoint) {
     EXPECT_EQ('A', mapCodePoint('A', codePageMap437));
     EXPECT_EQ(0x7F, mapCodePoint(0x7F, codePageMap852));
     EXPECT_EQ('?', mapCodePoint(0x0080, codePageMap437));
@@ -203,36 +223,15 @@ struct FoldCase {
     uint8_t in852;
 };
 
-TEST(CodePage, FoldForSearch)
-{
+TEST(CodePage, FoldForSearch) {
     const FoldCase cases[] = {
-        {'a', 'A', 'A'},
-        {'z', 'Z', 'Z'},
-        {'A', 'A', 'A'},
-        {'0', '0', '0'},
-        {'[', '[', '['},
-        {0x7F, 0x7F, 0x7F},
-        {0x81, 'U', 'U'},
-        {0x84, 'A', 'A'},
-        {0x8E, 'A', 'A'},
-        {0x9A, 'U', 'U'},
-        {0xA0, 'A', 'A'},
-        {0xA4, 'N', 'A'},
-        {0xA5, 'N', 'A'},
-        {0x8A, 'E', 'O'},
-        {0x8B, 'I', 'O'},
-        {0xA7, 0xA7, 'Z'},
-        {0xE7, 0xE7, 'S'},
-        {0x91, 0x91, 'L'},
-        {0x92, 0x92, 'L'},
-        {0xE1, 0xE1, 0xE1},
-        {0x88, 'E', 0x88},
-        {0x9D, 0x9D, 0x9D},
-        {0xD0, 0xD0, 0xD0},
-        {0xD1, 0xD1, 0xD1},
-        {0xC9, 0xC9, 0xC9},
-        {0xE0, 0xE0, 'O'},
-        {0xFF, 0xFF, 0xFF},
+        {'a', 'A', 'A'},    {'z', 'Z', 'Z'},    {'A', 'A', 'A'},    {'0', '0', '0'},
+        {'[', '[', '['},    {0x7F, 0x7F, 0x7F}, {0x81, 'U', 'U'},   {0x84, 'A', 'A'},
+        {0x8E, 'A', 'A'},   {0x9A, 'U', 'U'},   {0xA0, 'A', 'A'},   {0xA4, 'N', 'A'},
+        {0xA5, 'N', 'A'},   {0x8A, 'E', 'O'},   {0x8B, 'I', 'O'},   {0xA7, 0xA7, 'Z'},
+        {0xE7, 0xE7, 'S'},  {0x91, 0x91, 'L'},  {0x92, 0x92, 'L'},  {0xE1, 0xE1, 0xE1},
+        {0x88, 'E', 0x88},  {0x9D, 0x9D, 0x9D}, {0xD0, 0xD0, 0xD0}, {0xD1, 0xD1, 0xD1},
+        {0xC9, 0xC9, 0xC9}, {0xE0, 0xE0, 'O'},  {0xFF, 0xFF, 0xFF},
     };
     for (const FoldCase& c : cases) {
         EXPECT_EQ(c.in437, foldForSearch(c.character, 437)) << int(c.character);
@@ -241,8 +240,7 @@ TEST(CodePage, FoldForSearch)
     }
 }
 
-TEST(CodePage, AcceptCodePage)
-{
+TEST(CodePage, AcceptCodePage) {
     struct Case {
         uint16_t value;
         bool accepted;
@@ -255,4 +253,4 @@ TEST(CodePage, AcceptCodePage)
     }
 }
 
-} // namespace
+}  // namespace

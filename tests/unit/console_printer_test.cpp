@@ -48,7 +48,11 @@ TEST(ConsolePrinter, PageLinesBecomePlainText) {
         {"  Item\x10  ", "  Item>\n"},
         {"    ", "\n"},
         {"", "\n"},
-        {"\x01" "bBold\x01" "0 and \x02" "7\x03link\x04.", "Bold and link.\n"},
+        {"\x01"
+         "bBold\x01"
+         "0 and \x02"
+         "7\x03link\x04.",
+         "Bold and link.\n"},
         {"\x07 a\x18\x19\x1A\x1B\x1D\x1E\x1F\x11", "* a^v><-^v<\n"},
         {"tab\there\x05", "tab here\n"},
         {"\x84rv\xE9zt\xFB", "\x84rv\xE9zt\xFB\n"},

@@ -6,8 +6,7 @@
 
 namespace {
 
-uint32_t crcOf(const char* text)
-{
+uint32_t crcOf(const char* text) {
     Crc32 crc;
     crc.reset();
     crc.update(text, static_cast<uint32_t>(strlen(text)));
@@ -19,8 +18,7 @@ struct CrcCase {
     uint32_t value;
 };
 
-TEST(Crc32, KnownValues)
-{
+TEST(Crc32, KnownValues) {
     const CrcCase cases[] = {
         {"", 0},
         {"123456789", 0xCBF43926u},
@@ -32,8 +30,7 @@ TEST(Crc32, KnownValues)
         EXPECT_EQ(c.value, crcOf(c.text)) << c.text;
 }
 
-TEST(Crc32, BlocksGiveTheSameValueAsOneCall)
-{
+TEST(Crc32, BlocksGiveTheSameValueAsOneCall) {
     uint8_t data[5000];
     for (size_t i = 0; i < sizeof data; ++i)
         data[i] = static_cast<uint8_t>(i * 7u + (i >> 8));
@@ -53,8 +50,7 @@ TEST(Crc32, BlocksGiveTheSameValueAsOneCall)
     }
 }
 
-TEST(Crc32, ResetStartsAgainAndEmptyUpdateKeepsTheValue)
-{
+TEST(Crc32, ResetStartsAgainAndEmptyUpdateKeepsTheValue) {
     Crc32 crc;
     EXPECT_EQ(0u, crc.value());
     crc.reset();
@@ -74,4 +70,4 @@ TEST(Crc32, ResetStartsAgainAndEmptyUpdateKeepsTheValue)
     EXPECT_EQ(0x29058C73u, crc.value());
 }
 
-} // namespace
+}  // namespace

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +29,9 @@ protected:
     void put(const std::string& relative, const std::string& content) {
         ASSERT_TRUE(temp.write(relative, content)) << relative;
     }
-    void folder(const std::string& relative) { ASSERT_EQ(0, mkdir(hostPath(relative).c_str(), 0777)); }
+    void folder(const std::string& relative) {
+        ASSERT_EQ(0, mkdir(hostPath(relative).c_str(), 0777));
+    }
     bool present(const std::string& relative) const {
         struct stat status;
         return lstat(hostPath(relative).c_str(), &status) == 0;
@@ -37,20 +39,24 @@ protected:
     std::string hostContent(const std::string& relative) const {
         std::string content;
         FILE* file = fopen(hostPath(relative).c_str(), "rb");
-        if (file == nullptr) return "<missing>";
+        if (file == nullptr)
+            return "<missing>";
         char block[4096];
         size_t got;
-        while ((got = fread(block, 1, sizeof block, file)) > 0) content.append(block, got);
+        while ((got = fread(block, 1, sizeof block, file)) > 0)
+            content.append(block, got);
         fclose(file);
         return content;
     }
     std::string readAll(const std::string& dosPath) {
         int16_t handle = files.openRead(dosPath.c_str());
-        if (handle < 0) return "<cannot open>";
+        if (handle < 0)
+            return "<cannot open>";
         std::string content;
         char block[1000];
         int32_t got;
-        while ((got = files.read(handle, block, sizeof block)) > 0) content.append(block, static_cast<size_t>(got));
+        while ((got = files.read(handle, block, sizeof block)) > 0)
+            content.append(block, static_cast<size_t>(got));
         EXPECT_TRUE(files.close(handle));
         return content;
     }
@@ -130,7 +136,8 @@ TEST_F(DosFileSystemTest, CreateEmptiesAnExistingFile) {
 
 TEST_F(DosFileSystemTest, BytesPassUnchangedAndLargeReadsAreCounted) {
     std::string data;
-    for (int i = 0; i < 40000; ++i) data.push_back(static_cast<char>(i * 7));
+    for (int i = 0; i < 40000; ++i)
+        data.push_back(static_cast<char>(i * 7));
     data += std::string("\r\n\n\x1A\0\xFF", 6);
     int16_t handle = files.create(dos("DATA.BIN").c_str());
     ASSERT_GE(handle, 0);
@@ -203,7 +210,7 @@ TEST_F(DosFileSystemTest, RemoveAndFolders) {
     EXPECT_FALSE(files.makeFolder(dos("level").c_str()));
     EXPECT_FALSE(files.makeFolder(dos("MISSING\\LEVEL").c_str()));
     EXPECT_TRUE(files.exists(dos("LEVEL").c_str()));
-    EXPECT_FALSE(files.remove(dos("LEVEL").c_str()));   // delete takes files only
+    EXPECT_FALSE(files.remove(dos("LEVEL").c_str()));  // delete takes files only
     put("LEVEL/IN.TXT", "x");
     EXPECT_FALSE(files.removeFolder(dos("LEVEL").c_str()));
     EXPECT_FALSE(files.removeFolder(dos("LEVEL\\IN.TXT").c_str()));
@@ -274,7 +281,8 @@ TEST_F(DosFileSystemTest, FindReportsAttributesStampAndSize) {
     for (const Case& c : cases) {
         bool found = files.find(dos(c.name).c_str(), c.mask, entry);
         EXPECT_EQ(c.found, found) << c.name << " mask " << c.mask;
-        if (found && c.found) EXPECT_EQ(c.attributes, entry.attributes) << c.name;
+        if (found && c.found)
+            EXPECT_EQ(c.attributes, entry.attributes) << c.name;
     }
     // A drive root has no entry of its own.
     EXPECT_FALSE(files.find("C:\\", 0x16, entry));
@@ -301,10 +309,10 @@ TEST_F(DosFileSystemTest, ForEachFollowsTheDosWildcardAndAttributeRules) {
         {"P*.TXT", 0x16, {"P0000001.TXT", "P0000002.TXT"}},
         {"p???????.txt", 0x00, {"P0000001.TXT", "P0000002.TXT"}},
         {"P000000?.*", 0x00, {"P0000001.TXT", "P0000002.TXT"}},
-        {"P*1.TXT", 0x00, {"P0000001.TXT", "P0000002.TXT"}},   // after *, the field is ignored
+        {"P*1.TXT", 0x00, {"P0000001.TXT", "P0000002.TXT"}},  // after *, the field is ignored
         {"*.T?T", 0x00, {"INDEX.TXT", "P0000001.TXT", "P0000002.TXT"}},
-        {"INDEX.TX??", 0x00, {"INDEX.TXT"}},                    // ? also stands for nothing at the end
-        {"*", 0x00, {"README"}},                                // no dot: no extension
+        {"INDEX.TX??", 0x00, {"INDEX.TXT"}},  // ? also stands for nothing at the end
+        {"*", 0x00, {"README"}},              // no dot: no extension
         {"S*", 0x10, {"SUB"}},
         {"NOMATCH*.*", 0x16, {}},
     };
@@ -363,7 +371,8 @@ TEST_F(DosFileSystemTest, SearchesInterleavedBeyondTheOpenStreamsStillSeeEveryEn
             }
         }
     }
-    for (int s = 0; s < searches; ++s) EXPECT_EQ(expected, sorted(seen[s])) << "search " << s;
+    for (int s = 0; s < searches; ++s)
+        EXPECT_EQ(expected, sorted(seen[s])) << "search " << s;
     // A finished search stays finished.
     EXPECT_TRUE(dosFindNext(records[0]).carry);
 }
@@ -383,7 +392,7 @@ TEST_F(DosFileSystemTest, RelativePathsAndTheProgramsOwnPathAreDosPaths) {
     EXPECT_EQ("relative", readAll("NOTE.TXT"));
     EXPECT_EQ("relative", readAll("C:note.txt"));
     EXPECT_EQ("relative", readAll("..\\WORK\\NOTE.TXT"));
-    EXPECT_FALSE(files.removeFolder(dos("WORK").c_str()));   // the current folder stays
+    EXPECT_FALSE(files.removeFolder(dos("WORK").c_str()));  // the current folder stays
     ASSERT_EQ(0, chdir(saved));
 
     char program[512];

@@ -34,7 +34,8 @@ using Clock = std::chrono::steady_clock;
 const uint8_t loopback[4] = {127, 0, 0, 1};
 
 long millisecondsSince(Clock::time_point begin) {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count());
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count());
 }
 
 // A folder of its own for the stack's configuration file, and MTCPCFG
@@ -171,8 +172,8 @@ protected:
 
 struct StartCase {
     const char* name;
-    const char* configuration;   // null: MTCPCFG unset; "-": names a missing file
-    const char* message;         // null: the start succeeds
+    const char* configuration;  // null: MTCPCFG unset; "-": names a missing file
+    const char* message;        // null: the start succeeds
 };
 
 class DosNetStartTest : public ::testing::TestWithParam<StartCase> {};
@@ -215,7 +216,9 @@ const StartCase startCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosNetStartTest, ::testing::ValuesIn(startCases),
-                         [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<StartCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DosNetServiceTest, SecondStartChangesNothing) {
     startStack();
@@ -318,7 +321,8 @@ struct TransferCase {
     size_t size;
 };
 
-class DosNetTransferTest : public DosNetServiceTest, public ::testing::WithParamInterface<TransferCase> {};
+class DosNetTransferTest : public DosNetServiceTest,
+                           public ::testing::WithParamInterface<TransferCase> {};
 
 TEST_P(DosNetTransferTest, BytesComeFirstThenTheEndOfData) {
     const TransferCase& c = GetParam();
@@ -346,15 +350,15 @@ TEST_P(DosNetTransferTest, BytesComeFirstThenTheEndOfData) {
 }
 
 const TransferCase transferCases[] = {
-    {"ShortMessage", 1024, 512, 5},
-    {"SmallestWindow", 512, 2048, 100000},
-    {"OddSizes", 1000, 700, 65537},
-    {"DataConnection", 8192, 2048, 1 << 20},
+    {"ShortMessage", 1024, 512, 5},           {"SmallestWindow", 512, 2048, 100000},
+    {"OddSizes", 1000, 700, 65537},           {"DataConnection", 8192, 2048, 1 << 20},
     {"LargestWindow", 16384, 16384, 3 << 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosNetTransferTest, ::testing::ValuesIn(transferCases),
-                         [](const ::testing::TestParamInfo<TransferCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TransferCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(DosNetServiceTest, NothingYetIsZeroNotTheEnd) {
     startStack();
@@ -455,7 +459,8 @@ TEST_F(DosNetServiceTest, PortHeldByAnotherProgramIsPassedOver) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(taken);
-    if (bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(blocker, 1) != 0) {
+    if (bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(blocker, 1) != 0) {
         ::close(blocker);
         GTEST_SKIP() << "port " << taken << " is not free on this host";
     }
@@ -593,7 +598,8 @@ TEST(DosClockTest, TicksRunAtEighteenASecond) {
     uint16_t begin = clock.ticks();
     std::this_thread::sleep_for(std::chrono::milliseconds(550));
     uint16_t ticks = static_cast<uint16_t>(clock.ticks() - begin);
-    double expected = static_cast<double>(millisecondsSince(realBegin)) * 1193180.0 / 65536.0 / 1000.0;
+    double expected =
+        static_cast<double>(millisecondsSince(realBegin)) * 1193180.0 / 65536.0 / 1000.0;
     EXPECT_GE(ticks, expected - 1.5);
     EXPECT_LE(ticks, expected + 1.5);
 }

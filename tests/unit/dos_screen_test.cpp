@@ -110,7 +110,8 @@ TEST_F(DosScreenTest, CloseLeavesABlankScreenWithTheCursorHome) {
         VideoHostState state;
         videoHostState(state);
         EXPECT_EQ(0, state.cursorShape & cursorShapeOff) << "mode " << int(mode);
-        EXPECT_EQ(mode == videoModeMonoText ? cursorShapeMono : cursorShapeColour, state.cursorShape);
+        EXPECT_EQ(mode == videoModeMonoText ? cursorShapeMono : cursorShapeColour,
+                  state.cursorShape);
         EXPECT_EQ(0, state.cursorRow);
         EXPECT_EQ(0, state.cursorColumn);
     }

@@ -48,7 +48,8 @@ std::string writtenToFile(const std::string& text) {
     lseek(file, 0, SEEK_SET);
     char block[4096];
     ssize_t got;
-    while ((got = read(file, block, sizeof block)) > 0) content.append(block, static_cast<size_t>(got));
+    while ((got = read(file, block, sizeof block)) > 0)
+        content.append(block, static_cast<size_t>(got));
     close(file);
     unlink(path);
     return content;
@@ -56,7 +57,8 @@ std::string writtenToFile(const std::string& text) {
 
 TEST(DosTextOutput, RedirectedOutputGetsDosLineEndsAndUnchangedBytes) {
     std::string high;
-    for (int byte = 0x80; byte <= 0xFF; ++byte) high.push_back(static_cast<char>(byte));
+    for (int byte = 0x80; byte <= 0xFF; ++byte)
+        high.push_back(static_cast<char>(byte));
     std::string longLines;
     std::string longExpected;
     for (int i = 0; i < 200; ++i) {
@@ -75,7 +77,8 @@ TEST(DosTextOutput, RedirectedOutputGetsDosLineEndsAndUnchangedBytes) {
         {longLines, longExpected},
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, writtenToFile(c.text)) << c.text.substr(0, 40);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, writtenToFile(c.text)) << c.text.substr(0, 40);
 }
 
 TEST(DosStandardOutput, ATerminalShowsTheGlyphsOfTheCodePage) {
@@ -101,13 +104,18 @@ TEST(DosStandardOutput, ATerminalShowsTheGlyphsOfTheCodePage) {
         EXPECT_FALSE(result.carry);
         EXPECT_EQ(sizeof bytes - 1, result.ax);
     }
-    std::string expected = std::string("\xE2\x96\xBA" "OK" "\xE2\x86\x92" "\r\n") +
+    std::string expected = std::string(
+                               "\xE2\x96\xBA"
+                               "OK"
+                               "\xE2\x86\x92"
+                               "\r\n") +
                            (cp852 ? "\xC5\xAF" : "\xC3\xA0") + "\xE2\x86\x90";
     std::string arrived;
     char block[256];
     for (int tries = 0; tries < 50 && arrived.size() < expected.size(); ++tries) {
         ssize_t got = read(master, block, sizeof block);
-        if (got <= 0) break;
+        if (got <= 0)
+            break;
         arrived.append(block, static_cast<size_t>(got));
     }
     EXPECT_EQ(expected, arrived);

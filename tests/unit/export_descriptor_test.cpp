@@ -30,7 +30,9 @@ TEST(ExportDescriptorTest, ParsesTheDescriptor) {
     const std::string cases_text_long = "FORMAT=1\n" + longValue;
     const ParseCase cases[] = {
         {"format = 1\nGeneration=\"17\"\nlanguages=en,hu\n", true, 1, 17, "EN HU"},
-        {"\xEF\xBB\xBF" "FORMAT=1\r\nGENERATION=4294967295\r\nLANGUAGES=EN\r\n", true, 1, 4294967295u, "EN"},
+        {"\xEF\xBB\xBF"
+         "FORMAT=1\r\nGENERATION=4294967295\r\nLANGUAGES=EN\r\n",
+         true, 1, 4294967295u, "EN"},
         {"FORMAT=2\nLANGUAGES=EN\n", false, 2, 0, "EN"},
         {"FORMAT=1\nGENERATION=3\n", false, 1, 3, ""},
         {"FORMAT=1\nLANGUAGES=\n", false, 1, 0, ""},

@@ -18,8 +18,8 @@ std::string walk(const char* text) {
     std::string all;
     while (list.nextEntry(position, entry)) {
         char line[64];
-        std::snprintf(line, sizeof line, "%s %08x %u;", entry.name, static_cast<unsigned>(entry.crc),
-                      static_cast<unsigned>(entry.size));
+        std::snprintf(line, sizeof line, "%s %08x %u;", entry.name,
+                      static_cast<unsigned>(entry.crc), static_cast<unsigned>(entry.size));
         all += line;
     }
     EXPECT_FALSE(list.nextEntry(position, entry)) << "the end stays the end";
@@ -34,14 +34,14 @@ TEST(FileListTest, ReadsItsLines) {
         {"cbf43926 9 p0000001.txt\n", "p0000001.txt cbf43926 9;"},
         {"CBF43926\t9\tINDEX.TXT\r\nabc 0 B\r\n", "INDEX.TXT cbf43926 9;B 00000abc 0;"},
         {"\n\n  \r\n1 2 A.TXT\n\n", "A.TXT 00000001 2;"},
-        {"1 2 LAST.TXT", "LAST.TXT 00000001 2;"},   // no final LF
-        {"xyz 9 A.TXT\n1 1 B.TXT\n", "B.TXT 00000001 1;"},              // checksum not hex
-        {"12zz 9 A.TXT\n", ""},                                           // nor is this
+        {"1 2 LAST.TXT", "LAST.TXT 00000001 2;"},           // no final LF
+        {"xyz 9 A.TXT\n1 1 B.TXT\n", "B.TXT 00000001 1;"},  // checksum not hex
+        {"12zz 9 A.TXT\n", ""},                             // nor is this
         {"0x12 9 A.TXT\n", ""},
-        {"1 9k A.TXT\n1 -9 B.TXT\n", ""},                                 // sizes not decimal
-        {"100000000 1 A.TXT\n1 4294967296 B.TXT\n", ""},                  // beyond 32 bits
+        {"1 9k A.TXT\n1 -9 B.TXT\n", ""},                 // sizes not decimal
+        {"100000000 1 A.TXT\n1 4294967296 B.TXT\n", ""},  // beyond 32 bits
         {"0000000ffffffff 4294967295 A.TXT\n", "A.TXT ffffffff 4294967295;"},
-        {"1 2 ABCDEFGH.TXTX\n", ""},                                      // 13 characters: no 8.3 name
+        {"1 2 ABCDEFGH.TXTX\n", ""},  // 13 characters: no 8.3 name
         {"1 2 ABCDEFGH.TXT\n", "ABCDEFGH.TXT 00000001 2;"},
         // The fields are a word stream: a line without its name takes it
         // from the next line, which then reads on its own (P1 is no hex).
@@ -70,7 +70,8 @@ TEST(FileListTest, WithoutTextIsEmpty) {
 TEST(FileListTest, NeverReadsPastTheTerminator) {
     // Each text sits in a heap block of exactly its size, so the sanitizer
     // build sees any read beyond the NUL.
-    const char* texts[] = {"1 2", "1", "cbf43926 9 P", "1 2 ABCDEFGHIJKLM", " ", "\n", "1 2 A.TXT\r"};
+    const char* texts[] = {"1 2", "1",  "cbf43926 9 P", "1 2 ABCDEFGHIJKLM",
+                           " ",   "\n", "1 2 A.TXT\r"};
     for (const char* text : texts) {
         size_t size = std::strlen(text) + 1;
         std::unique_ptr<char[]> exact(new char[size]);

@@ -29,14 +29,17 @@ protected:
     }
     long sizeOf(const std::string& relative) const {
         struct stat status;
-        return stat(hostPath(relative).c_str(), &status) == 0 ? static_cast<long>(status.st_size) : -1;
+        return stat(hostPath(relative).c_str(), &status) == 0 ? static_cast<long>(status.st_size)
+                                                              : -1;
     }
     int entriesIn(const std::string& relative) const {
         DIR* dir = opendir(hostPath(relative).c_str());
-        if (dir == nullptr) return -1;
+        if (dir == nullptr)
+            return -1;
         int count = 0;
         while (dirent* entry = readdir(dir)) {
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) ++count;
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                ++count;
         }
         closedir(dir);
         return count;
@@ -48,7 +51,8 @@ protected:
 
 TEST_F(FileUtilsTest, ReadTextFileCutsAtTheBufferLessOne) {
     std::string text;
-    for (int i = 0; i < 3000; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < 3000; ++i)
+        text.push_back(static_cast<char>('a' + i % 26));
     put("BIG.TXT", text);
     char buffer[2048];
     memset(buffer, '#', sizeof buffer);
@@ -93,7 +97,7 @@ TEST(FileUtilsFaults, AShortWriteOrAFailedCloseIsAFailure) {
     memory.addFolder("C:\\CACHE");
     memory.diskSpace = 10;
     EXPECT_FALSE(writeFile(memory, "C:\\CACHE\\FULL.TXT", "0123456789ABCDEFGHIJ", 20));
-    EXPECT_EQ("0123456789", memory.content("C:\\CACHE\\FULL.TXT"));   // stays, partly written
+    EXPECT_EQ("0123456789", memory.content("C:\\CACHE\\FULL.TXT"));  // stays, partly written
     EXPECT_EQ(0u, memory.openHandles());
 
     memory.reset();
@@ -135,15 +139,12 @@ TEST_F(FileUtilsTest, FolderExistsOnlyForFolders) {
         std::string path;
         bool folder;
     } cases[] = {
-        {dos("PLAIN.TXT"), false},
-        {dos(".HIDDEN"), true},
-        {dos(".hidden"), true},
-        {dos("shown"), true},
-        {dos("MISSING"), false},
-        {dos("MISSING\\SHOWN"), false},
+        {dos("PLAIN.TXT"), false}, {dos(".HIDDEN"), true},  {dos(".hidden"), true},
+        {dos("shown"), true},      {dos("MISSING"), false}, {dos("MISSING\\SHOWN"), false},
         {"C:\\", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.folder, folderExists(files, c.path.c_str())) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.folder, folderExists(files, c.path.c_str())) << c.path;
 }
 
 }  // namespace

@@ -74,8 +74,10 @@ protected:
 
     // Not even a failing check may print the password.
     void expectNoPassword() {
-        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
-        EXPECT_TRUE(std::strstr(ftp.lastReply(), password) == nullptr) << "the last reply holds the password";
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr)
+            << "the error text holds the password";
+        EXPECT_TRUE(std::strstr(ftp.lastReply(), password) == nullptr)
+            << "the last reply holds the password";
     }
 
     FakeClock clock;
@@ -173,9 +175,13 @@ const OpenCase openCases[] = {
      false, "Login failed: 530 Not for you", lines({"USER reader", "QUIT"})},
     {"PasswordRefused",
      [](ScriptedConnection& c) {
-         c.line("220 Hi").answer("331 Password required").answer("530 Login incorrect.").answer("221 Bye");
+         c.line("220 Hi")
+             .answer("331 Password required")
+             .answer("530 Login incorrect.")
+             .answer("221 Bye");
      },
-     false, "Login failed: 530 Login incorrect.", lines({"USER reader", "PASS <password>", "QUIT"})},
+     false, "Login failed: 530 Login incorrect.",
+     lines({"USER reader", "PASS <password>", "QUIT"})},
     {"ServerRepeatsThePassword",
      [](ScriptedConnection& c) {
          c.line("220 Hi")
@@ -200,17 +206,18 @@ const OpenCase openCases[] = {
      lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
     {"ClosedBeforeTheGreeting", [](ScriptedConnection& c) { c.closeByPeer(); }, false,
      "Server closed the connection", lines({"QUIT"})},
-    {"BrokenWhileLoggingIn", [](ScriptedConnection& c) { c.line("220 Hi").awaitLine().fail(); }, false,
-     "Connection error", lines({"USER reader", "QUIT"})},
+    {"BrokenWhileLoggingIn", [](ScriptedConnection& c) { c.line("220 Hi").awaitLine().fail(); },
+     false, "Connection error", lines({"USER reader", "QUIT"})},
     {"CtrlBreakWhileWaitingForTheGreeting", [](ScriptedConnection& c) { c.pressBreak(); }, false,
      "Interrupted", lines({"QUIT"})},
-    {"GreetingWithoutCode",
-     [](ScriptedConnection& c) { c.line("Hello there").answer("221 Bye"); },
+    {"GreetingWithoutCode", [](ScriptedConnection& c) { c.line("Hello there").answer("221 Bye"); },
      false, "FTP error: Hello there", lines({"QUIT"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpOpenTest, ::testing::ValuesIn(openCases),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<OpenCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FtpClientTest, GivesUpConnectingAfterThreeAttempts) {
     EXPECT_FALSE(openSession());
@@ -259,7 +266,10 @@ TEST_F(FtpClientTest, SilenceOfMoreThanTwentySecondsEndsTheWait) {
 TEST_F(FtpClientTest, LongReplyLineIsCutAndTheNextLineStillRead) {
     std::string longGreeting = "220 " + std::string(300, 'x');
     ScriptedConnection& control = net.expectConnection();
-    control.line(longGreeting).answer("331 Password required").answer("230 Logged in").answer("200 OK");
+    control.line(longGreeting)
+        .answer("331 Password required")
+        .answer("230 Logged in")
+        .answer("200 OK");
     control.answer("227 Entering Passive Mode (127,0,0,1,4,1)");
     std::string longRefusal = "550 " + std::string(251, 'n') + "TAIL";
     control.answer(longRefusal);
@@ -303,12 +313,15 @@ const SendCase sendCases[] = {
     // the 202nd send is due.
     {"TakenJustInTime", [](ScriptedConnection& c) { c.sendStalls(201); }, true, ""},
     {"NeverTaken", [](ScriptedConnection& c) { c.sendNothing(); }, false, "Cannot send to server"},
-    {"TakenTooLate", [](ScriptedConnection& c) { c.sendStalls(202); }, false, "Cannot send to server"},
+    {"TakenTooLate", [](ScriptedConnection& c) { c.sendStalls(202); }, false,
+     "Cannot send to server"},
     {"SendError", [](ScriptedConnection& c) { c.sendFails(); }, false, "Connection error"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpSendTest, ::testing::ValuesIn(sendCases),
-                         [](const ::testing::TestParamInfo<SendCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SendCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FtpClientTest, CommandLineIsCutAt197Characters) {
     ScriptedConnection& control = sessionWithRetr("550 No");
@@ -337,7 +350,7 @@ TEST_F(FtpClientTest, LineBreakInANameCannotStartAnotherCommand) {
 struct PasvCase {
     const char* name;
     const char* reply;
-    int port;              // expected data port; -1 when PASV fails
+    int port;  // expected data port; -1 when PASV fails
     const char* message;
 };
 
@@ -385,16 +398,18 @@ const PasvCase pasvCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpPasvTest, ::testing::ValuesIn(pasvCases),
-                         [](const ::testing::TestParamInfo<PasvCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PasvCase>& info) {
+                             return info.param.name;
+                         });
 
 // --- Retrieving ---------------------------------------------------------
 
 struct RetrCase {
     const char* name;
     const char* retrAnswer;
-    const char* finalAnswer;   // null: none is sent
+    const char* finalAnswer;  // null: none is sent
     int result;
-    const char* message;       // null: the error text stays as it was
+    const char* message;  // null: the error text stays as it was
 };
 
 class FtpRetrTest : public FtpClientTest, public ::testing::WithParamInterface<RetrCase> {};
@@ -419,7 +434,8 @@ TEST_P(FtpRetrTest, ResultFollowsTheServersAnswers) {
 }
 
 const RetrCase retrCases[] = {
-    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", 0, "earlier message"},
+    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", 0,
+     "earlier message"},
     {"Confirmed250", "150 Opening BINARY connection", "250 Done", 0, "earlier message"},
     {"AlreadyOpen125", "125 Data connection already open", "226 Done", 0, "earlier message"},
     {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, 550, nullptr},
@@ -429,7 +445,9 @@ const RetrCase retrCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
-                         [](const ::testing::TestParamInfo<RetrCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RetrCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FtpClientTest, DataArrivesInOrderAcrossManyChunks) {
     sessionWithRetr("150 Opening").line("226 Done");
@@ -454,7 +472,8 @@ struct DataFailureCase {
     const char* message;
 };
 
-class FtpDataFailureTest : public FtpClientTest, public ::testing::WithParamInterface<DataFailureCase> {};
+class FtpDataFailureTest : public FtpClientTest,
+                           public ::testing::WithParamInterface<DataFailureCase> {};
 
 TEST_P(FtpDataFailureTest, FailedTransferLeavesTheControlConnectionOpen) {
     const DataFailureCase& c = GetParam();
@@ -469,8 +488,8 @@ TEST_P(FtpDataFailureTest, FailedTransferLeavesTheControlConnectionOpen) {
 }
 
 const DataFailureCase dataFailureCases[] = {
-    {"DataConnectionBreaks",
-     [](ScriptedNetwork& n) { n.expectConnection().data("part").fail(); }, -1, "Data connection error"},
+    {"DataConnectionBreaks", [](ScriptedNetwork& n) { n.expectConnection().data("part").fail(); },
+     -1, "Data connection error"},
     {"DataConnectionRefused",
      [](ScriptedNetwork& n) {
          n.refuseConnection();
@@ -478,19 +497,23 @@ const DataFailureCase dataFailureCases[] = {
          n.refuseConnection();
      },
      -1, "Data connection failed"},
-    {"SinkFails", [](ScriptedNetwork& n) { n.expectConnection().data("0123456789").closeByPeer(); }, 4,
-     "Disk full?"},
+    {"SinkFails", [](ScriptedNetwork& n) { n.expectConnection().data("0123456789").closeByPeer(); },
+     4, "Disk full?"},
     {"CtrlBreakDuringTheDownload",
-     [](ScriptedNetwork& n) { n.expectConnection().data("first").pressBreak().data("second").closeByPeer(); },
+     [](ScriptedNetwork& n) {
+         n.expectConnection().data("first").pressBreak().data("second").closeByPeer();
+     },
      -1, "Interrupted"},
     // 301 silent receives: 30.1 s since the last byte.
     {"SilentForMoreThanThirtySeconds",
-     [](ScriptedNetwork& n) { n.expectConnection().data("x").silent(301).data("y").closeByPeer(); }, -1,
-     "Transfer timed out"},
+     [](ScriptedNetwork& n) { n.expectConnection().data("x").silent(301).data("y").closeByPeer(); },
+     -1, "Transfer timed out"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpDataFailureTest, ::testing::ValuesIn(dataFailureCases),
-                         [](const ::testing::TestParamInfo<DataFailureCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<DataFailureCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
     sessionWithRetr("150 Opening").line("226 Done");

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 
 #include <chrono>
 
@@ -29,9 +29,9 @@
 #include "platform/dos/dos_clock.h"
 #include "platform/dos/dos_net_service.h"
 #include "settings/settings.h"
+#include "tests/support/temp_folder.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
-#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ public:
         if (pid == 0) {
             dup2(input[0], 0);
             dup2(output[1], 1);
-            execl("/usr/bin/python3", "python3", script.c_str(), "--root", root.c_str(), "--user", user,
-                  "--password", password, "--exit-on-stdin-eof", static_cast<char*>(nullptr));
+            execl("/usr/bin/python3", "python3", script.c_str(), "--root", root.c_str(), "--user",
+                  user, "--password", password, "--exit-on-stdin-eof", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(input[0]);
@@ -92,7 +92,8 @@ public:
         }
         std::string line;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (line.find('\n') == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd watch{fromServer, POLLIN, 0};
             if (::poll(&watch, 1, 200) != 1) {
                 continue;
@@ -152,10 +153,7 @@ struct ServedFile {
 };
 
 const ServedFile servedFiles[] = {
-    {"EMPTY.BIN", 0},
-    {"ONE.BIN", 1},
-    {"PAGE.TXT", 2048},
-    {"ONEMEG.BIN", 1u << 20},
+    {"EMPTY.BIN", 0},          {"ONE.BIN", 1}, {"PAGE.TXT", 2048}, {"ONEMEG.BIN", 1u << 20},
     {"FIVEMEG.BIN", 5u << 20},
 };
 
@@ -192,12 +190,16 @@ public:
     explicit CountingNet(NetService& inner) : net(inner) {}
     const char* start() override { return net.start(); }
     void stop() override { net.stop(); }
-    bool resolve(const char* host, uint8_t address[4]) override { return net.resolve(host, address); }
+    bool resolve(const char* host, uint8_t address[4]) override {
+        return net.resolve(host, address);
+    }
     int16_t connect(const uint8_t* address, uint16_t port, uint16_t size) override {
         ++connects;
         return net.connect(address, port, size);
     }
-    int16_t send(int16_t handle, const void* data, uint16_t length) override { return net.send(handle, data, length); }
+    int16_t send(int16_t handle, const void* data, uint16_t length) override {
+        return net.send(handle, data, length);
+    }
     int16_t receive(int16_t handle, void* buffer, uint16_t capacity) override {
         return net.receive(handle, buffer, capacity);
     }
@@ -219,7 +221,8 @@ protected:
         ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((root + "/WIKI").c_str(), 0700), 0);
         for (const ServedFile& file : servedFiles) {
-            ASSERT_TRUE(folder.write(std::string("root/WIKI/") + file.name, content(file.size, static_cast<uint32_t>(file.size))));
+            ASSERT_TRUE(folder.write(std::string("root/WIKI/") + file.name,
+                                     content(file.size, static_cast<uint32_t>(file.size))));
         }
         ASSERT_TRUE(folder.write("TCP.CFG", "PACKETINT 0x60\n"));
         ASSERT_TRUE(folder.write("NODRIVER.CFG", "IPADDR 10.0.0.2\n"));
@@ -250,9 +253,11 @@ protected:
         net.stop();
         // Checked without printing what was found.
         for (const std::string& line : status.lines) {
-            EXPECT_TRUE(line.find(password) == std::string::npos) << "a status line holds the password";
+            EXPECT_TRUE(line.find(password) == std::string::npos)
+                << "a status line holds the password";
         }
-        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr)
+            << "the error text holds the password";
         if (hadConfiguration) {
             setenv("MTCPCFG", oldConfiguration.c_str(), 1);
         } else {
@@ -291,7 +296,8 @@ TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
     }
     // A small text, byte for byte, into memory.
     char text[4096];
-    EXPECT_EQ(source.fetchText("PAGE.TXT", text, sizeof text), RemoteSource::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("PAGE.TXT", text, sizeof text), RemoteSource::fetched)
+        << error.text();
     EXPECT_EQ(std::memcmp(text, content(2048, 2048).data(), 2048), 0);
     source.disconnect();
 }
@@ -301,7 +307,8 @@ TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
     char text[64];
     EXPECT_EQ(source.fetchText("NOPE.TXT", text, sizeof text), RemoteSource::refused);
     EXPECT_STREQ(error.text(), "/WIKI/NOPE.TXT is not on the server");
-    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), RemoteSource::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), RemoteSource::fetched)
+        << error.text();
 
     source.disconnect();
 
@@ -320,13 +327,15 @@ TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
 
 TEST_F(FtpRealServerTest, SecondConnectAfterDisconnectOnlyConnects) {
     ASSERT_TRUE(source.connect()) << error.text();
-    EXPECT_EQ(status.lines, (std::vector<std::string>{"Resolving localhost", "Connecting to localhost"}));
+    EXPECT_EQ(status.lines,
+              (std::vector<std::string>{"Resolving localhost", "Connecting to localhost"}));
     source.disconnect();
     status.lines.clear();
     ASSERT_TRUE(source.connect()) << error.text();
     EXPECT_EQ(status.lines, (std::vector<std::string>{"Connecting to localhost"}));
     char text[8];
-    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), RemoteSource::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), RemoteSource::fetched)
+        << error.text();
 }
 
 TEST_F(FtpRealServerTest, WrongPasswordFailsTheLogin) {
@@ -353,7 +362,8 @@ TEST_F(FtpRealServerTest, ServerThatIsNotThereCannotBeConnected) {
     EXPECT_FALSE(source.connect());
     auto elapsed = std::chrono::steady_clock::now() - begin;
     char expected[64];
-    std::snprintf(expected, sizeof expected, "Cannot connect to 127.0.0.1:%u", static_cast<unsigned>(deadPort));
+    std::snprintf(expected, sizeof expected, "Cannot connect to 127.0.0.1:%u",
+                  static_cast<unsigned>(deadPort));
     EXPECT_STREQ(error.text(), expected);
     EXPECT_EQ(counting.connects, 3);
     EXPECT_LT(elapsed, std::chrono::seconds(5));

@@ -36,26 +36,71 @@ TEST(KeyDecoder, SequencesOfCommonTerminalsBecomeBiosCodes) {
     const KeyCase cases[] = {
         // Arrows: xterm normal and application mode, with Shift (no code
         // of its own on the PC), with Ctrl.
-        {"\x1b[A", 0x4800}, {"\x1bOA", 0x4800}, {"\x1b[1;2A", 0x4800}, {"\x1b[1;5A", 0x8D00},
-        {"\x1b[B", 0x5000}, {"\x1bOB", 0x5000}, {"\x1b[C", 0x4D00}, {"\x1bOC", 0x4D00},
-        {"\x1b[D", 0x4B00}, {"\x1bOD", 0x4B00}, {"\x1b[1;3D", 0x9B00}, {"\x1b[a", 0x4800},
+        {"\x1b[A", 0x4800},
+        {"\x1bOA", 0x4800},
+        {"\x1b[1;2A", 0x4800},
+        {"\x1b[1;5A", 0x8D00},
+        {"\x1b[B", 0x5000},
+        {"\x1bOB", 0x5000},
+        {"\x1b[C", 0x4D00},
+        {"\x1bOC", 0x4D00},
+        {"\x1b[D", 0x4B00},
+        {"\x1bOD", 0x4B00},
+        {"\x1b[1;3D", 0x9B00},
+        {"\x1b[a", 0x4800},
         // Home and End: xterm, VT220 / tmux, rxvt.
-        {"\x1b[H", 0x4700}, {"\x1bOH", 0x4700}, {"\x1b[1~", 0x4700}, {"\x1b[7~", 0x4700},
-        {"\x1b[F", 0x4F00}, {"\x1bOF", 0x4F00}, {"\x1b[4~", 0x4F00}, {"\x1b[8~", 0x4F00},
-        {"\x1b[5~", 0x4900}, {"\x1b[6~", 0x5100}, {"\x1b[5;5~", 0x8400},
-        {"\x1b[2~", 0x5200}, {"\x1b[3~", 0x5300}, {"\x1b[2$", 0x5200},
+        {"\x1b[H", 0x4700},
+        {"\x1bOH", 0x4700},
+        {"\x1b[1~", 0x4700},
+        {"\x1b[7~", 0x4700},
+        {"\x1b[F", 0x4F00},
+        {"\x1bOF", 0x4F00},
+        {"\x1b[4~", 0x4F00},
+        {"\x1b[8~", 0x4F00},
+        {"\x1b[5~", 0x4900},
+        {"\x1b[6~", 0x5100},
+        {"\x1b[5;5~", 0x8400},
+        {"\x1b[2~", 0x5200},
+        {"\x1b[3~", 0x5300},
+        {"\x1b[2$", 0x5200},
         // Function keys: xterm SS3 and CSI forms, VT220, linux console.
-        {"\x1bOP", 0x3B00}, {"\x1bOQ", 0x3C00}, {"\x1b[12~", 0x3C00}, {"\x1b[[B", 0x3C00},
-        {"\x1b[1;2Q", 0x5500}, {"\x1bO2Q", 0x5500},
-        {"\x1b[15~", 0x3F00}, {"\x1b[[E", 0x3F00}, {"\x1b[15;2~", 0x5800}, {"\x1b[15;5~", 0x6200},
-        {"\x1b[17~", 0x4000}, {"\x1b[21~", 0x4400}, {"\x1b[24~", 0x8600},
+        {"\x1bOP", 0x3B00},
+        {"\x1bOQ", 0x3C00},
+        {"\x1b[12~", 0x3C00},
+        {"\x1b[[B", 0x3C00},
+        {"\x1b[1;2Q", 0x5500},
+        {"\x1bO2Q", 0x5500},
+        {"\x1b[15~", 0x3F00},
+        {"\x1b[[E", 0x3F00},
+        {"\x1b[15;2~", 0x5800},
+        {"\x1b[15;5~", 0x6200},
+        {"\x1b[17~", 0x4000},
+        {"\x1b[21~", 0x4400},
+        {"\x1b[24~", 0x8600},
         // Tab, Shift+Tab, Enter in its forms, Backspace in both forms.
-        {"\t", 0x0F09}, {"\x1b[Z", 0x0F00}, {"\r", 0x1C0D}, {"\n", 0x1C0D}, {"\x1bOM", 0x1C0D},
-        {"\x7f", 0x0E08}, {"\x08", 0x0E08},
+        {"\t", 0x0F09},
+        {"\x1b[Z", 0x0F00},
+        {"\r", 0x1C0D},
+        {"\n", 0x1C0D},
+        {"\x1bOM", 0x1C0D},
+        {"\x7f", 0x0E08},
+        {"\x08", 0x0E08},
         // Letters, digits and punctuation with their US scan codes; Ctrl and
         // Alt combinations.
-        {"a", 0x1E61}, {"A", 0x1E41}, {"z", 0x2C7A}, {"1", 0x0231}, {" ", 0x3920},
-        {"/", 0x352F}, {"~", 0x297E}, {"\x03", 0x2E03}, {"\x1b" "a", 0x1E00}, {"\x1b" "1", 0x7800},
+        {"a", 0x1E61},
+        {"A", 0x1E41},
+        {"z", 0x2C7A},
+        {"1", 0x0231},
+        {" ", 0x3920},
+        {"/", 0x352F},
+        {"~", 0x297E},
+        {"\x03", 0x2E03},
+        {"\x1b"
+         "a",
+         0x1E00},
+        {"\x1b"
+         "1",
+         0x7800},
     };
     for (const KeyCase& c : cases) {
         const std::vector<uint16_t> keys = decode(c.bytes);
@@ -67,11 +112,11 @@ TEST(KeyDecoder, SequencesOfCommonTerminalsBecomeBiosCodes) {
 
 TEST(KeyDecoder, RepliesAndUnknownSequencesAreNoKeys) {
     const char* cases[] = {
-        "\x1b[I", "\x1b[O",          // focus in and out
-        "\x1b[?1;2c", "\x1b[>0;95;0c",  // device attribute replies
-        "\x1b[200~", "\x1b[99~",      // paste marker, no such key
-        "\x1b[<0;10;5M",             // a mouse report
-        "\x80", "\xff", "\xc0\xaf",  // not UTF-8
+        "\x1b[I",        "\x1b[O",                     // focus in and out
+        "\x1b[?1;2c",    "\x1b[>0;95;0c",              // device attribute replies
+        "\x1b[200~",     "\x1b[99~",                   // paste marker, no such key
+        "\x1b[<0;10;5M",                               // a mouse report
+        "\x80",          "\xff",          "\xc0\xaf",  // not UTF-8
     };
     for (const char* bytes : cases) {
         EXPECT_TRUE(decode(bytes).empty()) << ::testing::PrintToString(bytes);
@@ -113,8 +158,8 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
         uint16_t key;
     };
     const Split cases[] = {
-        {"\x1b", "[A", 0x4800}, {"\x1b[", "A", 0x4800}, {"\x1b[1", "5~", 0x3F00},
-        {"\x1b[15", "~", 0x3F00}, {"\x1bO", "P", 0x3B00}, {"\x1b[[", "B", 0x3C00},
+        {"\x1b", "[A", 0x4800},   {"\x1b[", "A", 0x4800},       {"\x1b[1", "5~", 0x3F00},
+        {"\x1b[15", "~", 0x3F00}, {"\x1bO", "P", 0x3B00},       {"\x1b[[", "B", 0x3C00},
         {"\xc3", "\xa9", 0x0082}, {"\xe2\x94", "\x80", 0x00C4},
     };
     for (const Split& c : cases) {
@@ -133,18 +178,18 @@ TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
     struct Typed {
         const char* utf8;
         uint16_t codePage;
-        int byte;   // -1: the code page lacks it, nothing is typed
+        int byte;  // -1: the code page lacks it, nothing is typed
     };
     const Typed cases[] = {
-        {"\xc3\xa9", 437, 0x82}, {"\xc3\xa9", 852, 0x82},     // é
-        {"\xc3\xa0", 437, 0x85}, {"\xc5\xaf", 852, 0x85},     // à in 437, ů in 852
-        {"\xc5\xaf", 437, -1},   {"\xc3\xa0", 852, -1},
-        {"\xc5\x91", 852, 0x8B}, {"\xc3\x9f", 437, 0xE1},     // ő, ß
-        {"\xc5\xa1", 852, 0xE7}, {"\xc3\xb1", 437, 0xA4},     // š, ñ
-        {"\xe2\x82\xac", 437, -1},                            // €
-        {"\xe2\x86\x90", 437, -1},   // ← is the glyph of 1Bh, which must not become Esc
-        {"\xf0\x9f\x98\x80", 437, -1},                        // beyond the BMP
-        {"\xe0\x80\xaf", 437, -1},                            // overlong /
+        {"\xc3\xa9", 437, 0x82},       {"\xc3\xa9", 852, 0x82},  // é
+        {"\xc3\xa0", 437, 0x85},       {"\xc5\xaf", 852, 0x85},  // à in 437, ů in 852
+        {"\xc5\xaf", 437, -1},         {"\xc3\xa0", 852, -1},
+        {"\xc5\x91", 852, 0x8B},       {"\xc3\x9f", 437, 0xE1},  // ő, ß
+        {"\xc5\xa1", 852, 0xE7},       {"\xc3\xb1", 437, 0xA4},  // š, ñ
+        {"\xe2\x82\xac", 437, -1},                               // €
+        {"\xe2\x86\x90", 437, -1},      // ← is the glyph of 1Bh, which must not become Esc
+        {"\xf0\x9f\x98\x80", 437, -1},  // beyond the BMP
+        {"\xe0\x80\xaf", 437, -1},      // overlong /
     };
     for (const Typed& c : cases) {
         const std::vector<uint16_t> keys = decode(c.utf8, c.codePage);
@@ -156,7 +201,8 @@ TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
         }
     }
     // A broken character does not swallow the next key.
-    EXPECT_EQ((std::vector<uint16_t>{0x1E41}), decode("\xc3" "A"));
+    EXPECT_EQ((std::vector<uint16_t>{0x1E41}), decode("\xc3"
+                                                      "A"));
 }
 
 TEST(KeyDecoder, FullBufferDropsLaterKeys) {
@@ -197,7 +243,8 @@ protected:
     }
 
     void type(const char* bytes) {
-        ASSERT_EQ(static_cast<ssize_t>(std::strlen(bytes)), write(writer, bytes, std::strlen(bytes)));
+        ASSERT_EQ(static_cast<ssize_t>(std::strlen(bytes)),
+                  write(writer, bytes, std::strlen(bytes)));
     }
 
     // Looks at the keyboard until a key is ready, for at most a second.

@@ -15,8 +15,7 @@ struct Seen {
     std::string value;
 };
 
-std::vector<Seen> readAll(const char* text)
-{
+std::vector<Seen> readAll(const char* text) {
     std::vector<Seen> lines;
     LineReader reader;
     reader.start(text);
@@ -35,19 +34,18 @@ std::vector<Seen> readAll(const char* text)
         }
         lines.push_back(seen);
         if (lines.size() > 100)
-            break;   // a reader that never ends is a failure, not a hang
+            break;  // a reader that never ends is a failure, not a hang
     }
     return lines;
 }
 
 struct SingleLineCase {
     const char* text;
-    const char* key;     // null: the line holds no key
+    const char* key;  // null: the line holds no key
     const char* value;
 };
 
-TEST(LineReader, OneLineInEveryForm)
-{
+TEST(LineReader, OneLineInEveryForm) {
     const SingleLineCase cases[] = {
         {"KEY=value\r\n", "KEY", "value"},
         {"KEY=value\n", "KEY", "value"},
@@ -88,19 +86,22 @@ struct CountCase {
     size_t lines;
 };
 
-TEST(LineReader, LineEndsAndTextEnds)
-{
+TEST(LineReader, LineEndsAndTextEnds) {
     const CountCase cases[] = {
         {"", 0},
         {"\xEF\xBB\xBF", 0},
         {"\x1A", 0},
-        {"\xEF\xBB\xBF\x1A" "A=1", 0},
+        {"\xEF\xBB\xBF\x1A"
+         "A=1",
+         0},
         {"\n", 1},
         {"\r\n\r\n", 2},
-        {"\n\r", 2},          // LF then a lone CR: two empty lines
+        {"\n\r", 2},  // LF then a lone CR: two empty lines
         {"\r\r\n", 2},
         {"A=1\r\nB=2\nC=3\rD=4", 4},
-        {"A=1\x1A" "B=2\r\n", 1},
+        {"A=1\x1A"
+         "B=2\r\n",
+         1},
         {"A=1\r\n\x1A\r\nB=2", 1},
         {"A=1\x1A", 1},
     };
@@ -115,15 +116,18 @@ TEST(LineReader, LineEndsAndTextEnds)
     EXPECT_EQ("2", lines[1].value);
 }
 
-TEST(LineReader, ByteOrderMarkNeedsAllThreeBytes)
-{
-    std::vector<Seen> lines = readAll("\xEF\xBB" "A=1");
+TEST(LineReader, ByteOrderMarkNeedsAllThreeBytes) {
+    std::vector<Seen> lines = readAll(
+        "\xEF\xBB"
+        "A=1");
     ASSERT_EQ(1u, lines.size());
-    EXPECT_EQ("\xEF\xBB" "A", lines[0].key);
+    EXPECT_EQ(
+        "\xEF\xBB"
+        "A",
+        lines[0].key);
 }
 
-TEST(LineReader, PointersDescribeTheLine)
-{
+TEST(LineReader, PointersDescribeTheLine) {
     const char text[] = "K=v\r\n; note\nX=1";
     LineReader reader;
     reader.start(text);
@@ -142,7 +146,7 @@ TEST(LineReader, PointersDescribeTheLine)
     EXPECT_EQ(text + 12, line.lineStart);
     EXPECT_EQ(text + 15, line.lineEnd);
     EXPECT_FALSE(reader.next(line));
-    EXPECT_FALSE(reader.next(line));   // stays at the end
+    EXPECT_FALSE(reader.next(line));  // stays at the end
 }
 
 struct KeyCase {
@@ -151,8 +155,7 @@ struct KeyCase {
     bool matches;
 };
 
-TEST(LineReader, KeyIsIgnoresTheKeysCase)
-{
+TEST(LineReader, KeyIsIgnoresTheKeysCase) {
     const KeyCase cases[] = {
         {"server=x", "SERVER", true},
         {"SeRvEr = x", "SERVER", true},
@@ -160,11 +163,11 @@ TEST(LineReader, KeyIsIgnoresTheKeysCase)
         {"SERVERX=x", "SERVER", false},
         {"SERV=x", "SERVER", false},
         {"PORT=", "PORT", true},
-        {"=x", "", true},        // an empty key only equals an empty name
+        {"=x", "", true},  // an empty key only equals an empty name
         {"=x", "PORT", false},
         {"; SERVER=x", "SERVER", false},
         {"SERVER", "SERVER", false},
-        {"server=x", "server", false},   // the name is given in capitals
+        {"server=x", "server", false},  // the name is given in capitals
     };
     for (const KeyCase& c : cases) {
         LineReader reader;
@@ -175,8 +178,7 @@ TEST(LineReader, KeyIsIgnoresTheKeysCase)
     }
 }
 
-TEST(LineReader, CopyValueCutsToTheBuffer)
-{
+TEST(LineReader, CopyValueCutsToTheBuffer) {
     LineReader reader;
     reader.start("PATH = 01234567890123456789\r\n");
     KeyValueLine line;
@@ -209,4 +211,4 @@ TEST(LineReader, CopyValueCutsToTheBuffer)
     EXPECT_STREQ("", none);
 }
 
-} // namespace
+}  // namespace

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ListViewTest, StartsEmptyWithOneRow)
-{
+TEST(ListViewTest, StartsEmptyWithOneRow) {
     ListView list;
     EXPECT_EQ(0, list.count);
     EXPECT_EQ(0, list.selected);
@@ -18,16 +17,14 @@ struct ClampCase {
     int16_t wantSelected, wantTop;
 };
 
-TEST(ListViewTest, ClampKeepsTheSelectionInsideAndInView)
-{
+TEST(ListViewTest, ClampKeepsTheSelectionInsideAndInView) {
     const ClampCase cases[] = {
-        {45, 50, 0, 44, 25},   // past the end: last item, scrolled to it
-        {45, 10, 30, 10, 10},  // above the view: scrolled up to it
-        {45, 19, 0, 19, 0},    // last visible row: no scrolling
-        {45, 20, 0, 20, 1},    // one below: by one row
-        {0, 5, 3, 0, 0},       // empty list
-        {3, -2, 0, 0, 0},
-        {45, 30, 15, 30, 15},  // already fine: untouched
+        {45, 50, 0, 44, 25},                         // past the end: last item, scrolled to it
+        {45, 10, 30, 10, 10},                        // above the view: scrolled up to it
+        {45, 19, 0, 19, 0},                          // last visible row: no scrolling
+        {45, 20, 0, 20, 1},                          // one below: by one row
+        {0, 5, 3, 0, 0},                             // empty list
+        {3, -2, 0, 0, 0},     {45, 30, 15, 30, 15},  // already fine: untouched
     };
     for (const ClampCase& c : cases) {
         ListView list;
@@ -40,8 +37,7 @@ TEST(ListViewTest, ClampKeepsTheSelectionInsideAndInView)
     }
 }
 
-TEST(ListViewTest, SelectScrollsOnlyAsFarAsNeeded)
-{
+TEST(ListViewTest, SelectScrollsOnlyAsFarAsNeeded) {
     ListView list;
     list.setRows(20);
     list.setCount(45);
@@ -57,8 +53,7 @@ TEST(ListViewTest, SelectScrollsOnlyAsFarAsNeeded)
     EXPECT_EQ(0, list.top);
 }
 
-TEST(ListViewTest, SetPositionStoresWithoutChecks)
-{
+TEST(ListViewTest, SetPositionStoresWithoutChecks) {
     ListView list;
     list.setPosition(7, 9);
     EXPECT_EQ(7, list.selected);
@@ -67,4 +62,4 @@ TEST(ListViewTest, SetPositionStoresWithoutChecks)
     EXPECT_EQ(7, list.top);
 }
 
-}
+}  // namespace

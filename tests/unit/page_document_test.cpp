@@ -61,7 +61,8 @@ TEST_F(PageDocumentTest, ConvertsToTheChosenCodePage) {
     document.setCodePage(852);
     ASSERT_TRUE(openPage("TITLE=F\xC5\x91\nURL=https://wiki.example/f\xC5\x91\n\nb\xC5\x91\n"));
     EXPECT_STREQ("F\x8B", document.title());
-    EXPECT_STREQ("https://wiki.example/f\xC5\x91", document.url()) << "the address is not converted";
+    EXPECT_STREQ("https://wiki.example/f\xC5\x91", document.url())
+        << "the address is not converted";
     EXPECT_EQ("b\x8B", body(0));
 }
 
@@ -79,14 +80,14 @@ TEST_F(PageDocumentTest, LineEndsAndTheEndOfTheFile) {
     const struct {
         const char* content;
         uint16_t bodyLines;
-        const char* last;   // the last body line, or null
+        const char* last;  // the last body line, or null
     } cases[] = {
         {"TITLE=A\r\nURL=u\r\n\r\nx\r\ny\r\n", 2, "y"},
-        {"TITLE=A\n\nfirst\nlast", 2, "last"},       // no final LF
-        {"TITLE=A\n\nfirst\nlast\n", 2, "last"},     // a final LF adds no line
-        {"TITLE=A\n\nfirst\n\n\nlast\n", 4, "last"}, // empty body lines count
+        {"TITLE=A\n\nfirst\nlast", 2, "last"},        // no final LF
+        {"TITLE=A\n\nfirst\nlast\n", 2, "last"},      // a final LF adds no line
+        {"TITLE=A\n\nfirst\n\n\nlast\n", 4, "last"},  // empty body lines count
         {"\nonly body\n", 1, "only body"},
-        {"TITLE=A\nURL=b\n", 0, nullptr},              // no empty line: all header
+        {"TITLE=A\nURL=b\n", 0, nullptr},  // no empty line: all header
         {"", 0, nullptr},
         {"\n", 0, nullptr},
         {"TITLE=A\n\nx\r\r\n", 1, "x"},
@@ -114,7 +115,7 @@ TEST_F(PageDocumentTest, KeepsSixThousandLines) {
     for (int i = 2; i < 6000; ++i) {
         content += "line " + std::to_string(i) + "\n";
     }
-    ASSERT_TRUE(openPage(content));   // exactly 6000 lines
+    ASSERT_TRUE(openPage(content));  // exactly 6000 lines
     EXPECT_FALSE(document.isTruncated());
     EXPECT_EQ(5998, document.bodyLineCount());
 
@@ -146,7 +147,8 @@ TEST_F(PageDocumentTest, ReadsEveryLineAcrossWindowEdges) {
     std::string content = "TITLE=Edges\n\n";
     std::vector<std::string> lines;
     for (int i = 0; i < 400; ++i) {
-        std::string line = std::to_string(i) + ":" + std::string(static_cast<size_t>(i % 97), 'a' + i % 26);
+        std::string line =
+            std::to_string(i) + ":" + std::string(static_cast<size_t>(i % 97), 'a' + i % 26);
         lines.push_back(line);
         content += line + (i % 3 == 0 ? "\r\n" : "\n");
     }
@@ -178,9 +180,10 @@ TEST_F(PageDocumentTest, ReadingAPageInOrderCostsOneReadPerWindow) {
         ASSERT_TRUE(document.bodyLine(i, out, sizeof out));
     }
     const size_t windows = (content.size() + 4095) / 4096;
-    std::printf("[ figure   ] %u body lines, %zu bytes: %u reads, %u seeks (%zu windows of 4096 bytes)\n",
-                static_cast<unsigned>(document.bodyLineCount()), content.size(), fs.readCalls, fs.seekCalls,
-                windows);
+    std::printf(
+        "[ figure   ] %u body lines, %zu bytes: %u reads, %u seeks (%zu windows of 4096 bytes)\n",
+        static_cast<unsigned>(document.bodyLineCount()), content.size(), fs.readCalls, fs.seekCalls,
+        windows);
     // Each refill starts at a line start, so a window holds a little less
     // than 4096 bytes of whole lines; one read per line would be 5997.
     EXPECT_LE(fs.readCalls, windows + windows / 8 + 1);
@@ -198,7 +201,11 @@ TEST_F(PageDocumentTest, OpeningScansInChunks) {
 }
 
 TEST_F(PageDocumentTest, MarksLinkLines) {
-    ASSERT_TRUE(openPage("L=7 #42\n\nplain\n\x02" "7\x03" "Home\x04" " more\nplain\nx\x02\n"));
+    ASSERT_TRUE(
+        openPage("L=7 #42\n\nplain\n\x02"
+                 "7\x03"
+                 "Home\x04"
+                 " more\nplain\nx\x02\n"));
     EXPECT_FALSE(document.bodyLineHasLink(0));
     EXPECT_TRUE(document.bodyLineHasLink(1));
     EXPECT_FALSE(document.bodyLineHasLink(2));
@@ -208,17 +215,16 @@ TEST_F(PageDocumentTest, MarksLinkLines) {
 }
 
 TEST_F(PageDocumentTest, LooksUpLinkTargets) {
-    ASSERT_TRUE(openPage("TITLE=Links\nL=7 #42\nL=8\nL=9 https://x.example/a b\nL=+10 #5\n\nL=11 #1\n"));
+    ASSERT_TRUE(
+        openPage("TITLE=Links\nL=7 #42\nL=8\nL=9 https://x.example/a b\nL=+10 #5\n\nL=11 #1\n"));
     const struct {
         uint16_t number;
         bool found;
         const char* target;
     } cases[] = {
-        {7, true, "#42"},
-        {8, false, ""},
-        {9, true, "https://x.example/a b"},
-        {10, true, "#5"},     // the usual conversion takes a sign
-        {11, false, ""},      // L= lines in the body are no targets
+        {7, true, "#42"}, {8, false, ""}, {9, true, "https://x.example/a b"},
+        {10, true, "#5"},  // the usual conversion takes a sign
+        {11, false, ""},   // L= lines in the body are no targets
         {12, false, ""},
     };
     for (const auto& c : cases) {

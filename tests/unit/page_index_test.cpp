@@ -45,14 +45,15 @@ TEST_F(PageIndexTest, ReadsTheFieldsOfALine) {
 
 TEST_F(PageIndexTest, SkipsMalformedLinesAndKeepsTheRest) {
     const std::string content =
-        "\xEF\xBB\xBF" "1\t0\t0\t0\tEN\t/bom\tBOM makes the number 0\n"
+        "\xEF\xBB\xBF"
+        "1\t0\t0\t0\tEN\t/bom\tBOM makes the number 0\n"
         "2\t0\t0\t0\tEN\t/six fields only\n"
         "0\t0\t0\t0\tEN\t/zero\tZero\n"
         "abc\t0\t0\t0\tEN\t/text\tNot a number\n"
         "\r\n\r\n\n"
         "3\t0\t2\t0\tHU\t/tab\tA\tB\r\n"
         "65539\t70000\t257\t5\t\t\t\n"
-        "4\t0\t0\t0\tEN\t /blank\t Title ";   // no final line end
+        "4\t0\t0\t0\tEN\t /blank\t Title ";  // no final line end
     ASSERT_EQ(3, load(content));
     EXPECT_EQ(3, index.entry(0).number);
     EXPECT_STREQ("A\tB", index.entry(0).title) << "the title keeps its TAB";
@@ -109,8 +110,8 @@ TEST(FormatDateTest, GivesTheCivilDate) {
         uint32_t seconds;
         const char* date;
     } cases[] = {
-        {0, "1970-01-01"},          {86399, "1970-01-01"},      {86400, "1970-01-02"},
-        {951782400, "2000-02-29"},  {951868800, "2000-03-01"},  {946684799, "1999-12-31"},
+        {0, "1970-01-01"},          {86399, "1970-01-01"},       {86400, "1970-01-02"},
+        {951782400, "2000-02-29"},  {951868800, "2000-03-01"},   {946684799, "1999-12-31"},
         {1700000000, "2023-11-14"}, {4107542400u, "2100-03-01"}, {4294967295u, "2106-02-07"},
     };
     for (const auto& c : cases) {
@@ -126,7 +127,8 @@ TEST(PageFileNameTest, NamesThePageFile) {
     const struct {
         uint16_t number;
         const char* name;
-    } cases[] = {{1, "P0000001.TXT"}, {42, "P0000042.TXT"}, {65535, "P0065535.TXT"}, {0, "P0000000.TXT"}};
+    } cases[] = {
+        {1, "P0000001.TXT"}, {42, "P0000042.TXT"}, {65535, "P0065535.TXT"}, {0, "P0000000.TXT"}};
     for (const auto& c : cases) {
         char out[pageFileNameSize + 1];
         std::memset(out, '#', sizeof out);
@@ -148,13 +150,13 @@ TEST(TextContainsFoldedTest, MatchesWithoutCaseAndAccents) {
         {"", "a", 437, false},
         {"Menu", "men", 437, true},
         {"Hallo", "LLO", 437, true},
-        {"Hallo", "llox", 437, false},       // the text ends first
-        {"aab", "ab", 437, true},            // a partial match at 0 does not hide the one at 1
-        {"K\x84se", "kase", 437, true},      // a-diaeresis folds to A
-        {"\x8E", "a", 437, true},            // A-diaeresis as well
-        {"Sz\x8Bl", "SZOL", 852, true},      // o-double-acute in 852
-        {"Sz\x8Bl", "SZOL", 437, false},     // the same byte is i-diaeresis in 437
-        {"\x91", "A", 437, false},           // ae has no decomposition
+        {"Hallo", "llox", 437, false},    // the text ends first
+        {"aab", "ab", 437, true},         // a partial match at 0 does not hide the one at 1
+        {"K\x84se", "kase", 437, true},   // a-diaeresis folds to A
+        {"\x8E", "a", 437, true},         // A-diaeresis as well
+        {"Sz\x8Bl", "SZOL", 852, true},   // o-double-acute in 852
+        {"Sz\x8Bl", "SZOL", 437, false},  // the same byte is i-diaeresis in 437
+        {"\x91", "A", 437, false},        // ae has no decomposition
         {"/dos/zorda", "DOS/Z", 437, true},
     };
     for (const auto& c : cases) {

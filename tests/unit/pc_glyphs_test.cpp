@@ -1,7 +1,7 @@
 // The glyphs of the PC's code pages and how the console shows a byte on a
 // UTF-8 terminal.
-#include "platform/machine/posix/pc_console_text.h"
 #include "platform/machine/posix/pc_glyphs.h"
+#include "platform/machine/posix/pc_console_text.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +22,18 @@ TEST(PcConsoleText, BytesBecomeTheirGlyphsExceptTheConsoleControls) {
         {437, 0x07, "\a"},
         {437, 0x08, "\b"},
         {437, 0x00, " "},
-        {437, 0x01, "\xE2\x98\xBA"},   // ☺
-        {437, 0x10, "\xE2\x96\xBA"},   // ►
-        {437, 0x1A, "\xE2\x86\x92"},   // →
-        {437, 0x1B, "\xE2\x86\x90"},   // ←, never an escape sequence
-        {437, 0x7F, "\xE2\x8C\x82"},   // ⌂
-        {437, 0x80, "\xC3\x87"},       // Ç
-        {437, 0x85, "\xC3\xA0"},       // à
-        {852, 0x85, "\xC5\xAF"},       // ů
-        {852, 0xA5, "\xC4\x85"},       // ą
-        {437, 0xDB, "\xE2\x96\x88"},   // █
-        {852, 0x10, "\xE2\x96\xBA"},   // the control glyphs are the same in 852
-        {437, 0xFF, "\xC2\xA0"},       // no-break space
+        {437, 0x01, "\xE2\x98\xBA"},  // ☺
+        {437, 0x10, "\xE2\x96\xBA"},  // ►
+        {437, 0x1A, "\xE2\x86\x92"},  // →
+        {437, 0x1B, "\xE2\x86\x90"},  // ←, never an escape sequence
+        {437, 0x7F, "\xE2\x8C\x82"},  // ⌂
+        {437, 0x80, "\xC3\x87"},      // Ç
+        {437, 0x85, "\xC3\xA0"},      // à
+        {852, 0x85, "\xC5\xAF"},      // ů
+        {852, 0xA5, "\xC4\x85"},      // ą
+        {437, 0xDB, "\xE2\x96\x88"},  // █
+        {852, 0x10, "\xE2\x96\xBA"},  // the control glyphs are the same in 852
+        {437, 0xFF, "\xC2\xA0"},      // no-break space
     };
     for (const Case& c : cases) {
         char out[3];
@@ -55,16 +55,14 @@ TEST(PcGlyphs, EveryPrintableGlyphLeadsBackToItsByte) {
         uint16_t codePoint;
         int16_t byte;
     } cases[] = {
-        {437, 0x00A7, 0x15},   // § only in the control range of 437
-        {852, 0x00A7, 0xF5},   // 852 has it as a character too, which wins
-        {437, 0x25BA, 0x10},
-        {437, 0x0105, -1},     // ą is not in 437
-        {852, 0x0105, 0xA5},
-        {437, 0x0000, -1},
-        {437, 0x20AC, -1},
+        {437, 0x00A7, 0x15},                     // § only in the control range of 437
+        {852, 0x00A7, 0xF5},                     // 852 has it as a character too, which wins
+        {437, 0x25BA, 0x10}, {437, 0x0105, -1},  // ą is not in 437
+        {852, 0x0105, 0xA5}, {437, 0x0000, -1}, {437, 0x20AC, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.byte, pcByteForGlyphIn(c.codePage, c.codePoint)) << c.codePage << " " << c.codePoint;
+        EXPECT_EQ(c.byte, pcByteForGlyphIn(c.codePage, c.codePoint))
+            << c.codePage << " " << c.codePoint;
     }
     // The active code page is one of the two, and its tables are the ones used.
     uint16_t active = pcActiveCodePage();

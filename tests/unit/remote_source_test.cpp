@@ -47,9 +47,11 @@ protected:
     ~RemoteSourceTest() override {
         // Checked without printing what was found.
         for (const std::string& line : status.lines) {
-            EXPECT_TRUE(line.find(password) == std::string::npos) << "a status line holds the password";
+            EXPECT_TRUE(line.find(password) == std::string::npos)
+                << "a status line holds the password";
         }
-        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr) << "the error text holds the password";
+        EXPECT_TRUE(std::strstr(error.text(), password) == nullptr)
+            << "the error text holds the password";
     }
 
     // A server that lets the reader in and then answers the given lines.
@@ -62,8 +64,11 @@ protected:
     }
 
     // PASV and RETR for one file, with the data connection that brings it.
-    static void serveFile(ScriptedNetwork& network, ScriptedConnection& control, const std::string& body) {
-        control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("150 Opening").line("226 Done");
+    static void serveFile(ScriptedNetwork& network, ScriptedConnection& control,
+                          const std::string& body) {
+        control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+            .answer("150 Opening")
+            .line("226 Done");
         network.expectConnection().data(body).closeByPeer();
     }
 
@@ -80,7 +85,8 @@ TEST_F(RemoteSourceTest, FirstConnectResolvesAndLaterOnesOnlyConnect) {
     session().answer("221 Bye");
 
     ASSERT_TRUE(source.connect()) << error.text();
-    EXPECT_EQ(status.lines, (std::vector<std::string>{"Resolving ftp.example.org", "Connecting to ftp.example.org"}));
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"Resolving ftp.example.org",
+                                                      "Connecting to ftp.example.org"}));
     EXPECT_EQ(net.resolvedName, "ftp.example.org");
     EXPECT_EQ(net.connection(0).port, 2121);
     EXPECT_EQ(std::memcmp(net.connection(0).address, net.resolvedAddress, 4), 0);
@@ -128,7 +134,11 @@ TEST_F(RemoteSourceTest, UnresolvedServerStopsTheNetworkAgain) {
 }
 
 TEST_F(RemoteSourceTest, FailedLoginKeepsTheNetworkStarted) {
-    net.expectConnection().line("220 Hi").answer("331 Password").answer("530 Login incorrect.").answer("221 Bye");
+    net.expectConnection()
+        .line("220 Hi")
+        .answer("331 Password")
+        .answer("530 Login incorrect.")
+        .answer("221 Bye");
     session();
     EXPECT_FALSE(source.connect());
     EXPECT_STREQ(error.text(), "Login failed: 530 Login incorrect.");
@@ -140,7 +150,8 @@ TEST_F(RemoteSourceTest, FailedLoginKeepsTheNetworkStarted) {
 
 TEST_F(RemoteSourceTest, MissingFileIsNamedWithItsFullPath) {
     ScriptedConnection& control = session();
-    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("550 WIKI.INI: No such file");
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("550 WIKI.INI: No such file");
     net.expectConnection();
     ASSERT_TRUE(source.connect());
     char text[64];
@@ -168,7 +179,8 @@ struct RemotePathCase {
     const char* retr;
 };
 
-class RemotePathTest : public RemoteSourceTest, public ::testing::WithParamInterface<RemotePathCase> {};
+class RemotePathTest : public RemoteSourceTest,
+                       public ::testing::WithParamInterface<RemotePathCase> {};
 
 TEST_P(RemotePathTest, FolderAndNameMakeTheRetrPath) {
     const RemotePathCase& c = GetParam();
@@ -183,11 +195,14 @@ TEST_P(RemotePathTest, FolderAndNameMakeTheRetrPath) {
 
 const RemotePathCase remotePathCases[] = {
     {"EmptyFolderStillGivesALeadingSlash", "", "WIKI.INI", "RETR /WIKI.INI"},
-    {"FolderWithTrailingSlashIsNotDoubled", "/pub/wiki/", "EN/INDEX.TXT", "RETR /pub/wiki/EN/INDEX.TXT"},
+    {"FolderWithTrailingSlashIsNotDoubled", "/pub/wiki/", "EN/INDEX.TXT",
+     "RETR /pub/wiki/EN/INDEX.TXT"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RemotePathTest, ::testing::ValuesIn(remotePathCases),
-                         [](const ::testing::TestParamInfo<RemotePathCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RemotePathCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(RemoteSourceTest, OverlongNameIsCutToThePathBuffer) {
     std::string folder(79, 'f');
@@ -201,7 +216,8 @@ TEST_F(RemoteSourceTest, OverlongNameIsCutToThePathBuffer) {
     EXPECT_EQ(source.fetchText(name.c_str(), text, sizeof text), RemoteSource::refused);
     std::string path = folder + "/" + name;
     EXPECT_EQ(control.sentLines().back(), "RETR " + path.substr(0, 159));
-    EXPECT_EQ(std::string(error.text()), (path.substr(0, 159) + " is not on the server").substr(0, 79));
+    EXPECT_EQ(std::string(error.text()),
+              (path.substr(0, 159) + " is not on the server").substr(0, 79));
 }
 
 TEST_F(RemoteSourceTest, FailedTransferGivesTwo) {
@@ -216,7 +232,9 @@ TEST_F(RemoteSourceTest, FailedTransferGivesTwo) {
 
 TEST_F(RemoteSourceTest, DownloadReportsItsBytesUnderTheLabel) {
     ScriptedConnection& control = session();
-    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("150 Opening").line("226 Done");
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("150 Opening")
+        .line("226 Done");
     ScriptedConnection& data = net.expectConnection();
     for (int i = 0; i < 8; ++i) {
         data.data(std::string(1000, 'p'));
@@ -253,7 +271,9 @@ TEST_F(RemoteSourceTest, ShutdownAndDisconnectWithoutConnectDoNothing) {
 
 TEST_F(RemoteSourceTest, CtrlBreakEndsOnlyTheOperationItWasPressedIn) {
     ScriptedConnection& first = session();
-    first.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("150 Opening").line("226 Done");
+    first.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("150 Opening")
+        .line("226 Done");
     first.answer("221 Bye");
     net.expectConnection().data("par").pressBreak().data("tial").closeByPeer();
     ScriptedConnection& second = session();
@@ -280,7 +300,9 @@ TEST_F(RemoteSourceTest, CtrlBreakDuringAnOperationIsNotForgottenWithinIt) {
     // Pressed while the files of one connection are fetched: the fetches
     // after it on the same connection fail too.
     ScriptedConnection& control = session();
-    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("150 Opening").line("226 Done");
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("150 Opening")
+        .line("226 Done");
     net.expectConnection().data("a").pressBreak().data("b").closeByPeer();
     ASSERT_TRUE(source.connect());
     char text[16];

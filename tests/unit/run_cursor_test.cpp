@@ -1,6 +1,6 @@
 // The markup of body lines: runs, link spans and plain text.
-#include "store/link_span.h"
 #include "store/run_cursor.h"
+#include "store/link_span.h"
 
 #include <gtest/gtest.h>
 
@@ -28,19 +28,46 @@ TEST(RunCursorTest, SplitsALineIntoRuns) {
     } cases[] = {
         {"", ""},
         {"plain text", "plain text|0|0|0;"},
-        {"\x02" "7\x03" "Home\x04" " more", "Home|0|0|7; more|4|0|0;"},
-        {"\x01" "bWord\x01" "0 rest", "Word|0|b|0; rest|4|0|0;"},
-        {"a\x01" "h\x02" "12\x03" "b\x01" "ic\x04" "d", "a|0|0|0;b|1|h|12;c|2|i|12;d|3|i|0;"},
+        {"\x02"
+         "7\x03"
+         "Home\x04"
+         " more",
+         "Home|0|0|7; more|4|0|0;"},
+        {"\x01"
+         "bWord\x01"
+         "0 rest",
+         "Word|0|b|0; rest|4|0|0;"},
+        {"a\x01"
+         "h\x02"
+         "12\x03"
+         "b\x01"
+         "ic\x04"
+         "d",
+         "a|0|0|0;b|1|h|12;c|2|i|12;d|3|i|0;"},
         // Everything between 0x02 and 0x03 is the link number's.
-        {"\x02" "5 junk\x03" "x", "x|0|0|5;"},
-        {"\x02" "x\x03" "T", "T|0|0|0;"},
-        {"\x02" "12abc", ""},
-        {"\x01" "b\x04", ""},
+        {"\x02"
+         "5 junk\x03"
+         "x",
+         "x|0|0|5;"},
+        {"\x02"
+         "x\x03"
+         "T",
+         "T|0|0|0;"},
+        {"\x02"
+         "12abc",
+         ""},
+        {"\x01"
+         "b\x04",
+         ""},
         // Stray control bytes are skipped, not shown and not counted.
-        {"ab\x03" "cd", "ab|0|0|0;cd|2|0|0;"},
+        {"ab\x03"
+         "cd",
+         "ab|0|0|0;cd|2|0|0;"},
         {"ab\x01", "ab|0|0|0;"},
         {"\x03\x03", ""},
-        {"\x01\x01" "x", "x|0|\x01|0;"},
+        {"\x01\x01"
+         "x",
+         "x|0|\x01|0;"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.runs, runsOf(c.line)) << "line of " << std::strlen(c.line) << " bytes";
@@ -48,7 +75,11 @@ TEST(RunCursorTest, SplitsALineIntoRuns) {
 }
 
 TEST(RunCursorTest, EveryLineStartsInStyleZeroWithoutALink) {
-    const char* first = "\x01" "b\x02" "3\x03" "open";
+    const char* first =
+        "\x01"
+        "b\x02"
+        "3\x03"
+        "open";
     RunCursor a(first);
     TextRun run;
     ASSERT_TRUE(nextRun(a, run));
@@ -96,7 +127,14 @@ TEST(RunCursorTest, WalkEndsWhateverTheLineHolds) {
 
 // Links at columns 3 and 20: "abc", link 1 "link1" (3..7), twelve bytes
 // of text, link 2 "two" at 20, "end".
-const char* const twoLinks = "abc\x02" "1\x03" "link1\x04" "............\x02" "2\x03" "two\x04" "end";
+const char* const twoLinks =
+    "abc\x02"
+    "1\x03"
+    "link1\x04"
+    "............\x02"
+    "2\x03"
+    "two\x04"
+    "end";
 
 TEST(LinkSpanTest, FindsTheLinkFromAColumn) {
     const struct {
@@ -104,7 +142,8 @@ TEST(LinkSpanTest, FindsTheLinkFromAColumn) {
         bool found;
         uint16_t at;
         uint16_t number;
-    } cases[] = {{0, true, 3, 1}, {3, true, 3, 1}, {4, true, 20, 2}, {20, true, 20, 2}, {21, false, 0, 0}};
+    } cases[] = {
+        {0, true, 3, 1}, {3, true, 3, 1}, {4, true, 20, 2}, {20, true, 20, 2}, {21, false, 0, 0}};
     for (const auto& c : cases) {
         LinkSpan span = {99, 99, 99};
         ASSERT_EQ(c.found, findLinkFrom(twoLinks, c.column, span)) << c.column;
@@ -121,7 +160,8 @@ TEST(LinkSpanTest, FindsTheLinkBeforeAColumn) {
         uint16_t column;
         bool found;
         uint16_t at;
-    } cases[] = {{20, true, 3}, {21, true, 20}, {100, true, 20}, {4, true, 3}, {3, false, 0}, {0, false, 0}};
+    } cases[] = {{20, true, 3}, {21, true, 20}, {100, true, 20},
+                 {4, true, 3},  {3, false, 0},  {0, false, 0}};
     for (const auto& c : cases) {
         LinkSpan span = {99, 99, 99};
         ASSERT_EQ(c.found, findLinkBefore(twoLinks, c.column, span)) << c.column;
@@ -140,15 +180,39 @@ TEST(LinkSpanTest, AdjacentRunsOfOneLinkAreOneSpan) {
         uint16_t number;
     } cases[] = {
         // Same link, the style changes inside it.
-        {"\x02" "5\x03" "ab\x01" "bcd\x04" "xy", 0, 0, 4, 5},
+        {"\x02"
+         "5\x03"
+         "ab\x01"
+         "bcd\x04"
+         "xy",
+         0, 0, 4, 5},
         // Closed and opened again at once: still one span.
-        {"\x02" "1\x03" "ab\x04\x02" "1\x03" "cd", 0, 0, 4, 1},
+        {"\x02"
+         "1\x03"
+         "ab\x04\x02"
+         "1\x03"
+         "cd",
+         0, 0, 4, 1},
         // A different link right after it is a span of its own.
-        {"\x02" "1\x03" "ab\x02" "2\x03" "cd", 1, 2, 2, 2},
+        {"\x02"
+         "1\x03"
+         "ab\x02"
+         "2\x03"
+         "cd",
+         1, 2, 2, 2},
         // Text between two parts of the same link separates them.
-        {"\x02" "1\x03" "ab\x04" "x\x02" "1\x03" "cd", 1, 3, 2, 1},
+        {"\x02"
+         "1\x03"
+         "ab\x04"
+         "x\x02"
+         "1\x03"
+         "cd",
+         1, 3, 2, 1},
         // A link that runs to the end of the line.
-        {"xy\x02" "9\x03" "tail", 0, 2, 4, 9},
+        {"xy\x02"
+         "9\x03"
+         "tail",
+         0, 2, 4, 9},
     };
     for (const auto& c : cases) {
         LinkSpan span;
@@ -158,7 +222,10 @@ TEST(LinkSpanTest, AdjacentRunsOfOneLinkAreOneSpan) {
         EXPECT_EQ(c.number, span.number);
     }
     LinkSpan span;
-    EXPECT_FALSE(findLinkFrom("no links \x01" "b here", 0, span));
+    EXPECT_FALSE(
+        findLinkFrom("no links \x01"
+                     "b here",
+                     0, span));
     EXPECT_FALSE(findLinkBefore("no links", 50, span));
 }
 
@@ -170,10 +237,18 @@ TEST(PlainTextTest, StripsTheCodesAndCuts) {
     } cases[] = {
         {twoLinks, 100, "abclink1............twoend"},
         {twoLinks, 5, "abcl"},
-        {"\x01" "bab\x01" "0cd", 5, "abcd"},
-        {"\x01" "bab\x01" "0cd", 4, "abc"},
+        {"\x01"
+         "bab\x01"
+         "0cd",
+         5, "abcd"},
+        {"\x01"
+         "bab\x01"
+         "0cd",
+         4, "abc"},
         {"abc", 1, ""},
-        {"\x02" "12\x03\x04\x03", 10, ""},
+        {"\x02"
+         "12\x03\x04\x03",
+         10, ""},
     };
     for (const auto& c : cases) {
         char out[128];

@@ -146,7 +146,8 @@ struct Machine {
 };
 
 TEST(Run, HelpRequestsPrintTheUsageEvenWithABrokenSettingsFile) {
-    const std::vector<std::string> requests[] = {{"/?"}, {"-h"}, {"-H", "ANYTHING"}, {"/?", "SYNC"}};
+    const std::vector<std::string> requests[] = {
+        {"/?"}, {"-h"}, {"-H", "ANYTHING"}, {"/?", "SYNC"}};
     for (const std::vector<std::string>& request : requests) {
         Machine machine;
         machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", "CODEPAGE=850\n");
@@ -158,8 +159,8 @@ TEST(Run, HelpRequestsPrintTheUsageEvenWithABrokenSettingsFile) {
 }
 
 TEST(Run, AnythingElseThatIsNoCommandPrintsTheUsageAndFails) {
-    const std::vector<std::string> requests[] = {{"/h"}, {"-help"}, {"SYNC", "EN", "X"}, {"SHOW"},
-                                                 {"LIST"}};
+    const std::vector<std::string> requests[] = {
+        {"/h"}, {"-help"}, {"SYNC", "EN", "X"}, {"SHOW"}, {"LIST"}};
     for (const std::vector<std::string>& request : requests) {
         Machine machine;
         CountingAllocator allocator;
@@ -233,7 +234,8 @@ TEST(Run, SettingsFilesOfAnyBytesNeverBreakTheStart) {
         std::string(3000, 'A'),
         std::string(3000, '='),
         nul,
-        "PORT=21\x1A" "CODEPAGE=850\n",
+        "PORT=21\x1A"
+        "CODEPAGE=850\n",
         std::string(2047, 'K') + "\nCODEPAGE=850\n",
     };
     for (const std::string& content : files) {
@@ -314,7 +316,8 @@ TEST(ProgramFolder, AFolderTooLongForThePathsIsRefusedClearly) {
     // A program path too long for the folder buffer is not cut at some
     // earlier backslash (that would name another folder): it is kept too
     // long, and refused as above.
-    std::string path = "C:\\" + std::string(60, 'D') + "\\" + std::string(60, 'E') + "\\QUARVEL.EXE";
+    std::string path =
+        "C:\\" + std::string(60, 'D') + "\\" + std::string(60, 'E') + "\\QUARVEL.EXE";
     char folder[128];
     findProgramFolder(path.c_str(), "C:\\", folder, sizeof folder);
     EXPECT_GT(std::strlen(folder), 115u);

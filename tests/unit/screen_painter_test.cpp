@@ -14,16 +14,14 @@ protected:
     ScreenPainter painter;
 };
 
-TEST_F(ScreenPainterTest, CellIndexIsRowTimesEightyPlusColumn)
-{
+TEST_F(ScreenPainterTest, CellIndexIsRowTimesEightyPlusColumn) {
     EXPECT_EQ(0, painter.cellIndex(0, 0));
     EXPECT_EQ(79, painter.cellIndex(0, 79));
     EXPECT_EQ(80, painter.cellIndex(1, 0));
     EXPECT_EQ(1999, painter.cellIndex(24, 79));
 }
 
-TEST_F(ScreenPainterTest, PutTextStopsAtTheLimitAndRunsIntoTheNextRow)
-{
+TEST_F(ScreenPainterTest, PutTextStopsAtTheLimitAndRunsIntoTheNextRow) {
     int16_t next = painter.putText(painter.cellIndex(2, 77), "abcdefgh", 5, 0x1E);
     EXPECT_EQ(painter.cellIndex(3, 2), next);
     EXPECT_EQ("abc", screen.textAt(2, 77, 3));
@@ -35,8 +33,7 @@ TEST_F(ScreenPainterTest, PutTextStopsAtTheLimitAndRunsIntoTheNextRow)
     EXPECT_EQ("xy.", screen.textAt(5, 0, 3));
 }
 
-TEST_F(ScreenPainterTest, FillBlankCoversTheHalfOpenRange)
-{
+TEST_F(ScreenPainterTest, FillBlankCoversTheHalfOpenRange) {
     painter.fillBlank(painter.cellIndex(4, 10), painter.cellIndex(4, 13), 0x4F);
     EXPECT_EQ(".   .", screen.textAt(4, 9, 5));
     EXPECT_EQ(0x00, screen.attrAt(4, 9));
@@ -48,18 +45,16 @@ struct FieldCase {
     int16_t column;
     const char* text;
     int16_t width;
-    const char* expected;   // columns 70..79 of row 3 afterwards
+    const char* expected;  // columns 70..79 of row 3 afterwards
 };
 
-TEST_F(ScreenPainterTest, PutFieldWritesExactlyItsWidthAndNeverWraps)
-{
+TEST_F(ScreenPainterTest, PutFieldWritesExactlyItsWidthAndNeverWraps) {
     const FieldCase cases[] = {
-        {75, "abcdefgh", 8, ".....abcde"},   // cut at the right edge
-        {72, "ab", 6, "..ab    .."},         // blanks after a short text
-        {70, "abcdef", 3, "abc......."},      // text cut at the width
-        {72, "abc", 0, ".........."},         // nothing at all
-        {72, "abc", -4, ".........."},
-        {79, "", 1, "......... "},
+        {75, "abcdefgh", 8, ".....abcde"},  // cut at the right edge
+        {72, "ab", 6, "..ab    .."},        // blanks after a short text
+        {70, "abcdef", 3, "abc......."},    // text cut at the width
+        {72, "abc", 0, ".........."},       // nothing at all
+        {72, "abc", -4, ".........."},     {79, "", 1, "......... "},
     };
     for (const FieldCase& c : cases) {
         screen.fill('.', 0x00);
@@ -74,8 +69,7 @@ TEST_F(ScreenPainterTest, PutFieldWritesExactlyItsWidthAndNeverWraps)
     EXPECT_EQ(0x00, screen.attrAt(3, 74));
 }
 
-TEST_F(ScreenPainterTest, LegendMarksKeyNamesInRed)
-{
+TEST_F(ScreenPainterTest, LegendMarksKeyNamesInRed) {
     int16_t next = painter.putLegend(painter.cellIndex(24, 0), " ~Esc~ Quit");
     EXPECT_EQ(painter.cellIndex(24, 9), next);
     EXPECT_EQ(" Esc Quit.", screen.textAt(24, 0, 10));
@@ -84,8 +78,7 @@ TEST_F(ScreenPainterTest, LegendMarksKeyNamesInRed)
         EXPECT_EQ(expected[column], screen.attrAt(24, column)) << "column " << column;
 }
 
-TEST_F(ScreenPainterTest, LegendWithAnOddTildeDrawsTheRestInRed)
-{
+TEST_F(ScreenPainterTest, LegendWithAnOddTildeDrawsTheRestInRed) {
     painter.putLegend(painter.cellIndex(24, 0), "a~b~c~de");
     EXPECT_EQ("abcde", screen.textAt(24, 0, 5));
     EXPECT_EQ(0x70, screen.attrAt(24, 0));
@@ -95,8 +88,7 @@ TEST_F(ScreenPainterTest, LegendWithAnOddTildeDrawsTheRestInRed)
     EXPECT_EQ(0x74, screen.attrAt(24, 4));
 }
 
-TEST_F(ScreenPainterTest, CellsOutsideTheScreenAreLeftToTheService)
-{
+TEST_F(ScreenPainterTest, CellsOutsideTheScreenAreLeftToTheService) {
     painter.putText(painter.cellIndex(24, 78), "abcd", 4, 0x07);
     EXPECT_EQ("ab", screen.textAt(24, 78, 2));
     EXPECT_EQ(2, screen.outsideWrites());
@@ -104,11 +96,10 @@ TEST_F(ScreenPainterTest, CellsOutsideTheScreenAreLeftToTheService)
     EXPECT_EQ(3, screen.outsideWrites());
 }
 
-TEST_F(ScreenPainterTest, PresentReachesTheService)
-{
+TEST_F(ScreenPainterTest, PresentReachesTheService) {
     long before = screen.presents();
     painter.present();
     EXPECT_EQ(before + 1, screen.presents());
 }
 
-}
+}  // namespace

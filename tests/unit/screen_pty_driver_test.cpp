@@ -17,7 +17,8 @@ namespace {
 
 void putText(DosScreen& screen, int row, int column, const char* text, uint8_t attribute) {
     for (; *text != '\0'; ++text, ++column) {
-        screen.putCell(static_cast<uint16_t>(row * 80 + column), static_cast<uint8_t>(*text), attribute);
+        screen.putCell(static_cast<uint16_t>(row * 80 + column), static_cast<uint8_t>(*text),
+                       attribute);
     }
 }
 
@@ -79,13 +80,13 @@ TEST(ScreenPtyDriver, DrawsAndEchoesKeys) {
         snprintf(line, sizeof line, "%04X", key);
         putText(screen, 8 + static_cast<int>(count % 10), 0, line, 0x07);
         screen.present();
-        if (key == 0x1051) {   // Q
+        if (key == 0x1051) {  // Q
             break;
         }
-        if (key == 0x2E43) {   // C
+        if (key == 0x2E43) {  // C
             biosSetCursorShape(cursorShapeColour);
             screen.setCursor(7, 40);
-        } else if (key == 0x2348) {   // H
+        } else if (key == 0x2348) {  // H
             screen.hideCursor();
         }
     }

@@ -22,17 +22,23 @@ TEST(Settings, DefaultsStandWithoutAFile) {
 
 struct TextCase {
     const char* file;
-    const char* field;   // which field to look at
+    const char* field;  // which field to look at
     const char* expected;
 };
 
 std::string fieldOf(const Settings& s, const std::string& field) {
-    if (field == "server") return s.server;
-    if (field == "user") return s.user;
-    if (field == "password") return s.password;
-    if (field == "path") return s.path;
-    if (field == "lang") return s.lang;
-    if (field == "cache") return s.cache;
+    if (field == "server")
+        return s.server;
+    if (field == "user")
+        return s.user;
+    if (field == "password")
+        return s.password;
+    if (field == "path")
+        return s.path;
+    if (field == "lang")
+        return s.lang;
+    if (field == "cache")
+        return s.cache;
     return "?";
 }
 
@@ -68,8 +74,8 @@ TEST(Settings, Numbers) {
         const char* file;
         uint16_t port;
     } const cases[] = {
-        {"  port = 2121  \n", 2121}, {"PORT=\n", 0},        {"PORT=65535\n", 65535},
-        {"PORT=-1\n", 65535},        {"PORT=21 x\n", 21},   {"PORT=+80\n", 80},
+        {"  port = 2121  \n", 2121}, {"PORT=\n", 0},      {"PORT=65535\n", 65535},
+        {"PORT=-1\n", 65535},        {"PORT=21 x\n", 21}, {"PORT=+80\n", 80},
         {"PORT=12345678\n", 54919},  // only "1234567" is read; it wraps in 16 bits
     };
     for (const Case& c : cases) {

@@ -9,8 +9,7 @@
 
 namespace {
 
-TEST(MemorySink, KeepsCapacityLessOneAndNeverFails)
-{
+TEST(MemorySink, KeepsCapacityLessOneAndNeverFails) {
     char buffer[512 + 8];
     memset(buffer, 'X', sizeof buffer);
     MemorySink sink(buffer, 512);
@@ -28,14 +27,13 @@ TEST(MemorySink, KeepsCapacityLessOneAndNeverFails)
     EXPECT_EQ('a', buffer[199]);
     EXPECT_EQ('b', buffer[200]);
     EXPECT_EQ('c', buffer[510]);
-    EXPECT_EQ('X', buffer[512]);   // nothing beyond the capacity
+    EXPECT_EQ('X', buffer[512]);  // nothing beyond the capacity
     EXPECT_TRUE(sink.write(block, sizeof block, error));
     EXPECT_EQ(511, sink.usedBytes());
     EXPECT_FALSE(error.isSet());
 }
 
-TEST(MemorySink, TerminatesAfterEveryBlock)
-{
+TEST(MemorySink, TerminatesAfterEveryBlock) {
     char buffer[16];
     MemorySink sink(buffer, sizeof buffer);
     ErrorText error;
@@ -58,7 +56,7 @@ class FakeFiles : public FileSystem {
 public:
     std::string createdPath;
     std::string content;
-    int32_t room = 1 << 30;   // bytes the disk still takes
+    int32_t room = 1 << 30;  // bytes the disk still takes
     bool failCreate = false;
     bool failClose = false;
     int opened = 0;
@@ -68,8 +66,7 @@ public:
     bool find(const char*, uint16_t, FileEntry&) override { return false; }
     bool exists(const char*) override { return false; }
     int16_t openRead(const char*) override { return -1; }
-    int16_t create(const char* path) override
-    {
+    int16_t create(const char* path) override {
         if (failCreate)
             return -1;
         createdPath = path;
@@ -78,8 +75,7 @@ public:
         return 5;
     }
     int32_t read(int16_t, void*, uint16_t) override { return -1; }
-    int32_t write(int16_t handle, const void* data, uint16_t count) override
-    {
+    int32_t write(int16_t handle, const void* data, uint16_t count) override {
         if (handle != 5)
             return -1;
         int32_t taken = count < room ? count : room;
@@ -88,8 +84,7 @@ public:
         return taken;
     }
     bool seek(int16_t, uint32_t) override { return false; }
-    bool close(int16_t handle) override
-    {
+    bool close(int16_t handle) override {
         EXPECT_EQ(5, handle);
         ++closed;
         return !failClose;
@@ -101,12 +96,11 @@ public:
     bool clearAttributes(const char*) override { return false; }
 };
 
-TEST(FileSink, MeasuresWhatItWrites)
-{
+TEST(FileSink, MeasuresWhatItWrites) {
     FakeFiles files;
     FileSink sink(&files);
     EXPECT_FALSE(sink.isOpen());
-    EXPECT_TRUE(sink.close());   // nothing open: nothing to do
+    EXPECT_TRUE(sink.close());  // nothing open: nothing to do
     EXPECT_EQ(0, files.closed);
 
     ASSERT_TRUE(sink.open("C:\\CACHE\\EN\\_NEW.TMP"));
@@ -132,8 +126,7 @@ TEST(FileSink, MeasuresWhatItWrites)
     EXPECT_TRUE(sink.close());
 }
 
-TEST(FileSink, ShortWriteMeansDiskFull)
-{
+TEST(FileSink, ShortWriteMeansDiskFull) {
     FakeFiles files;
     files.room = 6;
     FileSink sink(&files);
@@ -149,8 +142,7 @@ TEST(FileSink, ShortWriteMeansDiskFull)
     EXPECT_TRUE(sink.close());
 }
 
-TEST(FileSink, FailuresOfCreateAndClose)
-{
+TEST(FileSink, FailuresOfCreateAndClose) {
     FakeFiles files;
     files.failCreate = true;
     FileSink sink(&files);
@@ -162,9 +154,9 @@ TEST(FileSink, FailuresOfCreateAndClose)
     files.failClose = true;
     ASSERT_TRUE(sink.open("OUT"));
     EXPECT_FALSE(sink.close());
-    EXPECT_FALSE(sink.isOpen());   // the handle is gone even when close failed
+    EXPECT_FALSE(sink.isOpen());  // the handle is gone even when close failed
     EXPECT_TRUE(sink.close());
     EXPECT_EQ(1, files.closed);
 }
 
-} // namespace
+}  // namespace

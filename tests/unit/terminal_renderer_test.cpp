@@ -105,13 +105,13 @@ TEST_F(TerminalRendererTest, PcColoursBecomeAnsiColours) {
         const char* sgr;
     };
     const Case cases[] = {
-        {0x07, "\x1b[0;37;40m"}, {0x08, "\x1b[0;90;40m"}, {0x0F, "\x1b[0;97;40m"},
-        {0x01, "\x1b[0;34;40m"}, {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"},
-        {0x04, "\x1b[0;31;40m"}, {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"},
-        {0x0E, "\x1b[0;93;40m"}, {0x09, "\x1b[0;94;40m"}, {0x0C, "\x1b[0;91;40m"},
-        {0x1F, "\x1b[0;97;44m"}, {0x4F, "\x1b[0;97;41m"}, {0x70, "\x1b[0;30;47m"},
-        {0x74, "\x1b[0;31;47m"}, {0x30, "\x1b[0;30;46m"}, {0x60, "\x1b[0;30;43m"},
-        {0x8F, "\x1b[0;5;97;40m"},   // the high bit blinks, as in the PC's text mode
+        {0x07, "\x1b[0;37;40m"},   {0x08, "\x1b[0;90;40m"}, {0x0F, "\x1b[0;97;40m"},
+        {0x01, "\x1b[0;34;40m"},   {0x02, "\x1b[0;32;40m"}, {0x03, "\x1b[0;36;40m"},
+        {0x04, "\x1b[0;31;40m"},   {0x05, "\x1b[0;35;40m"}, {0x06, "\x1b[0;33;40m"},
+        {0x0E, "\x1b[0;93;40m"},   {0x09, "\x1b[0;94;40m"}, {0x0C, "\x1b[0;91;40m"},
+        {0x1F, "\x1b[0;97;44m"},   {0x4F, "\x1b[0;97;41m"}, {0x70, "\x1b[0;30;47m"},
+        {0x74, "\x1b[0;31;47m"},   {0x30, "\x1b[0;30;46m"}, {0x60, "\x1b[0;30;43m"},
+        {0x8F, "\x1b[0;5;97;40m"},  // the high bit blinks, as in the PC's text mode
     };
     settle();
     for (const Case& c : cases) {
@@ -131,7 +131,7 @@ TEST_F(TerminalRendererTest, MonochromeShowsNormalInverseBrightUnderline) {
     };
     const Case cases[] = {
         {0x07, "\x1b[0m", 'm'},   {0x70, "\x1b[0;7m", 'm'}, {0x0F, "\x1b[0;1m", 'm'},
-        {0x01, "\x1b[0;4m", 'm'}, {0x00, "\x1b[0m", ' '},   // black on black hides
+        {0x01, "\x1b[0;4m", 'm'}, {0x00, "\x1b[0m", ' '},  // black on black hides
     };
     renderer.configure(80, 25, true, 437);
     settle();
@@ -158,15 +158,15 @@ TEST_F(TerminalRendererTest, BytesAreDrawnAsTheirPcGlyphs) {
         const char* utf8;
     };
     const Case cases[] = {
-        {0x10, 437, "\xe2\x96\xba"},   // ►
-        {0x1A, 437, "\xe2\x86\x92"},   // →
-        {0x1B, 437, "\xe2\x86\x90"},   // ← , not an ESC sent to the terminal
+        {0x10, 437, "\xe2\x96\xba"},  // ►
+        {0x1A, 437, "\xe2\x86\x92"},  // →
+        {0x1B, 437, "\xe2\x86\x90"},  // ← , not an ESC sent to the terminal
         {0x00, 437, " "},
-        {0xC4, 437, "\xe2\x94\x80"},   // ─
-        {0x82, 437, "\xc3\xa9"},       // é
-        {0x85, 437, "\xc3\xa0"},       // à
-        {0x85, 852, "\xc5\xaf"},       // ů
-        {0x8B, 852, "\xc5\x91"},       // ő
+        {0xC4, 437, "\xe2\x94\x80"},  // ─
+        {0x82, 437, "\xc3\xa9"},      // é
+        {0x85, 437, "\xc3\xa0"},      // à
+        {0x85, 852, "\xc5\xaf"},      // ů
+        {0x8B, 852, "\xc5\x91"},      // ő
         {'A', 852, "A"},
     };
     for (const Case& c : cases) {
@@ -257,13 +257,13 @@ TEST(TerminalColour, FromNoColorAndTerm) {
         bool colour;
     };
     const Case cases[] = {
-        {nullptr, "xterm-256color", true}, {nullptr, "linux", true},
+        {nullptr, "xterm-256color", true},  {nullptr, "linux", true},
         {nullptr, "screen-256color", true}, {nullptr, "tmux-256color", true},
         {nullptr, "vte-256color", true},    {"", "xterm", true},
-        {"1", "xterm-256color", false},    {"0", "xterm", false},
-        {nullptr, nullptr, false},         {nullptr, "", false},
-        {nullptr, "dumb", false},          {nullptr, "vt100", false},
-        {nullptr, "vt220", false},         {nullptr, "xterm-mono", false},
+        {"1", "xterm-256color", false},     {"0", "xterm", false},
+        {nullptr, nullptr, false},          {nullptr, "", false},
+        {nullptr, "dumb", false},           {nullptr, "vt100", false},
+        {nullptr, "vt220", false},          {nullptr, "xterm-mono", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.colour, terminalShowsColour(c.noColor, c.term))

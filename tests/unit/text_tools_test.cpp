@@ -1,5 +1,5 @@
-#include "text/path.h"
 #include "text/text_tools.h"
+#include "text/path.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ struct CompareCase {
     int16_t expected;
 };
 
-TEST(TextTools, CompareNoCaseFoldsAsciiOnly)
-{
+TEST(TextTools, CompareNoCaseFoldsAsciiOnly) {
     const CompareCase cases[] = {
         {"abc", "ABD", -1},
         {"ABC", "ab", 1},
@@ -27,21 +26,19 @@ TEST(TextTools, CompareNoCaseFoldsAsciiOnly)
         {"\x84", "\x8E", -1},
         {"\xE4", "\xC4", 1},
         {"\x80", "z", 1},
-        {"[", "a", 1},   // '[' sits after 'A'..'Z' once 'a' is folded to 'A'
+        {"[", "a", 1},  // '[' sits after 'A'..'Z' once 'a' is folded to 'A'
     };
     for (const CompareCase& c : cases)
         EXPECT_EQ(c.expected, compareNoCase(c.a, c.b)) << c.a << " / " << c.b;
 }
 
-TEST(TextTools, UpcaseChangesOnlyAsciiLetters)
-{
+TEST(TextTools, UpcaseChangesOnlyAsciiLetters) {
     char text[] = "abz AZ 09 {\x84\xE4}";
     upcase(text);
     EXPECT_STREQ("ABZ AZ 09 {\x84\xE4}", text);
 }
 
-TEST(TextTools, CopyBoundedCutsAndClearsTheRest)
-{
+TEST(TextTools, CopyBoundedCutsAndClearsTheRest) {
     char buffer[8];
     memset(buffer, 'X', sizeof buffer);
     copyBounded(buffer, "abc", sizeof buffer);
@@ -56,29 +53,27 @@ TEST(TextTools, CopyBoundedCutsAndClearsTheRest)
     memset(guarded, 'X', sizeof guarded);
     copyBounded(guarded, "long text", 4);
     EXPECT_STREQ("lon", guarded);
-    EXPECT_EQ('X', guarded[4]);   // nothing past the given size is touched
+    EXPECT_EQ('X', guarded[4]);  // nothing past the given size is touched
 
     copyBounded(guarded, "anything", 1);
     EXPECT_EQ('\0', guarded[0]);
 }
 
-TEST(TextTools, BlanksAreSpacesAndTabsOnly)
-{
+TEST(TextTools, BlanksAreSpacesAndTabsOnly) {
     const char text[] = " \t x \t\r";
     EXPECT_EQ(text + 3, skipBlanks(text));
-    EXPECT_EQ(text + 7, skipBlanks(text + 7));   // NUL stops it
+    EXPECT_EQ(text + 7, skipBlanks(text + 7));  // NUL stops it
     const char crFirst[] = "\r x";
     EXPECT_EQ(crFirst, skipBlanks(crFirst));
 
     const char value[] = "ab \t ";
     EXPECT_EQ(value + 2, trimEnd(value, value + 5));
     const char blanks[] = "   ";
-    EXPECT_EQ(blanks + 1, trimEnd(blanks + 1, blanks + 3));   // never before start
+    EXPECT_EQ(blanks + 1, trimEnd(blanks + 1, blanks + 3));  // never before start
     EXPECT_EQ(blanks, trimEnd(blanks, blanks));
 }
 
-TEST(TextTools, LineEndsAndByteOrderMark)
-{
+TEST(TextTools, LineEndsAndByteOrderMark) {
     const char ends[] = {'\0', '\r', '\n', 26};
     for (char ch : ends)
         EXPECT_TRUE(isLineEnd(ch)) << int(ch);
@@ -88,7 +83,9 @@ TEST(TextTools, LineEndsAndByteOrderMark)
 
     const char bom[] = "\xEF\xBB\xBFKEY";
     EXPECT_EQ(bom + 3, skipByteOrderMark(bom));
-    const char partial[] = "\xEF\xBB" "xKEY";
+    const char partial[] =
+        "\xEF\xBB"
+        "xKEY";
     EXPECT_EQ(partial, skipByteOrderMark(partial));
     const char shortText[] = "\xEF";
     EXPECT_EQ(shortText, skipByteOrderMark(shortText));
@@ -99,11 +96,10 @@ TEST(TextTools, LineEndsAndByteOrderMark)
 struct DecimalCase {
     const char* text;
     uint32_t value;
-    int consumed;   // characters up to the end position
+    int consumed;  // characters up to the end position
 };
 
-TEST(TextTools, ParseDecimalBehavesLikeAtol)
-{
+TEST(TextTools, ParseDecimalBehavesLikeAtol) {
     const DecimalCase cases[] = {
         {"42", 42, 2},
         {"  \t\r\n 17 rest", 17, 8},
@@ -112,13 +108,13 @@ TEST(TextTools, ParseDecimalBehavesLikeAtol)
         {"-0", 0, 2},
         {"0042x", 42, 4},
         {"4294967295", 4294967295u, 10},
-        {"4294967296", 0, 10},            // wraps in 32 bits
+        {"4294967296", 0, 10},  // wraps in 32 bits
         {"4294967297", 1, 10},
         {"", 0, 0},
         {"abc", 0, 0},
-        {"   ", 0, 0},                   // no digits: end stays at the start
+        {"   ", 0, 0},  // no digits: end stays at the start
         {"-", 0, 0},
-        {"+-3", 0, 0},                    // one sign only
+        {"+-3", 0, 0},  // one sign only
         {"- 3", 0, 0},
         {"12 34", 12, 2},
     };
@@ -137,8 +133,7 @@ struct HexCase {
     int consumed;
 };
 
-TEST(TextTools, ParseHex32ReadsDigitsAfterWhiteSpace)
-{
+TEST(TextTools, ParseHex32ReadsDigitsAfterWhiteSpace) {
     const HexCase cases[] = {
         {"cbf43926", true, 0xCBF43926u, 8},
         {"CBF43926 9 P0000001.TXT", true, 0xCBF43926u, 8},
@@ -167,8 +162,7 @@ struct JoinCase {
     const char* remote;
 };
 
-TEST(TextTools, JoinPathAddsOneSeparator)
-{
+TEST(TextTools, JoinPathAddsOneSeparator) {
     const JoinCase cases[] = {
         {"C:", "CACHE", "C:\\CACHE", "C:/CACHE"},
         {"C:\\", "CACHE", "C:\\CACHE", "C:\\/CACHE"},
@@ -191,8 +185,7 @@ TEST(TextTools, JoinPathAddsOneSeparator)
     }
 }
 
-TEST(TextTools, JoinPathInPlace)
-{
+TEST(TextTools, JoinPathInPlace) {
     char path[64] = "C:\\CACHE";
     joinPath(path, path, "EN");
     EXPECT_STREQ("C:\\CACHE\\EN", path);
@@ -208,7 +201,7 @@ TEST(TextTools, JoinPathInPlace)
     EXPECT_STREQ("a;b", mixed);
 }
 
-} // namespace
+}  // namespace
 
 #include "base/notify.h"
 
@@ -218,15 +211,13 @@ class Recorder : public StatusSink {
 public:
     std::string last;
     int calls = 0;
-    void status(const char* text) override
-    {
+    void status(const char* text) override {
         last = text;
         ++calls;
     }
 };
 
-TEST(Notify, FormatsAndCutsAt159Characters)
-{
+TEST(Notify, FormatsAndCutsAt159Characters) {
     Recorder sink;
     notify(sink, "Downloading %s %s", "EN", "P0000042.TXT");
     EXPECT_EQ("Downloading EN P0000042.TXT", sink.last);
@@ -238,4 +229,4 @@ TEST(Notify, FormatsAndCutsAt159Characters)
     EXPECT_EQ(2, sink.calls);
 }
 
-} // namespace
+}  // namespace

@@ -96,8 +96,8 @@ public:
 };
 
 std::string pageText(const char* title, int lines) {
-    std::string text = std::string("TITLE=") + title + "\nURL=https://wiki.example/" + title +
-                       "\n\n";
+    std::string text =
+        std::string("TITLE=") + title + "\nURL=https://wiki.example/" + title + "\n\n";
     for (int i = 0; i < lines; ++i) {
         text += "line " + std::to_string(i) + "\n";
     }
@@ -120,12 +120,12 @@ struct Export {
     uint32_t generation = 1;
     std::string languages = "EN";
     std::map<int, std::string> pages;
-    std::string wrongListLineFor;   // a page whose listed checksum is off
+    std::string wrongListLineFor;  // a page whose listed checksum is off
 
     void publish(FakeRemote& remote) const {
         for (auto it = remote.files.begin(); it != remote.files.end();) {
             it = it->first.rfind("EN/", 0) == 0 || it->first == "WIKI.INI" ? remote.files.erase(it)
-                                                                            : std::next(it);
+                                                                           : std::next(it);
         }
         std::string index;
         std::string list;
@@ -140,8 +140,8 @@ struct Export {
         remote.files["EN/INDEX.TXT"] = index;
         list = listLine("INDEX.TXT", index) + list;
         remote.files["EN/FILES.LST"] = list;
-        remote.files["WIKI.INI"] =
-            "FORMAT=1\nGENERATION=" + std::to_string(generation) + "\nLANGUAGES=" + languages + "\n";
+        remote.files["WIKI.INI"] = "FORMAT=1\nGENERATION=" + std::to_string(generation) +
+                                   "\nLANGUAGES=" + languages + "\n";
     }
 };
 
@@ -162,7 +162,8 @@ protected:
           navigator(&core, &document, &settings) {
         store.setFolder("C:\\CACHE");
         files.addFolder("C:\\CACHE");
-        exported.pages = {{1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
+        exported.pages = {
+            {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
         exported.publish(remote);
     }
 
@@ -219,9 +220,9 @@ TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
     EXPECT_EQ(core.descriptor().generation, 1u);
     const std::vector<std::string> fetched = {"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"};
     EXPECT_EQ(remote.fetched, fetched);
-    EXPECT_EQ(files.fileNames(), (std::vector<std::string>{"C:\\CACHE\\EN\\FILES.LST",
-                                                           "C:\\CACHE\\EN\\INDEX.TXT",
-                                                           "C:\\CACHE\\EN\\WIKI.INI"}));
+    EXPECT_EQ(files.fileNames(),
+              (std::vector<std::string>{"C:\\CACHE\\EN\\FILES.LST", "C:\\CACHE\\EN\\INDEX.TXT",
+                                        "C:\\CACHE\\EN\\WIKI.INI"}));
     expectCacheEqualsExport();
     EXPECT_FALSE(remote.connected);
 }
@@ -282,9 +283,9 @@ TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
     expectCacheEqualsExport();
 
     exported.generation = 2;
-    exported.pages[2] = pageText("Two changed", 6);   // changed
-    exported.pages.erase(3);                          // removed
-    exported.pages[4] = pageText("Four", 1);          // added
+    exported.pages[2] = pageText("Two changed", 6);  // changed
+    exported.pages.erase(3);                         // removed
+    exported.pages[4] = pageText("Four", 1);         // added
     exported.publish(remote);
     EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     EXPECT_TRUE(isCached("P0000001.TXT")) << "unchanged pages stay";
@@ -348,7 +349,8 @@ TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
         files.resetCounters();
         ASSERT_TRUE(remote.connect());
         EXPECT_FALSE(core.fetchListedFile("EN", name, list.c_str())) << name;
-        EXPECT_NE(std::string(error.text()).find("Bad file name"), std::string::npos) << error.text();
+        EXPECT_NE(std::string(error.text()).find("Bad file name"), std::string::npos)
+            << error.text();
         EXPECT_EQ(files.createCalls, 0u) << name;
         EXPECT_FALSE(isCached("_NEW.TMP"));
     }

@@ -15,9 +15,12 @@
 
 uint8_t dosAttributesOf(const char* name, const struct stat& status) {
     uint8_t attributes = 0;
-    if (S_ISDIR(status.st_mode)) attributes |= 0x10;
-    if ((status.st_mode & S_IWUSR) == 0) attributes |= 0x01;
-    if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0) attributes |= 0x02;
+    if (S_ISDIR(status.st_mode))
+        attributes |= 0x10;
+    if ((status.st_mode & S_IWUSR) == 0)
+        attributes |= 0x01;
+    if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
+        attributes |= 0x02;
     return attributes;
 }
 
@@ -34,33 +37,40 @@ void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date) {
         return;
     }
     time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
+                                 local.tm_mday);
 }
 
 DosResult dosGetAttributes(const char* path) {
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0) return dosFailure(dosErrorFileNotFound);
+    if (!resolved.exists || stat(resolved.path, &status) != 0)
+        return dosFailure(dosErrorFileNotFound);
     return dosSuccess(dosAttributesOf(resolved.name, status));
 }
 
 DosResult dosSetAttributes(const char* path, uint16_t attributes) {
     // As on DOS, the folder and volume bits cannot be given to an entry.
-    if ((attributes & 0x18) != 0) return dosFailure(dosErrorAccessDenied);
+    if ((attributes & 0x18) != 0)
+        return dosFailure(dosErrorAccessDenied);
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0) return dosFailure(dosErrorFileNotFound);
+    if (!resolved.exists || stat(resolved.path, &status) != 0)
+        return dosFailure(dosErrorFileNotFound);
     // Read-only is the owner's write permission.  Hidden follows the name
     // and cannot be changed without renaming; system and archive have no
     // host form.  Those bits are taken without effect, as a FAT volume that
     // is shared with a host would.
     mode_t mode = status.st_mode & 07777;
-    mode_t wanted = (attributes & 0x01) != 0 ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
-                                             : (mode | S_IWUSR);
+    mode_t wanted = (attributes & 0x01) != 0
+                        ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
+                        : (mode | S_IWUSR);
     if (wanted != mode && chmod(resolved.path, wanted) != 0) {
         return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
     }

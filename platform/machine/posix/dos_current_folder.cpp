@@ -8,18 +8,23 @@
 #include <unistd.h>
 
 DosResult dosGetCurrentFolder(uint8_t drive, char* folder, uint16_t size) {
-    if (drive != 0 && drive != 3) return dosFailure(dosErrorInvalidDrive);
+    if (drive != 0 && drive != 3)
+        return dosFailure(dosErrorInvalidDrive);
     char host[hostPathSize];
-    if (getcwd(host, sizeof host) == nullptr) return dosFailure(dosErrorPathNotFound);
-    if (!dosPathOfHost(host, folder, size)) return dosFailure(dosErrorPathNotFound);
+    if (getcwd(host, sizeof host) == nullptr)
+        return dosFailure(dosErrorPathNotFound);
+    if (!dosPathOfHost(host, folder, size))
+        return dosFailure(dosErrorPathNotFound);
     return dosSuccess(0);
 }
 
 DosResult dosProgramPath(char* path, uint16_t size) {
     char host[hostPathSize];
     ssize_t length = readlink("/proc/self/exe", host, sizeof host - 1);
-    if (length <= 0) return dosFailure(dosErrorFileNotFound);
+    if (length <= 0)
+        return dosFailure(dosErrorFileNotFound);
     host[length] = '\0';
-    if (!dosPathOfHost(host, path, size)) return dosFailure(dosErrorPathNotFound);
+    if (!dosPathOfHost(host, path, size))
+        return dosFailure(dosErrorPathNotFound);
     return dosSuccess(0);
 }

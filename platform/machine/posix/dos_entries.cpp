@@ -12,26 +12,33 @@
 DosResult dosDelete(const char* path) {
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     // What DOS would see is the entry a link leads to; a dangling link is
     // just a name and can go.
     struct stat status;
-    if (!resolved.exists) return dosFailure(dosErrorFileNotFound);
+    if (!resolved.exists)
+        return dosFailure(dosErrorFileNotFound);
     if (stat(resolved.path, &status) != 0 && lstat(resolved.path, &status) != 0) {
         return dosFailure(dosErrorFileNotFound);
     }
-    if (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0) return dosFailure(dosErrorAccessDenied);
-    if (unlink(resolved.path) != 0) return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    if (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)
+        return dosFailure(dosErrorAccessDenied);
+    if (unlink(resolved.path) != 0)
+        return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
     return dosSuccess(0);
 }
 
 DosResult dosMakeDirectory(const char* path) {
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
-    if (resolved.exists) return dosFailure(dosErrorAccessDenied);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
+    if (resolved.exists)
+        return dosFailure(dosErrorAccessDenied);
     if (mkdir(resolved.path, 0777) != 0) {
-        return dosFailure(errno == ENOENT ? dosErrorPathNotFound : dosErrorOf(errno, dosErrorAccessDenied));
+        return dosFailure(errno == ENOENT ? dosErrorPathNotFound
+                                          : dosErrorOf(errno, dosErrorAccessDenied));
     }
     return dosSuccess(0);
 }
@@ -39,15 +46,18 @@ DosResult dosMakeDirectory(const char* path) {
 DosResult dosRemoveDirectory(const char* path) {
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     struct stat status;
     if (!resolved.exists || lstat(resolved.path, &status) != 0 || !S_ISDIR(status.st_mode)) {
         return dosFailure(dosErrorPathNotFound);
     }
     struct stat current;
-    if (stat(".", &current) == 0 && current.st_dev == status.st_dev && current.st_ino == status.st_ino) {
+    if (stat(".", &current) == 0 && current.st_dev == status.st_dev &&
+        current.st_ino == status.st_ino) {
         return dosFailure(dosErrorCurrentDirectory);
     }
-    if (rmdir(resolved.path) != 0) return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    if (rmdir(resolved.path) != 0)
+        return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
     return dosSuccess(0);
 }

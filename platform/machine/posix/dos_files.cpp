@@ -35,41 +35,57 @@ bool isReadOnly(const struct stat& status) {
 DosResult dosOpen(const char* path, uint8_t mode) {
     int flags;
     switch (mode & 0x07) {
-    case dosOpenRead: flags = O_RDONLY; break;
-    case dosOpenWrite: flags = O_WRONLY; break;
-    case dosOpenReadWrite: flags = O_RDWR; break;
-    default: return dosFailure(dosErrorInvalidAccess);
+        case dosOpenRead:
+            flags = O_RDONLY;
+            break;
+        case dosOpenWrite:
+            flags = O_WRONLY;
+            break;
+        case dosOpenReadWrite:
+            flags = O_RDWR;
+            break;
+        default:
+            return dosFailure(dosErrorInvalidAccess);
     }
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0) return dosFailure(dosErrorFileNotFound);
-    if (S_ISDIR(status.st_mode)) return dosFailure(dosErrorAccessDenied);
-    if (flags != O_RDONLY && isReadOnly(status)) return dosFailure(dosErrorAccessDenied);
+    if (!resolved.exists || stat(resolved.path, &status) != 0)
+        return dosFailure(dosErrorFileNotFound);
+    if (S_ISDIR(status.st_mode))
+        return dosFailure(dosErrorAccessDenied);
+    if (flags != O_RDONLY && isReadOnly(status))
+        return dosFailure(dosErrorAccessDenied);
     int descriptor;
     do {
         descriptor = open(resolved.path, flags | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    if (descriptor < 0)
+        return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
     return handleFor(descriptor);
 }
 
 DosResult dosCreate(const char* path, uint16_t attributes) {
-    if ((attributes & 0x18) != 0) return dosFailure(dosErrorAccessDenied);
+    if ((attributes & 0x18) != 0)
+        return dosFailure(dosErrorAccessDenied);
     HostPath resolved;
     uint16_t error;
-    if (!resolveDosPath(path, resolved, error)) return dosFailure(error);
+    if (!resolveDosPath(path, resolved, error))
+        return dosFailure(error);
     struct stat status;
     if (resolved.exists && stat(resolved.path, &status) == 0) {
-        if (S_ISDIR(status.st_mode) || isReadOnly(status)) return dosFailure(dosErrorAccessDenied);
+        if (S_ISDIR(status.st_mode) || isReadOnly(status))
+            return dosFailure(dosErrorAccessDenied);
     }
     int descriptor;
     do {
         descriptor = open(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        return dosFailure(errno == ENOENT ? dosErrorPathNotFound : dosErrorOf(errno, dosErrorAccessDenied));
+        return dosFailure(errno == ENOENT ? dosErrorPathNotFound
+                                          : dosErrorOf(errno, dosErrorAccessDenied));
     }
     // A file created read-only keeps a writable handle, as on DOS.
     if ((attributes & 0x01) != 0 && fstat(descriptor, &status) == 0) {
@@ -95,11 +111,15 @@ DosResult dosRead(uint16_t handle, void* buffer, uint16_t count) {
     while (done < count) {
         ssize_t got = read(handle, out + done, count - done);
         if (got < 0) {
-            if (errno == EINTR) continue;
-            if (done > 0) break;
-            return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorOf(errno, dosErrorReadFault));
+            if (errno == EINTR)
+                continue;
+            if (done > 0)
+                break;
+            return dosFailure(errno == EBADF ? dosErrorInvalidHandle
+                                             : dosErrorOf(errno, dosErrorReadFault));
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done = static_cast<uint16_t>(done + got);
     }
     return dosSuccess(done);
@@ -108,10 +128,12 @@ DosResult dosRead(uint16_t handle, void* buffer, uint16_t count) {
 DosResult dosWrite(uint16_t handle, const void* data, uint16_t count) {
     if (count == 0) {
         struct stat status;
-        if (fstat(handle, &status) != 0) return dosFailure(dosErrorInvalidHandle);
+        if (fstat(handle, &status) != 0)
+            return dosFailure(dosErrorInvalidHandle);
         if (S_ISREG(status.st_mode)) {
             off_t here = lseek(handle, 0, SEEK_CUR);
-            if (here < 0 || ftruncate(handle, here) != 0) return dosFailure(dosErrorAccessDenied);
+            if (here < 0 || ftruncate(handle, here) != 0)
+                return dosFailure(dosErrorAccessDenied);
         }
         return dosSuccess(0);
     }
@@ -120,11 +142,15 @@ DosResult dosWrite(uint16_t handle, const void* data, uint16_t count) {
     while (done < count) {
         ssize_t put = write(handle, in + done, count - done);
         if (put < 0) {
-            if (errno == EINTR) continue;
-            if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-            return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorOf(errno, dosErrorWriteFault));
+            if (errno == EINTR)
+                continue;
+            if (done > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+                break;
+            return dosFailure(errno == EBADF ? dosErrorInvalidHandle
+                                             : dosErrorOf(errno, dosErrorWriteFault));
         }
-        if (put == 0) break;
+        if (put == 0)
+            break;
         done = static_cast<uint16_t>(done + put);
     }
     return dosSuccess(done);
@@ -134,24 +160,26 @@ DosResult dosSeek(uint16_t handle, uint8_t origin, uint32_t offset, uint32_t& po
     off_t distance;
     int whence;
     switch (origin) {
-    case dosSeekStart:
-        distance = static_cast<off_t>(offset);
-        whence = SEEK_SET;
-        break;
-    case dosSeekCurrent:
-        distance = static_cast<off_t>(static_cast<int32_t>(offset));
-        whence = SEEK_CUR;
-        break;
-    case dosSeekEnd:
-        distance = static_cast<off_t>(static_cast<int32_t>(offset));
-        whence = SEEK_END;
-        break;
-    default:
-        return dosFailure(dosErrorFunction);
+        case dosSeekStart:
+            distance = static_cast<off_t>(offset);
+            whence = SEEK_SET;
+            break;
+        case dosSeekCurrent:
+            distance = static_cast<off_t>(static_cast<int32_t>(offset));
+            whence = SEEK_CUR;
+            break;
+        case dosSeekEnd:
+            distance = static_cast<off_t>(static_cast<int32_t>(offset));
+            whence = SEEK_END;
+            break;
+        default:
+            return dosFailure(dosErrorFunction);
     }
     off_t reached = lseek(handle, distance, whence);
-    if (reached < 0) return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorFunction);
-    if (reached > static_cast<off_t>(0xFFFFFFFFu)) return dosFailure(dosErrorFunction);
+    if (reached < 0)
+        return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorFunction);
+    if (reached > static_cast<off_t>(0xFFFFFFFFu))
+        return dosFailure(dosErrorFunction);
     position = static_cast<uint32_t>(reached);
     return dosSuccess(static_cast<uint16_t>(position & 0xFFFF));
 }

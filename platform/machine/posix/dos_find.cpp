@@ -36,7 +36,7 @@ const uint32_t firstHostEntry = 2;
 const int openSearches = 4;
 
 struct HostSearch {
-    uint16_t id;           // 0 when the place is free
+    uint16_t id;  // 0 when the place is free
     DIR* stream;
     uint32_t position;
     uint32_t lastUse;
@@ -56,11 +56,13 @@ void fill(DosSearchRecord& record, const char* name, const struct stat& status) 
     if (S_ISDIR(status.st_mode)) {
         record.size = 0;
     } else {
-        record.size = static_cast<long long>(status.st_size) > 0xFFFFFFFFLL ? 0xFFFFFFFFu
-                                                                  : static_cast<uint32_t>(status.st_size);
+        record.size = static_cast<long long>(status.st_size) > 0xFFFFFFFFLL
+                          ? 0xFFFFFFFFu
+                          : static_cast<uint32_t>(status.st_size);
     }
     size_t length = strlen(name);
-    if (length > 12) length = 12;
+    if (length > 12)
+        length = 12;
     memcpy(record.name, name, length);
     record.name[length] = '\0';
 }
@@ -69,9 +71,11 @@ void fill(DosSearchRecord& record, const char* name, const struct stat& status) 
 // with it) and the last component.
 const char* lastComponent(const char* pattern) {
     const char* last = pattern;
-    if (pattern[0] != '\0' && pattern[1] == ':') last = pattern + 2;
+    if (pattern[0] != '\0' && pattern[1] == ':')
+        last = pattern + 2;
     for (const char* p = last; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/') last = p + 1;
+        if (*p == '\\' || *p == '/')
+            last = p + 1;
     }
     return last;
 }
@@ -90,7 +94,8 @@ bool folderOf(const char* pattern, char* folder, bool& isRoot, uint16_t& error) 
         dosFolder[length + 1] = '\0';
     }
     HostPath resolved;
-    if (!resolveDosPath(dosFolder, resolved, error)) return false;
+    if (!resolveDosPath(dosFolder, resolved, error))
+        return false;
     struct stat status;
     if (!resolved.exists || stat(resolved.path, &status) != 0 || !S_ISDIR(status.st_mode)) {
         error = dosErrorPathNotFound;
@@ -105,10 +110,12 @@ bool folderOf(const char* pattern, char* folder, bool& isRoot, uint16_t& error) 
 bool joinHost(char* out, const char* folder, const char* name) {
     size_t folderLength = strlen(folder);
     size_t nameLength = strlen(name);
-    if (folderLength + nameLength + 2 > hostPathSize) return false;
+    if (folderLength + nameLength + 2 > hostPathSize)
+        return false;
     memcpy(out, folder, folderLength);
     size_t at = folderLength;
-    if (at == 0 || out[at - 1] != '/') out[at++] = '/';
+    if (at == 0 || out[at - 1] != '/')
+        out[at++] = '/';
     memcpy(out + at, name, nameLength + 1);
     return true;
 }
@@ -121,19 +128,23 @@ DosResult findExact(const char* folder, bool isRoot, const char* name, DosSearch
     char found[256];
     const char* shown = name;
     if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
-        if (isRoot) return dosFailure(dosErrorNoMoreFiles);
+        if (isRoot)
+            return dosFailure(dosErrorNoMoreFiles);
     } else {
         // The name as spelled costs one look; only a name that is not there
         // in that spelling needs a pass over the folder.
         struct stat spelled;
         if (!joinHost(host, folder, name) || lstat(host, &spelled) != 0) {
-            if (!findNameNoCase(folder, name, found, sizeof found)) return dosFailure(dosErrorNoMoreFiles);
+            if (!findNameNoCase(folder, name, found, sizeof found))
+                return dosFailure(dosErrorNoMoreFiles);
             shown = found;
         }
     }
     struct stat status;
-    if (!joinHost(host, folder, shown) || stat(host, &status) != 0) return dosFailure(dosErrorNoMoreFiles);
-    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) return dosFailure(dosErrorNoMoreFiles);
+    if (!joinHost(host, folder, shown) || stat(host, &status) != 0)
+        return dosFailure(dosErrorNoMoreFiles);
+    if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+        return dosFailure(dosErrorNoMoreFiles);
     if (!reportedAttributes(dosAttributesOf(shown, status), record.searchAttributes)) {
         return dosFailure(dosErrorNoMoreFiles);
     }
@@ -142,7 +153,8 @@ DosResult findExact(const char* folder, bool isRoot, const char* name, DosSearch
 }
 
 void release(HostSearch& search) {
-    if (search.stream != nullptr) closedir(search.stream);
+    if (search.stream != nullptr)
+        closedir(search.stream);
     search.stream = nullptr;
     search.id = 0;
 }
@@ -154,7 +166,8 @@ HostSearch& claimPlace() {
             chosen = &search;
             break;
         }
-        if (search.lastUse < chosen->lastUse) chosen = &search;
+        if (search.lastUse < chosen->lastUse)
+            chosen = &search;
     }
     release(*chosen);
     return *chosen;
@@ -164,14 +177,17 @@ HostSearch& claimPlace() {
 HostSearch* reopen(DosSearchRecord& record, const char* folder) {
     HostSearch& search = claimPlace();
     search.stream = opendir(folder);
-    if (search.stream == nullptr) return nullptr;
+    if (search.stream == nullptr)
+        return nullptr;
     search.id = nextSearchId++;
-    if (nextSearchId == 0) nextSearchId = 1;
+    if (nextSearchId == 0)
+        nextSearchId = 1;
     if (record.searchPosition < firstHostEntry) {
         search.position = record.searchPosition;
     } else {
         search.position = firstHostEntry;
-        while (search.position < record.searchPosition && readdir(search.stream) != nullptr) ++search.position;
+        while (search.position < record.searchPosition && readdir(search.stream) != nullptr)
+            ++search.position;
         search.position = record.searchPosition;
     }
     record.searchId = search.id;
@@ -187,8 +203,10 @@ DosResult advance(DosSearchRecord& record, HostSearch& search, const char* folde
     while (search.position < firstHostEntry) {
         const char* name = search.position == 0 ? "." : "..";
         ++search.position;
-        if (isRoot || (record.searchAttributes & 0x10) == 0 || !dosNameMatches(pattern, name)) continue;
-        if (!joinHost(host, folder, name) || stat(host, &status) != 0) continue;
+        if (isRoot || (record.searchAttributes & 0x10) == 0 || !dosNameMatches(pattern, name))
+            continue;
+        if (!joinHost(host, folder, name) || stat(host, &status) != 0)
+            continue;
         fill(record, name, status);
         record.searchPosition = search.position;
         return dosSuccess(0);
@@ -196,14 +214,20 @@ DosResult advance(DosSearchRecord& record, HostSearch& search, const char* folde
     for (;;) {
         errno = 0;
         dirent* entry = readdir(search.stream);
-        if (entry == nullptr) break;
+        if (entry == nullptr)
+            break;
         ++search.position;
         const char* name = entry->d_name;
-        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-        if (strlen(name) > 12 || !dosNameMatches(pattern, name)) continue;
-        if (fstatat(dirfd(search.stream), name, &status, 0) != 0) continue;
-        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) continue;
-        if (!reportedAttributes(dosAttributesOf(name, status), record.searchAttributes)) continue;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+            continue;
+        if (strlen(name) > 12 || !dosNameMatches(pattern, name))
+            continue;
+        if (fstatat(dirfd(search.stream), name, &status, 0) != 0)
+            continue;
+        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
+            continue;
+        if (!reportedAttributes(dosAttributesOf(name, status), record.searchAttributes))
+            continue;
         fill(record, name, status);
         record.searchPosition = search.position;
         return dosSuccess(0);
@@ -220,24 +244,31 @@ DosResult dosFindFirst(const char* pattern, uint16_t attributes, DosSearchRecord
     memset(&record, 0, sizeof record);
     record.searchPosition = searchFinished;
     size_t length = pattern == nullptr ? 0 : strlen(pattern);
-    if (length == 0 || length >= sizeof record.searchPattern) return dosFailure(dosErrorPathNotFound);
+    if (length == 0 || length >= sizeof record.searchPattern)
+        return dosFailure(dosErrorPathNotFound);
     memcpy(record.searchPattern, pattern, length + 1);
     record.searchAttributes = static_cast<uint8_t>(attributes);
-    if ((attributes & 0xFF) == 0x08) return dosFailure(dosErrorNoMoreFiles);
+    if ((attributes & 0xFF) == 0x08)
+        return dosFailure(dosErrorNoMoreFiles);
 
     const char* name = lastComponent(pattern);
-    if (name[0] == '\0') return dosFailure(dosErrorNoMoreFiles);
+    if (name[0] == '\0')
+        return dosFailure(dosErrorNoMoreFiles);
     char folder[hostPathSize];
     bool isRoot;
     uint16_t error;
-    if (!folderOf(pattern, folder, isRoot, error)) return dosFailure(error);
-    if (!dosHasWildcards(name)) return findExact(folder, isRoot, name, record);
+    if (!folderOf(pattern, folder, isRoot, error))
+        return dosFailure(error);
+    if (!dosHasWildcards(name))
+        return findExact(folder, isRoot, name, record);
 
     HostSearch& search = claimPlace();
     search.stream = opendir(folder);
-    if (search.stream == nullptr) return dosFailure(dosErrorOf(errno, dosErrorPathNotFound));
+    if (search.stream == nullptr)
+        return dosFailure(dosErrorOf(errno, dosErrorPathNotFound));
     search.id = nextSearchId++;
-    if (nextSearchId == 0) nextSearchId = 1;
+    if (nextSearchId == 0)
+        nextSearchId = 1;
     search.position = 0;
     record.searchId = search.id;
     record.searchPosition = 0;
@@ -245,13 +276,16 @@ DosResult dosFindFirst(const char* pattern, uint16_t attributes, DosSearchRecord
 }
 
 DosResult dosFindNext(DosSearchRecord& record) {
-    if (record.searchPosition == searchFinished) return dosFailure(dosErrorNoMoreFiles);
+    if (record.searchPosition == searchFinished)
+        return dosFailure(dosErrorNoMoreFiles);
     char folder[hostPathSize];
     bool isRoot;
     uint16_t error;
-    if (!folderOf(record.searchPattern, folder, isRoot, error)) return dosFailure(dosErrorNoMoreFiles);
+    if (!folderOf(record.searchPattern, folder, isRoot, error))
+        return dosFailure(dosErrorNoMoreFiles);
     for (HostSearch& search : searches) {
-        if (search.id != 0 && search.id == record.searchId && search.position == record.searchPosition) {
+        if (search.id != 0 && search.id == record.searchId &&
+            search.position == record.searchPosition) {
             return advance(record, search, folder, isRoot);
         }
     }

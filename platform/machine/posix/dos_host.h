@@ -25,9 +25,9 @@ inline DosResult dosFailure(uint16_t error) {
 
 // A DOS path resolved on the host.
 struct HostPath {
-    char path[hostPathSize];   // the host path, absolute or relative to the current folder
-    bool exists;               // the last component names something that exists
-    const char* name;          // the last component inside path (as found on the host)
+    char path[hostPathSize];  // the host path, absolute or relative to the current folder
+    bool exists;              // the last component names something that exists
+    const char* name;         // the last component inside path (as found on the host)
 };
 
 // Maps a DOS path to a host path (see dos_paths.cpp).  False with the DOS

@@ -31,14 +31,16 @@ char lowerAscii(char ch) {
 bool validComponent(const char* name) {
     for (const char* p = name; *p != '\0'; ++p) {
         unsigned char ch = static_cast<unsigned char>(*p);
-        if (ch == '*' || ch == '?' || ch < 0x20) return false;
+        if (ch == '*' || ch == '?' || ch < 0x20)
+            return false;
     }
     return true;
 }
 
 bool append(char* path, size_t& length, const char* text) {
     size_t add = strlen(text);
-    if (length + add + 1 > hostPathSize) return false;
+    if (length + add + 1 > hostPathSize)
+        return false;
     memcpy(path + length, text, add + 1);
     length += add;
     return true;
@@ -61,20 +63,25 @@ bool findNameNoCase(const char* folder, const char* wanted, char* found, size_t 
     // fixed buffer instead.
     alignas(8) static char entries[8192];
     int dir = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
+    if (dir < 0)
+        return false;
     bool matched = false;
     bool exact = false;
     while (!exact) {
         ssize_t filled = getdents64(dir, entries, sizeof entries);
-        if (filled <= 0) break;
+        if (filled <= 0)
+            break;
         for (ssize_t at = 0; at < filled && !exact;) {
             const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;
             const char* name = entry->d_name;
-            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
-            if (!sameNameNoCase(name, wanted)) continue;
+            if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+                continue;
+            if (!sameNameNoCase(name, wanted))
+                continue;
             size_t length = strlen(name);
-            if (length + 1 > size) continue;
+            if (length + 1 > size)
+                continue;
             memcpy(found, name, length + 1);
             matched = true;
             // The exact spelling wins over a name that differs only in case.
@@ -114,10 +121,13 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
 
     char component[256];
     for (;;) {
-        while (isSeparator(*p)) ++p;
-        if (*p == '\0') break;
+        while (isSeparator(*p))
+            ++p;
+        if (*p == '\0')
+            break;
         const char* start = p;
-        while (*p != '\0' && !isSeparator(*p)) ++p;
+        while (*p != '\0' && !isSeparator(*p))
+            ++p;
         size_t size = static_cast<size_t>(p - start);
         // A component below a name that does not exist: DOS says the path
         // is not found.
@@ -131,7 +141,8 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
             error = dosErrorPathNotFound;
             return false;
         }
-        if (strcmp(component, ".") == 0) continue;
+        if (strcmp(component, ".") == 0)
+            continue;
 
         size_t folderLength = length;
         if (length > 0 && resolved.path[length - 1] != '/' && !append(resolved.path, length, "/")) {
@@ -144,13 +155,16 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
             return false;
         }
         resolved.name = resolved.path + nameStart;
-        if (strcmp(component, "..") == 0) continue;
+        if (strcmp(component, "..") == 0)
+            continue;
 
         struct stat status;
-        if (lstat(resolved.path, &status) == 0) continue;
+        if (lstat(resolved.path, &status) == 0)
+            continue;
         if (errno != ENOENT) {
             error = dosErrorOf(errno, dosErrorPathNotFound);
-            if (error == dosErrorFileNotFound) error = dosErrorPathNotFound;
+            if (error == dosErrorFileNotFound)
+                error = dosErrorPathNotFound;
             return false;
         }
         char folder[hostPathSize];
@@ -169,9 +183,11 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
 }
 
 bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size) {
-    if (hostPath == nullptr || hostPath[0] != '/') return false;
+    if (hostPath == nullptr || hostPath[0] != '/')
+        return false;
     size_t length = strlen(hostPath);
-    if (length + 3 > size) return false;
+    if (length + 3 > size)
+        return false;
     dosPath[0] = 'C';
     dosPath[1] = ':';
     for (size_t i = 0; i <= length; ++i) {

@@ -23,21 +23,27 @@ namespace {
 // 0 when done, else the errno.
 int renameNoReplace(const char* from, const char* to, bool folder) {
 #ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != ENOSYS && errno != EINVAL) return errno;
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != ENOSYS && errno != EINVAL)
+        return errno;
 #endif
     if (!folder) {
         if (link(from, to) == 0) {
-            if (unlink(from) == 0) return 0;
+            if (unlink(from) == 0)
+                return 0;
             int failure = errno;
             unlink(to);
             return failure;
         }
-        if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EXDEV) return errno;
+        if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == EXDEV)
+            return errno;
     }
     struct stat status;
-    if (lstat(to, &status) == 0) return EEXIST;
-    if (rename(from, to) == 0) return 0;
+    if (lstat(to, &status) == 0)
+        return EEXIST;
+    if (rename(from, to) == 0)
+        return 0;
     return errno;
 }
 
@@ -47,13 +53,19 @@ DosResult dosRename(const char* from, const char* to) {
     HostPath source;
     HostPath target;
     uint16_t error;
-    if (!resolveDosPath(from, source, error)) return dosFailure(error);
+    if (!resolveDosPath(from, source, error))
+        return dosFailure(error);
     struct stat status;
-    if (!source.exists || lstat(source.path, &status) != 0) return dosFailure(dosErrorFileNotFound);
-    if (!resolveDosPath(to, target, error)) return dosFailure(error);
-    if (target.exists) return dosFailure(dosErrorAccessDenied);
+    if (!source.exists || lstat(source.path, &status) != 0)
+        return dosFailure(dosErrorFileNotFound);
+    if (!resolveDosPath(to, target, error))
+        return dosFailure(error);
+    if (target.exists)
+        return dosFailure(dosErrorAccessDenied);
     int failure = renameNoReplace(source.path, target.path, S_ISDIR(status.st_mode));
-    if (failure == 0) return dosSuccess(0);
-    if (failure == ENOENT) return dosFailure(dosErrorPathNotFound);
+    if (failure == 0)
+        return dosSuccess(0);
+    if (failure == ENOENT)
+        return dosFailure(dosErrorPathNotFound);
     return dosFailure(dosErrorOf(failure, dosErrorAccessDenied));
 }

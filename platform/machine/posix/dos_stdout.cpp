@@ -18,7 +18,8 @@ bool writeAll(const char* data, size_t length) {
     while (length > 0) {
         ssize_t put = write(STDOUT_FILENO, data, length);
         if (put < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += put;
@@ -33,7 +34,8 @@ DosResult dosWriteStandardOutput(const void* bytes, uint16_t length) {
     const unsigned char* in = static_cast<const unsigned char*>(bytes);
     // Asked on every call: the output can be redirected while the program runs.
     if (!isatty(STDOUT_FILENO)) {
-        if (!writeAll(reinterpret_cast<const char*>(in), length)) return dosFailure(dosErrorWriteFault);
+        if (!writeAll(reinterpret_cast<const char*>(in), length))
+            return dosFailure(dosErrorWriteFault);
         return dosSuccess(length);
     }
     uint16_t codePage = pcActiveCodePage();
@@ -41,11 +43,13 @@ DosResult dosWriteStandardOutput(const void* bytes, uint16_t length) {
     size_t used = 0;
     for (uint16_t i = 0; i < length; ++i) {
         if (used + 3 > sizeof chunk) {
-            if (!writeAll(chunk, used)) return dosFailure(dosErrorWriteFault);
+            if (!writeAll(chunk, used))
+                return dosFailure(dosErrorWriteFault);
             used = 0;
         }
         used += static_cast<size_t>(pcConsoleUtf8(codePage, in[i], chunk + used));
     }
-    if (used > 0 && !writeAll(chunk, used)) return dosFailure(dosErrorWriteFault);
+    if (used > 0 && !writeAll(chunk, used))
+        return dosFailure(dosErrorWriteFault);
     return dosSuccess(length);
 }

@@ -42,12 +42,15 @@ bool fieldMatches(const Field& pattern, const Field& name) {
     size_t at = 0;
     for (size_t i = 0; i < pattern.length; ++i) {
         char wanted = pattern.start[i];
-        if (wanted == '*') return true;
+        if (wanted == '*')
+            return true;
         if (wanted == '?') {
-            if (at < name.length) ++at;
+            if (at < name.length)
+                ++at;
             continue;
         }
-        if (at >= name.length || upperAscii(wanted) != upperAscii(name.start[at])) return false;
+        if (at >= name.length || upperAscii(wanted) != upperAscii(name.start[at]))
+            return false;
         ++at;
     }
     return at == name.length;

@@ -66,7 +66,7 @@ void readInput(int waitMilliseconds) {
         struct pollfd input = {inputDescriptor, POLLIN, 0};
         const int ready = poll(&input, 1, timeout);
         if (ready < 0) {
-            return;   // a signal (a resize, say): the caller looks again
+            return;  // a signal (a resize, say): the caller looks again
         }
         if (ready == 0) {
             if (keys.incomplete() && millisecondsSince(lastByteTime) >= escapeWaitMilliseconds) {

@@ -19,18 +19,17 @@ const uint16_t keyAltBracket = 0x1A00;
 const uint16_t keyAltO = 0x1800;
 
 // Scan codes of the letters A..Z on a US keyboard.
-const uint8_t letterScan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C
-};
+const uint8_t letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
 
 // Scan codes of the printable ASCII characters 20h..3Fh and of the
 // punctuation among 5Bh..60h and 7Bh..7Eh; letters come from letterScan.
 const uint8_t lowScan[32] = {
-    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,   //  !"#$%&'
-    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,   // ()*+,-./
-    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,   // 01234567
-    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35    // 89:;<=>?
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35   // 89:;<=>?
 };
 
 uint8_t scanOf(uint8_t character) {
@@ -44,14 +43,26 @@ uint8_t scanOf(uint8_t character) {
         return letterScan[character - 'a'];
     }
     switch (character) {
-    case '@': return 0x03;
-    case '[': case '{': return 0x1A;
-    case '\\': case '|': return 0x2B;
-    case ']': case '}': return 0x1B;
-    case '^': return 0x07;
-    case '_': return 0x0C;
-    case '`': case '~': return 0x29;
-    default: return 0;
+        case '@':
+            return 0x03;
+        case '[':
+        case '{':
+            return 0x1A;
+        case '\\':
+        case '|':
+            return 0x2B;
+        case ']':
+        case '}':
+            return 0x1B;
+        case '^':
+            return 0x07;
+        case '_':
+            return 0x0C;
+        case '`':
+        case '~':
+            return 0x29;
+        default:
+            return 0;
     }
 }
 
@@ -80,10 +91,29 @@ uint16_t altKeyOf(uint8_t character) {
 
 // The keys without a character that terminals send as sequences.
 enum NamedKey : uint8_t {
-    namedUp, namedDown, namedRight, namedLeft, namedHome, namedEnd,
-    namedPageUp, namedPageDown, namedInsert, namedDelete, namedCentre,
-    namedF1, namedF2, namedF3, namedF4, namedF5, namedF6,
-    namedF7, namedF8, namedF9, namedF10, namedF11, namedF12,
+    namedUp,
+    namedDown,
+    namedRight,
+    namedLeft,
+    namedHome,
+    namedEnd,
+    namedPageUp,
+    namedPageDown,
+    namedInsert,
+    namedDelete,
+    namedCentre,
+    namedF1,
+    namedF2,
+    namedF3,
+    namedF4,
+    namedF5,
+    namedF6,
+    namedF7,
+    namedF8,
+    namedF9,
+    namedF10,
+    namedF11,
+    namedF12,
     namedNone
 };
 
@@ -97,29 +127,29 @@ struct NamedCodes {
 };
 
 const NamedCodes namedCodes[namedNone] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800},   // Up
-    {0x5000, 0x5000, 0x9100, 0xA000},   // Down
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},   // Right
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},   // Left
-    {0x4700, 0x4700, 0x7700, 0x9700},   // Home
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},   // End
-    {0x4900, 0x4900, 0x8400, 0x9900},   // PgUp
-    {0x5100, 0x5100, 0x7600, 0xA100},   // PgDn
-    {0x5200, 0x5200, 0x9200, 0xA200},   // Insert
-    {0x5300, 0x5300, 0x9300, 0xA300},   // Delete
-    {0x4C00, 0x4C00, 0x8F00, 0x4C00},   // keypad 5
-    {0x3B00, 0x5400, 0x5E00, 0x6800},   // F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},   // F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00},   // F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00},   // F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00},   // F5
-    {0x4000, 0x5900, 0x6300, 0x6D00},   // F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00},   // F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00},   // F8
-    {0x4300, 0x5C00, 0x6600, 0x7000},   // F9
-    {0x4400, 0x5D00, 0x6700, 0x7100},   // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00},   // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},   // F12
+    {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
+    {0x5000, 0x5000, 0x9100, 0xA000},  // Down
+    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // Right
+    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // Left
+    {0x4700, 0x4700, 0x7700, 0x9700},  // Home
+    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // End
+    {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
+    {0x5100, 0x5100, 0x7600, 0xA100},  // PgDn
+    {0x5200, 0x5200, 0x9200, 0xA200},  // Insert
+    {0x5300, 0x5300, 0x9300, 0xA300},  // Delete
+    {0x4C00, 0x4C00, 0x8F00, 0x4C00},  // keypad 5
+    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
+    {0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
+    {0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
+    {0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
+    {0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
+    {0x4000, 0x5900, 0x6300, 0x6D00},  // F6
+    {0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
+    {0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
+    {0x4300, 0x5C00, 0x6600, 0x7000},  // F9
+    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
+    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
+    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
 };
 
 // xterm reports modifiers as 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
@@ -142,43 +172,77 @@ uint16_t namedKeyCode(NamedKey key, uint16_t modifier) {
 // and F1..F4 (xterm, VT100 application mode).
 NamedKey namedKeyForLetter(uint8_t final) {
     switch (final) {
-    case 'A': return namedUp;
-    case 'B': return namedDown;
-    case 'C': return namedRight;
-    case 'D': return namedLeft;
-    case 'H': return namedHome;
-    case 'F': return namedEnd;
-    case 'E': case 'G': return namedCentre;
-    case 'P': return namedF1;
-    case 'Q': return namedF2;
-    case 'R': return namedF3;
-    case 'S': return namedF4;
-    default: return namedNone;
+        case 'A':
+            return namedUp;
+        case 'B':
+            return namedDown;
+        case 'C':
+            return namedRight;
+        case 'D':
+            return namedLeft;
+        case 'H':
+            return namedHome;
+        case 'F':
+            return namedEnd;
+        case 'E':
+        case 'G':
+            return namedCentre;
+        case 'P':
+            return namedF1;
+        case 'Q':
+            return namedF2;
+        case 'R':
+            return namedF3;
+        case 'S':
+            return namedF4;
+        default:
+            return namedNone;
     }
 }
 
 // ESC [ n ~ (VT220, and rxvt with $ ^ @ in place of ~).
 NamedKey namedKeyForNumber(uint16_t number) {
     switch (number) {
-    case 1: case 7: return namedHome;
-    case 2: return namedInsert;
-    case 3: return namedDelete;
-    case 4: case 8: return namedEnd;
-    case 5: return namedPageUp;
-    case 6: return namedPageDown;
-    case 11: return namedF1;
-    case 12: return namedF2;
-    case 13: return namedF3;
-    case 14: return namedF4;
-    case 15: return namedF5;
-    case 17: return namedF6;
-    case 18: return namedF7;
-    case 19: return namedF8;
-    case 20: return namedF9;
-    case 21: return namedF10;
-    case 23: return namedF11;
-    case 24: return namedF12;
-    default: return namedNone;
+        case 1:
+        case 7:
+            return namedHome;
+        case 2:
+            return namedInsert;
+        case 3:
+            return namedDelete;
+        case 4:
+        case 8:
+            return namedEnd;
+        case 5:
+            return namedPageUp;
+        case 6:
+            return namedPageDown;
+        case 11:
+            return namedF1;
+        case 12:
+            return namedF2;
+        case 13:
+            return namedF3;
+        case 14:
+            return namedF4;
+        case 15:
+            return namedF5;
+        case 17:
+            return namedF6;
+        case 18:
+            return namedF7;
+        case 19:
+            return namedF8;
+        case 20:
+            return namedF9;
+        case 21:
+            return namedF10;
+        case 23:
+            return namedF11;
+        case 24:
+            return namedF12;
+        default:
+            return namedNone;
     }
 }
 
@@ -186,39 +250,67 @@ NamedKey namedKeyForNumber(uint16_t number) {
 // sends its own letters; the PC gives the keypad's character and scan code.
 uint16_t keypadKey(uint8_t final) {
     switch (final) {
-    case 'j': return 0x372A;   // *
-    case 'k': return 0x4E2B;   // +
-    case 'l': return 0x332C;   // ,
-    case 'm': return 0x4A2D;   // -
-    case 'n': return 0x532E;   // .
-    case 'o': return 0x352F;   // /
-    case 'p': return 0x5230;
-    case 'q': return 0x4F31;
-    case 'r': return 0x5032;
-    case 's': return 0x5133;
-    case 't': return 0x4B34;
-    case 'u': return 0x4C35;
-    case 'v': return 0x4D36;
-    case 'w': return 0x4737;
-    case 'x': return 0x4838;
-    case 'y': return 0x4939;
-    case 'X': return 0x0D3D;   // =
-    case 'M': return keyEnter;
-    default: return 0;
+        case 'j':
+            return 0x372A;  // *
+        case 'k':
+            return 0x4E2B;  // +
+        case 'l':
+            return 0x332C;  // ,
+        case 'm':
+            return 0x4A2D;  // -
+        case 'n':
+            return 0x532E;  // .
+        case 'o':
+            return 0x352F;  // /
+        case 'p':
+            return 0x5230;
+        case 'q':
+            return 0x4F31;
+        case 'r':
+            return 0x5032;
+        case 's':
+            return 0x5133;
+        case 't':
+            return 0x4B34;
+        case 'u':
+            return 0x4C35;
+        case 'v':
+            return 0x4D36;
+        case 'w':
+            return 0x4737;
+        case 'x':
+            return 0x4838;
+        case 'y':
+            return 0x4939;
+        case 'X':
+            return 0x0D3D;  // =
+        case 'M':
+            return keyEnter;
+        default:
+            return 0;
     }
 }
 
 const uint8_t sequenceLimit = 24;
 const uint16_t parameterLimit = 9999;
 
-}
+}  // namespace
 
 const uint8_t KeyboardDecoder::bufferSize;
 
 KeyboardDecoder::KeyboardDecoder(uint16_t page)
-    : codePage(page == 852 ? 852 : 437), state(ground), afterCarriageReturn(false),
-      parameterCount(0), parameterStarted(false), privateMarker(false), sequenceLength(0),
-      codePoint(0), continuationLeft(0), minimumCodePoint(0), firstKey(0), keyCount(0) {
+    : codePage(page == 852 ? 852 : 437),
+      state(ground),
+      afterCarriageReturn(false),
+      parameterCount(0),
+      parameterStarted(false),
+      privateMarker(false),
+      sequenceLength(0),
+      codePoint(0),
+      continuationLeft(0),
+      minimumCodePoint(0),
+      firstKey(0),
+      keyCount(0) {
     for (uint8_t i = 0; i < 4; ++i) {
         parameters[i] = 0;
     }
@@ -235,19 +327,29 @@ void KeyboardDecoder::feed(const uint8_t* bytes, size_t count) {
 
 void KeyboardDecoder::feed(uint8_t byte) {
     switch (state) {
-    case ground: plainByte(byte); break;
-    case escape: afterEscape(byte); break;
-    case csi: insideCsi(byte); break;
-    case linuxFunction:
-        state = ground;
-        if (byte >= 'A' && byte <= 'E') {
-            push(namedCodes[namedF1 + (byte - 'A')].plain);
-        } else {
+        case ground:
             plainByte(byte);
-        }
-        break;
-    case ss3: insideSs3(byte); break;
-    case utf8: insideUtf8(byte); break;
+            break;
+        case escape:
+            afterEscape(byte);
+            break;
+        case csi:
+            insideCsi(byte);
+            break;
+        case linuxFunction:
+            state = ground;
+            if (byte >= 'A' && byte <= 'E') {
+                push(namedCodes[namedF1 + (byte - 'A')].plain);
+            } else {
+                plainByte(byte);
+            }
+            break;
+        case ss3:
+            insideSs3(byte);
+            break;
+        case utf8:
+            insideUtf8(byte);
+            break;
     }
 }
 
@@ -332,15 +434,15 @@ void KeyboardDecoder::plainByte(uint8_t byte) {
         return;
     }
     if (byte == 0x00) {
-        push(0x0300);   // Ctrl+2
+        push(0x0300);  // Ctrl+2
         return;
     }
     if (byte < 0x1B) {
-        push(keyOf(letterScan[byte - 1], byte));   // Ctrl+letter
+        push(keyOf(letterScan[byte - 1], byte));  // Ctrl+letter
         return;
     }
     if (byte < 0x20) {
-        static const uint8_t controlScan[4] = {0x2B, 0x1B, 0x07, 0x0C};   // Ctrl+\ ] 6 -
+        static const uint8_t controlScan[4] = {0x2B, 0x1B, 0x07, 0x0C};  // Ctrl+\ ] 6 -
         push(keyOf(controlScan[byte - 0x1C], byte));
         return;
     }
@@ -470,11 +572,11 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
         }
         uint16_t rxvtModifier = modifier;
         if (final == '$') {
-            rxvtModifier = 2;   // Shift
+            rxvtModifier = 2;  // Shift
         } else if (final == '^') {
-            rxvtModifier = 5;   // Ctrl
+            rxvtModifier = 5;  // Ctrl
         } else if (final == '@') {
-            rxvtModifier = 6;   // Ctrl+Shift
+            rxvtModifier = 6;  // Ctrl+Shift
         }
         push(namedKeyCode(key, rxvtModifier));
         return;
@@ -537,7 +639,7 @@ void KeyboardDecoder::startUtf8(uint8_t lead) {
         continuationLeft = 3;
         minimumCodePoint = 0x10000;
     } else {
-        return;   // not the start of a character
+        return;  // not the start of a character
     }
     state = utf8;
 }
@@ -554,8 +656,8 @@ void KeyboardDecoder::insideUtf8(uint8_t byte) {
         return;
     }
     reset();
-    if (codePoint < minimumCodePoint || codePoint > 0xFFFF
-        || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    if (codePoint < minimumCodePoint || codePoint > 0xFFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         return;
     }
     const int16_t byteValue = pcByteForGlyphIn(codePage, static_cast<uint16_t>(codePoint));

@@ -42,12 +42,12 @@ public:
 
 private:
     enum State : uint8_t {
-        ground,       // between keys
-        escape,       // after ESC
-        csi,          // after ESC [
-        linuxFunction,// after ESC [ [ (linux console F1..F5)
-        ss3,          // after ESC O
-        utf8          // inside a multi-byte character
+        ground,         // between keys
+        escape,         // after ESC
+        csi,            // after ESC [
+        linuxFunction,  // after ESC [ [ (linux console F1..F5)
+        ss3,            // after ESC O
+        utf8            // inside a multi-byte character
     };
 
     void plainByte(uint8_t byte);

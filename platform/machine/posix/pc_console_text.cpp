@@ -10,14 +10,14 @@
 
 int pcConsoleUtf8(uint16_t codePage, uint8_t byte, char* out) {
     switch (byte) {
-    case 0x07:
-    case 0x08:
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-        out[0] = static_cast<char>(byte);
-        return 1;
-    default:
-        return pcEncodeUtf8(pcGlyphIn(codePage, byte), out);
+        case 0x07:
+        case 0x08:
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+            out[0] = static_cast<char>(byte);
+            return 1;
+        default:
+            return pcEncodeUtf8(pcGlyphIn(codePage, byte), out);
     }
 }

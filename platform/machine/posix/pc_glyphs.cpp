@@ -36,10 +36,12 @@ int16_t pcByteForGlyphIn(uint16_t codePage, uint16_t codePoint) {
     // glyph (the section sign of 852, say), the byte that text uses for it
     // is the printable one.  Byte 0 is never the answer: its blank is 0x20.
     for (int byte = 0x20; byte <= 0xFF; ++byte) {
-        if (table[byte] == codePoint) return static_cast<int16_t>(byte);
+        if (table[byte] == codePoint)
+            return static_cast<int16_t>(byte);
     }
     for (int byte = 0x01; byte < 0x20; ++byte) {
-        if (table[byte] == codePoint) return static_cast<int16_t>(byte);
+        if (table[byte] == codePoint)
+            return static_cast<int16_t>(byte);
     }
     return -1;
 }

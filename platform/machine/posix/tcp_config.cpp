@@ -4,11 +4,11 @@
 // which the stack has no way to the network card.  Every other line (the
 // address, the gateway, the name servers) is the host's business here and
 // is passed over.
+#include <strings.h>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "platform/machine/posix/tcp_internal.h"
 

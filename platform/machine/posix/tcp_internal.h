@@ -8,19 +8,19 @@
 #include "platform/machine/tcp_stack.h"
 
 struct TcpSocket {
-    bool taken;              // handed out by tcpGetSocket
-    bool failed;             // reset, refused or abandoned: no more traffic
+    bool taken;   // handed out by tcpGetSocket
+    bool failed;  // reset, refused or abandoned: no more traffic
     TcpState state;
-    int descriptor;          // the host socket, -1 when there is none
-    uint16_t receiveSize;    // the window: capacity of the receive ring
-    uint16_t ringStart;      // first unread byte
-    uint16_t ringCount;      // unread bytes
+    int descriptor;        // the host socket, -1 when there is none
+    uint16_t receiveSize;  // the window: capacity of the receive ring
+    uint16_t ringStart;    // first unread byte
+    uint16_t ringCount;    // unread bytes
     uint8_t ring[tcpMaxReceiveBuffer];
 };
 
 struct TcpHost {
-    bool configured;          // tcpReadConfiguration found its file
-    bool packetDriverNamed;   // the file has a valid PACKETINT line
+    bool configured;         // tcpReadConfiguration found its file
+    bool packetDriverNamed;  // the file has a valid PACKETINT line
     uint8_t packetInterrupt;
     bool started;
     uint8_t socketCount;

@@ -25,9 +25,9 @@ const uint64_t resolverGiveUpMilliseconds = 15000;
 const size_t nameSize = 256;
 
 struct Query {
-    bool busy;        // the request is with the host
-    bool wanted;      // the stack reports on it (not given up)
-    bool succeeded;   // finished with an IPv4 address
+    bool busy;       // the request is with the host
+    bool wanted;     // the stack reports on it (not given up)
+    bool succeeded;  // finished with an IPv4 address
     uint8_t address[4];
     uint64_t sentAt;
     char name[nameSize];
@@ -88,9 +88,11 @@ bool collect(Query& query) {
     query.busy = false;
     query.succeeded = false;
     if (status == 0) {
-        for (struct addrinfo* entry = query.request.ar_result; entry != nullptr; entry = entry->ai_next) {
+        for (struct addrinfo* entry = query.request.ar_result; entry != nullptr;
+             entry = entry->ai_next) {
             if (entry->ai_family == AF_INET && entry->ai_addr != nullptr) {
-                const struct sockaddr_in* inet = reinterpret_cast<const struct sockaddr_in*>(entry->ai_addr);
+                const struct sockaddr_in* inet =
+                    reinterpret_cast<const struct sockaddr_in*>(entry->ai_addr);
                 std::memcpy(query.address, &inet->sin_addr.s_addr, 4);
                 query.succeeded = true;
                 break;

@@ -71,7 +71,8 @@ bool receiveFromHost(TcpSocket& socket) {
     while (ringRoom(socket) > 0) {
         // The free part runs from the tail to the end of the ring, or up to
         // the first unread byte once the tail has wrapped.
-        uint16_t tail = static_cast<uint16_t>((socket.ringStart + socket.ringCount) % socket.receiveSize);
+        uint16_t tail =
+            static_cast<uint16_t>((socket.ringStart + socket.ringCount) % socket.receiveSize);
         uint16_t contiguous = tail >= socket.ringStart
                                   ? static_cast<uint16_t>(socket.receiveSize - tail)
                                   : static_cast<uint16_t>(socket.ringStart - tail);
@@ -124,23 +125,23 @@ bool closeAcknowledged(TcpSocket& socket) {
         return true;
     }
     switch (info.tcpi_state) {
-    case TCP_FIN_WAIT1:
-        socket.state = tcpFinWait1;
-        return false;
-    case TCP_CLOSING:
-        socket.state = tcpClosing;
-        return false;
-    case TCP_LAST_ACK:
-        socket.state = tcpLastAck;
-        return false;
-    case TCP_FIN_WAIT2:
-        socket.state = tcpFinWait2;
-        return true;
-    case TCP_TIME_WAIT:
-        socket.state = tcpTimeWait;
-        return true;
-    default:
-        return true;
+        case TCP_FIN_WAIT1:
+            socket.state = tcpFinWait1;
+            return false;
+        case TCP_CLOSING:
+            socket.state = tcpClosing;
+            return false;
+        case TCP_LAST_ACK:
+            socket.state = tcpLastAck;
+            return false;
+        case TCP_FIN_WAIT2:
+            socket.state = tcpFinWait2;
+            return true;
+        case TCP_TIME_WAIT:
+            socket.state = tcpTimeWait;
+            return true;
+        default:
+            return true;
     }
 #else
     (void)socket;

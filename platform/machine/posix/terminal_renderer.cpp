@@ -35,7 +35,7 @@ bool monoUnderlined(uint8_t attribute) {
     return (attribute & 0x77) == 0x01;
 }
 
-}
+}  // namespace
 
 class TerminalRenderer::Writer {
 public:
@@ -76,8 +76,15 @@ private:
 const size_t TerminalRenderer::outputCapacity;
 
 TerminalRenderer::TerminalRenderer()
-    : columns(pcColumns), rows(pcRows), mono(false), codePage(437), valid(false),
-      attribute(-1), cursorRow(-1), cursorColumn(-1), cursorVisible(true) {
+    : columns(pcColumns),
+      rows(pcRows),
+      mono(false),
+      codePage(437),
+      valid(false),
+      attribute(-1),
+      cursorRow(-1),
+      cursorColumn(-1),
+      cursorVisible(true) {
     std::memset(shown, 0, sizeof shown);
 }
 
@@ -212,15 +219,15 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
         attribute = -1;
         cursorRow = -1;
         cursorColumn = -1;
-        cursorVisible = true;   // not known: make sure it is switched off
+        cursorVisible = true;  // not known: make sure it is switched off
     }
 
     bool drawing = false;
     for (uint16_t row = 0; row < shownRows; ++row) {
         for (uint16_t column = 0; column < shownColumns; ++column) {
             const uint16_t index = static_cast<uint16_t>(row * pcColumns + column);
-            if (!full && cells[2 * index] == shown[2 * index]
-                && cells[2 * index + 1] == shown[2 * index + 1]) {
+            if (!full && cells[2 * index] == shown[2 * index] &&
+                cells[2 * index + 1] == shown[2 * index + 1]) {
                 continue;
             }
             if (!drawing) {
@@ -232,9 +239,9 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
                 }
             }
             bool bridged = false;
-            if (cursorRow == static_cast<int16_t>(row) && cursorColumn >= 0
-                && cursorColumn < static_cast<int16_t>(column)
-                && static_cast<int16_t>(column) - cursorColumn <= gapWorthBridging) {
+            if (cursorRow == static_cast<int16_t>(row) && cursorColumn >= 0 &&
+                cursorColumn < static_cast<int16_t>(column) &&
+                static_cast<int16_t>(column) - cursorColumn <= gapWorthBridging) {
                 bridged = true;
                 for (int16_t gap = cursorColumn; gap < static_cast<int16_t>(column); ++gap) {
                     if (cells[2 * (row * pcColumns + gap) + 1] != attribute) {
@@ -248,8 +255,8 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
                     }
                 }
             }
-            if (!bridged && (cursorRow != static_cast<int16_t>(row)
-                             || cursorColumn != static_cast<int16_t>(column))) {
+            if (!bridged && (cursorRow != static_cast<int16_t>(row) ||
+                             cursorColumn != static_cast<int16_t>(column))) {
                 moveTo(writer, row, column);
             }
             drawCell(writer, cells, index);
@@ -261,8 +268,8 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
         drawNotice(writer);
     }
 
-    const bool cursorWanted = cursor.visible && cursor.row < shownRows
-                              && cursor.column < shownColumns;
+    const bool cursorWanted =
+        cursor.visible && cursor.row < shownRows && cursor.column < shownColumns;
     if (cursorWanted) {
         if (cursorRow != cursor.row || cursorColumn != cursor.column) {
             moveTo(writer, cursor.row, cursor.column);

@@ -32,8 +32,8 @@ volatile sig_atomic_t screenWanted = 0;    // the program has taken the screen
 volatile sig_atomic_t keyboardWanted = 0;  // ... the keyboard
 volatile sig_atomic_t screenActive = 0;    // the terminal is in our state now
 volatile sig_atomic_t keyboardActive = 0;
-volatile sig_atomic_t redrawNeeded = 0;    // back from a stop: contents unknown
-volatile sig_atomic_t sizeChanged = 1;     // the terminal's size must be asked again
+volatile sig_atomic_t redrawNeeded = 0;  // back from a stop: contents unknown
+volatile sig_atomic_t sizeChanged = 1;   // the terminal's size must be asked again
 volatile sig_atomic_t outputDescriptor = -1;
 bool outputChosen = false;
 bool keyboardChecked = false;
@@ -129,7 +129,7 @@ void onEndingSignal(int signalNumber) {
     keyboardWanted = 0;
     releaseTerminal();
     setDefaultAction(signalNumber);
-    raise(signalNumber);   // delivered as soon as this handler returns
+    raise(signalNumber);  // delivered as soon as this handler returns
     errno = savedErrno;
 }
 
@@ -155,7 +155,7 @@ void onSuspend(int) {
     sigaddset(&suspend, SIGTSTP);
     sigset_t previous;
     raise(SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &suspend, &previous);   // stops here
+    sigprocmask(SIG_UNBLOCK, &suspend, &previous);  // stops here
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     installHandler(SIGTSTP, onSuspend, SA_RESTART);
     applyKeyboard();
@@ -199,8 +199,8 @@ void installIfDefault(int signalNumber, void (*handler)(int), int flags) {
     }
 }
 
-const int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE,
-                             SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+const int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT,
+                             SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 
 void onExit() {
     screenWanted = 0;
@@ -272,7 +272,7 @@ void terminalTakeKeyboard() {
     keyboardChecked = true;
     installHandlers();
     if (tcgetattr(inputDescriptor, &savedInput) != 0) {
-        return;   // not a terminal: the bytes are read as they come
+        return;  // not a terminal: the bytes are read as they come
     }
     keyboardWanted = 1;
     applyKeyboard();

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 struct VideoHostState {
-    const uint8_t* cells;    // the 4000 bytes of the text video memory
-    uint8_t mode;            // 3 colour, 7 monochrome
-    uint16_t cursorShape;    // as set with INT 10h AH=01h
-    uint8_t cursorRow;       // page 0
+    const uint8_t* cells;  // the 4000 bytes of the text video memory
+    uint8_t mode;          // 3 colour, 7 monochrome
+    uint16_t cursorShape;  // as set with INT 10h AH=01h
+    uint8_t cursorRow;     // page 0
     uint8_t cursorColumn;
 };
 
