@@ -8,10 +8,13 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind
+    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind clang-format
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}
+
+echo "== style"
+bash scripts/check_format.sh
 
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
