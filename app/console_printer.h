@@ -2,6 +2,7 @@
 #ifndef QUARVEL_APP_CONSOLE_PRINTER_H
 #define QUARVEL_APP_CONSOLE_PRINTER_H
 
+#include "base/portability.h"
 #include "base/status_sink.h"
 #include "platform/services.h"
 
@@ -24,7 +25,7 @@ public:
 private:
     TextOutput* output;
 
-    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void print(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
 };
 
 #endif

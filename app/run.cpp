@@ -1,7 +1,7 @@
 #include "app/run.h"
 
 #include <string.h>
-#include <new>
+#include "base/portability.h"
 
 #include "app/console_printer.h"
 #include "app/memory_allocator.h"

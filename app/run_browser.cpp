@@ -1,4 +1,4 @@
-#include <new>
+#include "base/portability.h"
 
 #include "app/memory_allocator.h"
 #include "app/run.h"

@@ -5,6 +5,7 @@
 
 #include "app/work_buffers.h"
 #include "base/error_text.h"
+#include "base/portability.h"
 #include "net/remote_source.h"
 #include "platform/services.h"
 #include "settings/settings.h"
@@ -30,6 +31,6 @@ struct WikiApp {
 };
 
 // A 16-bit program cannot hold an object larger than one segment.
-static_assert(sizeof(WikiApp) < 65536, "WikiApp must stay below 64 KB");
+QUARVEL_FITS_SEGMENT(WikiApp, "WikiApp must stay below 64 KB");
 
 #endif

@@ -5,6 +5,7 @@
 #define QUARVEL_BASE_ERROR_TEXT_H
 
 #include <stdint.h>
+#include "base/portability.h"
 
 class ErrorText {
 public:
@@ -12,7 +13,7 @@ public:
 
     ErrorText();
     // Formats the message; anything past 79 characters is dropped.
-    void set(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void set(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     void clear();
     bool isSet() const;
     const char* text() const;

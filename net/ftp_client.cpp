@@ -8,7 +8,7 @@
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 
-static_assert(sizeof(FtpClient) < 65536u, "an FtpClient must fit a 64 KB segment");
+QUARVEL_FITS_SEGMENT(FtpClient, "an FtpClient must fit a 64 KB segment");
 
 const uint16_t FtpClient::connectAttempts;
 const uint16_t FtpClient::controlReceiveBuffer;

@@ -6,6 +6,7 @@
 #define QUARVEL_NET_FTP_CLIENT_H
 
 #include <stdint.h>
+#include "base/portability.h"
 
 #include "platform/services.h"
 
@@ -46,7 +47,7 @@ private:
     bool readLine();
     int16_t readReply();
     bool sendLine(const char* text);
-    int16_t command(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
     bool receiveData(DataSink& sink, const char* label, TransferListener* listener);

@@ -1,4 +1,5 @@
 #include "net/remote_source.h"
+#include "base/portability.h"
 
 #include <string.h>
 
@@ -9,7 +10,7 @@
 #include "text/path.h"
 #include "text/text_tools.h"
 
-static_assert(sizeof(RemoteSource) < 65536u, "a RemoteSource must fit a 64 KB segment");
+QUARVEL_FITS_SEGMENT(RemoteSource, "a RemoteSource must fit a 64 KB segment");
 
 const int16_t RemoteSource::fetched;
 const int16_t RemoteSource::refused;

@@ -8,13 +8,17 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind clang-format
+    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind clang-format \
+    gcc-avr avr-libc binutils-avr
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}
 
 echo "== style"
 bash scripts/check_format.sh
+
+echo "== the core for 16 bits"
+bash scripts/check_16bit.sh build-16bit
 
 echo "== plain build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "base/portability.h"
 #include "platform/file_sink.h"
 #include "platform/services.h"
 
@@ -64,6 +65,6 @@ private:
     char folder[folderSize];
 };
 
-static_assert(sizeof(CacheStore) < 65536, "the cache store must stay below 64 KB");
+QUARVEL_FITS_SEGMENT(CacheStore, "the cache store must stay below 64 KB");
 
 #endif

@@ -11,6 +11,7 @@
 
 #include <stdint.h>
 
+#include "base/portability.h"
 #include "platform/services.h"
 
 class CacheStore;
@@ -76,6 +77,6 @@ private:
     uint16_t cacheLength;
 };
 
-static_assert(sizeof(PageDocument) < 65536, "the page document must stay below 64 KB");
+QUARVEL_FITS_SEGMENT(PageDocument, "the page document must stay below 64 KB");
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "base/portability.h"
 #include "store/page_index_entry.h"
 
 class PageIndex {
@@ -36,7 +37,7 @@ private:
     int16_t entryCount;
 };
 
-static_assert(sizeof(PageIndex) < 65536, "the page index must stay below 64 KB");
+QUARVEL_FITS_SEGMENT(PageIndex, "the page index must stay below 64 KB");
 
 // The contents search: needle occurs in text when both are compared through
 // the search fold of the code page.  An empty needle is found everywhere.

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "base/portability.h"
 #include "ui/back_history.h"
 #include "ui/link_selection.h"
 #include "ui/list_view.h"
@@ -108,6 +109,6 @@ private:
 };
 
 // A 16-bit program cannot hold an object larger than one segment.
-static_assert(sizeof(Browser) < 65536, "the browser must stay below 64 KB");
+QUARVEL_FITS_SEGMENT(Browser, "the browser must stay below 64 KB");
 
 #endif

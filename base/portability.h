@@ -1,0 +1,41 @@
+// What differs between the compilers the program is built with: the DOS
+// compiler of the real program, the 16-bit check build, and the host's.
+#ifndef QUARVEL_BASE_PORTABILITY_H
+#define QUARVEL_BASE_PORTABILITY_H
+
+#include <stddef.h>
+
+// Lets the compiler check the arguments of a printf-like function; other
+// compilers take the declaration without it.
+#if defined(__GNUC__)
+#define QUARVEL_PRINTF_FORMAT(formatIndex, firstArgument) \
+    __attribute__((format(printf, formatIndex, firstArgument)))
+#else
+#define QUARVEL_PRINTF_FORMAT(formatIndex, firstArgument)
+#endif
+
+// Every large object must fit one 64 KB segment of the 8086.  A 16-bit
+// compiler refuses a larger object by itself; on a wider host the size is
+// checked here, as a number of at least 32 bits, so that the test reads the
+// same on both.
+template <unsigned long size>
+struct FitsSegment {
+    static const bool value = size <= 0xFFFFul;
+};
+#define QUARVEL_FITS_SEGMENT(type, message) static_assert(FitsSegment<sizeof(type)>::value, message)
+
+// Placement new builds an object in a block that the start-up obtained.
+// Compilers without the C++ library's <new> get the one-line form.
+#if defined(__has_include)
+#if __has_include(<new>)
+#include <new>
+#define QUARVEL_HAS_NEW_HEADER 1
+#endif
+#endif
+#if !defined(QUARVEL_HAS_NEW_HEADER)
+inline void* operator new(size_t, void* place) noexcept {
+    return place;
+}
+#endif
+
+#endif
