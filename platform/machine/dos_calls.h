@@ -32,11 +32,21 @@ const uint16_t dosErrorReadFault = 0x1E;
 const uint8_t dosOpenRead = 0;
 const uint8_t dosOpenWrite = 1;
 const uint8_t dosOpenReadWrite = 2;
+// The low three bits of the open mode give the access; the rest share modes.
+const uint8_t dosOpenAccessMask = 0x07;
 
 // Origins of the file pointer (AL of AH=42h).
 const uint8_t dosSeekStart = 0;
 const uint8_t dosSeekCurrent = 1;
 const uint8_t dosSeekEnd = 2;
+
+// The attribute bits of a directory entry.
+const uint8_t dosAttributeReadOnly = 0x01;
+const uint8_t dosAttributeHidden = 0x02;
+const uint8_t dosAttributeSystem = 0x04;
+const uint8_t dosAttributeVolume = 0x08;
+const uint8_t dosAttributeFolder = 0x10;
+const uint8_t dosAttributeArchive = 0x20;
 
 // The disk transfer area of a directory search.  The first part belongs to
 // the machine, which keeps there what it needs to continue the search; the
@@ -47,7 +57,7 @@ struct DosSearchRecord {
     uint16_t searchId;         // the machine's own search, 0 when none
     uint32_t searchPosition;   // directory entries already passed
 
-    uint8_t attribute;  // 0x01 read-only, 0x02 hidden, 0x04 system, 0x10 folder, 0x20 archive
+    uint8_t attribute;  // the dosAttribute bits of the entry
     uint16_t time;      // packed time of the last write
     uint16_t date;      // packed date of the last write
     uint32_t size;

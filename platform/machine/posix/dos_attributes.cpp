@@ -16,11 +16,11 @@
 uint8_t dosAttributesOf(const char* name, const struct stat& status) {
     uint8_t attributes = 0;
     if (S_ISDIR(status.st_mode))
-        attributes |= 0x10;
+        attributes |= dosAttributeFolder;
     if ((status.st_mode & S_IWUSR) == 0)
-        attributes |= 0x01;
+        attributes |= dosAttributeReadOnly;
     if (name[0] == '.' && strcmp(name, ".") != 0 && strcmp(name, "..") != 0)
-        attributes |= 0x02;
+        attributes |= dosAttributeHidden;
     return attributes;
 }
 
@@ -41,34 +41,44 @@ void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date) {
                                  local.tm_mday);
 }
 
+bool resolveExisting(const char* dosPath, HostPath& resolved, struct stat& status,
+                     DosResult& failure) {
+    uint16_t error;
+    if (!resolveDosPath(dosPath, resolved, error)) {
+        failure = dosFailure(error);
+        return false;
+    }
+    if (!resolved.exists || stat(resolved.path, &status) != 0) {
+        failure = dosFailure(dosErrorFileNotFound);
+        return false;
+    }
+    return true;
+}
+
 DosResult dosGetAttributes(const char* path) {
     HostPath resolved;
-    uint16_t error;
-    if (!resolveDosPath(path, resolved, error))
-        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0)
-        return dosFailure(dosErrorFileNotFound);
+    DosResult failure;
+    if (!resolveExisting(path, resolved, status, failure))
+        return failure;
     return dosSuccess(dosAttributesOf(resolved.name, status));
 }
 
 DosResult dosSetAttributes(const char* path, uint16_t attributes) {
     // As on DOS, the folder and volume bits cannot be given to an entry.
-    if ((attributes & 0x18) != 0)
+    if ((attributes & (dosAttributeVolume | dosAttributeFolder)) != 0)
         return dosFailure(dosErrorAccessDenied);
     HostPath resolved;
-    uint16_t error;
-    if (!resolveDosPath(path, resolved, error))
-        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0)
-        return dosFailure(dosErrorFileNotFound);
+    DosResult failure;
+    if (!resolveExisting(path, resolved, status, failure))
+        return failure;
     // Read-only is the owner's write permission.  Hidden follows the name
     // and cannot be changed without renaming; system and archive have no
     // host form.  Those bits are taken without effect, as a FAT volume that
     // is shared with a host would.
     mode_t mode = status.st_mode & 07777;
-    mode_t wanted = (attributes & 0x01) != 0
+    mode_t wanted = (attributes & dosAttributeReadOnly) != 0
                         ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH))
                         : (mode | S_IWUSR);
     if (wanted != mode && chmod(resolved.path, wanted) != 0) {

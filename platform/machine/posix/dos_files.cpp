@@ -34,7 +34,7 @@ bool isReadOnly(const struct stat& status) {
 
 DosResult dosOpen(const char* path, uint8_t mode) {
     int flags;
-    switch (mode & 0x07) {
+    switch (mode & dosOpenAccessMask) {
         case dosOpenRead:
             flags = O_RDONLY;
             break;
@@ -48,12 +48,10 @@ DosResult dosOpen(const char* path, uint8_t mode) {
             return dosFailure(dosErrorInvalidAccess);
     }
     HostPath resolved;
-    uint16_t error;
-    if (!resolveDosPath(path, resolved, error))
-        return dosFailure(error);
     struct stat status;
-    if (!resolved.exists || stat(resolved.path, &status) != 0)
-        return dosFailure(dosErrorFileNotFound);
+    DosResult failure;
+    if (!resolveExisting(path, resolved, status, failure))
+        return failure;
     if (S_ISDIR(status.st_mode))
         return dosFailure(dosErrorAccessDenied);
     if (flags != O_RDONLY && isReadOnly(status))
@@ -68,7 +66,7 @@ DosResult dosOpen(const char* path, uint8_t mode) {
 }
 
 DosResult dosCreate(const char* path, uint16_t attributes) {
-    if ((attributes & 0x18) != 0)
+    if ((attributes & (dosAttributeVolume | dosAttributeFolder)) != 0)
         return dosFailure(dosErrorAccessDenied);
     HostPath resolved;
     uint16_t error;
@@ -88,7 +86,7 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
                                           : dosErrorOf(errno, dosErrorAccessDenied));
     }
     // A file created read-only keeps a writable handle, as on DOS.
-    if ((attributes & 0x01) != 0 && fstat(descriptor, &status) == 0) {
+    if ((attributes & dosAttributeReadOnly) != 0 && fstat(descriptor, &status) == 0) {
         fchmod(descriptor, status.st_mode & 07555);
     }
     return handleFor(descriptor);

@@ -47,7 +47,9 @@ uint16_t nextSearchId = 1;
 uint32_t useCounter = 0;
 
 bool reportedAttributes(uint8_t attributes, uint16_t mask) {
-    return (attributes & 0x16 & ~mask) == 0;
+    // Hidden, system and folder entries are found only when the search asks for them.
+    const uint8_t askedFor = dosAttributeHidden | dosAttributeSystem | dosAttributeFolder;
+    return (attributes & askedFor & ~mask) == 0;
 }
 
 void fill(DosSearchRecord& record, const char* name, const struct stat& status) {
@@ -203,7 +205,8 @@ DosResult advance(DosSearchRecord& record, HostSearch& search, const char* folde
     while (search.position < firstHostEntry) {
         const char* name = search.position == 0 ? "." : "..";
         ++search.position;
-        if (isRoot || (record.searchAttributes & 0x10) == 0 || !dosNameMatches(pattern, name))
+        if (isRoot || (record.searchAttributes & dosAttributeFolder) == 0 ||
+            !dosNameMatches(pattern, name))
             continue;
         if (!joinHost(host, folder, name) || stat(host, &status) != 0)
             continue;
@@ -248,7 +251,7 @@ DosResult dosFindFirst(const char* pattern, uint16_t attributes, DosSearchRecord
         return dosFailure(dosErrorPathNotFound);
     memcpy(record.searchPattern, pattern, length + 1);
     record.searchAttributes = static_cast<uint8_t>(attributes);
-    if ((attributes & 0xFF) == 0x08)
+    if ((attributes & 0xFF) == dosAttributeVolume)
         return dosFailure(dosErrorNoMoreFiles);
 
     const char* name = lastComponent(pattern);

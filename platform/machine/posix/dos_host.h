@@ -48,6 +48,10 @@ bool sameNameNoCase(const char* a, const char* b);
 // The DOS error code for a host errno, or fallback when none fits.
 uint16_t dosErrorOf(int hostError, uint16_t fallback);
 
+// Resolves a DOS path that must name an existing entry and reads its
+// status; false with the DOS error in failure otherwise.
+bool resolveExisting(const char* dosPath, HostPath& resolved, struct stat& status,
+                     DosResult& failure);
 // The DOS attributes of a host entry: folder, read-only when the owner may
 // not write, hidden for a dot name.
 uint8_t dosAttributesOf(const char* name, const struct stat& status);
