@@ -6,6 +6,7 @@
 
 #include "platform/machine/host.h"
 #include "platform/machine/machine_clock.h"
+#include "platform/machine/posix/pc_timer.h"
 
 namespace {
 
@@ -14,14 +15,18 @@ const uint64_t nanosecondsPerTick = 54925494u;
 
 }  // namespace
 
-uint32_t biosTickCount() {
-    // A program that watches the clock is waiting: keep the picture current.
-    hostRefreshScreen();
+uint64_t hostTimerTicks() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     uint64_t nanoseconds =
         static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-    return static_cast<uint32_t>((nanoseconds / nanosecondsPerTick) % biosTicksPerDay);
+    return nanoseconds / nanosecondsPerTick;
+}
+
+uint32_t biosTickCount() {
+    // A program that watches the clock is waiting: keep the picture current.
+    hostRefreshScreen();
+    return static_cast<uint32_t>(hostTimerTicks() % biosTicksPerDay);
 }
 
 uint32_t machineTimeSeconds() {

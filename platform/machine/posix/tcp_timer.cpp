@@ -2,38 +2,27 @@
 // interrupt and counts its ticks while it runs; here the count is read off
 // the monotonic clock at the same rate, and it stands still while the stack
 // is stopped, as the hook is gone then.
-#include <ctime>
-
 #include "platform/machine/host.h"
+#include "platform/machine/posix/pc_timer.h"
 #include "platform/machine/posix/tcp_internal.h"
 
 namespace {
 
-// One tick of the PC timer: 65536 / 1193180 s.
-const uint64_t nanosecondsPerTick = 54925494u;
-
-uint64_t monotonicNanoseconds() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-}
-
 uint32_t ticksBeforeStart = 0;
-uint64_t startNanoseconds = 0;
+uint64_t startTicks = 0;
 bool running = false;
 
 uint32_t currentTicks() {
     if (!running) {
         return ticksBeforeStart;
     }
-    uint64_t elapsed = monotonicNanoseconds() - startNanoseconds;
-    return static_cast<uint32_t>(ticksBeforeStart + elapsed / nanosecondsPerTick);
+    return static_cast<uint32_t>(ticksBeforeStart + (hostTimerTicks() - startTicks));
 }
 
 }  // namespace
 
 void tcpTimerStart() {
-    startNanoseconds = monotonicNanoseconds();
+    startTicks = hostTimerTicks();
     running = true;
 }
 
