@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "net/export_source.h"
 #include "net/ftp_client.h"
 #include "net/transfer_listener.h"
 #include "platform/services.h"
@@ -16,7 +17,7 @@ class ErrorText;
 class StatusSink;
 struct Settings;
 
-class RemoteSource : public TransferListener {
+class RemoteSource : public ExportSource, public TransferListener {
 public:
     // Results of fetchText.
     static const int16_t fetched = 0;
@@ -43,6 +44,11 @@ public:
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted();
+    const char* transferWord() const override;
+    const char* transferredWord() const override;
+    // The name as it is, relative to the export folder: what the messages
+    // of an FTP download have always shown.
+    void describe(const char* name, char* out, uint16_t size) const override;
 
 private:
     bool startNetwork();
