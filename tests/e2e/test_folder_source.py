@@ -21,6 +21,7 @@ import test_batch as tb  # noqa: E402
 from pty_screen import PtyScreen, changed_environment  # noqa: E402
 
 F5 = b"\x1b[15~"
+F2 = b"\x1bOQ"
 F6 = b"\x1b[17~"
 ENTER_KEY = b"\r"
 ESC = b"\x1b"
@@ -445,18 +446,41 @@ class FolderBrowserTest(FolderTest):
         return terminal.row(23).rstrip()
 
     def test_refresh_and_copy_all_read_the_folder(self):
-        source = qh.write_source(self.work.path("source"), {"EN": tb.paragraph_pages(5)})
+        source = qh.write_source(self.work.path("source"), {
+            "EN": tb.paragraph_pages(5),
+            "HU": {"home.txt": qh.page_source("Kezdet", "/", ["Itt kezdd."])}})
         export = self.on_floppy(qh.Export(qh.build_export(source, self.work.path("built"))))
         program = self.program()
         terminal = self.start(program)
         terminal.wait_for(lambda: "export #" in self.status(terminal), "the first refresh")
         self.assertEqual(" 5 pages, export #1 (new)", self.status(terminal))
 
+        # A page that is not in the cache yet opens from the disk.
+        home = export.page_file("EN", "/")
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: "Start here." in terminal.shown(), "the home page")
+        self.assertEqual(program.cached("EN")[home], export.read("EN", home))
+        terminal.type(ESC)
+        terminal.pump(0.15)
+        terminal.wait_for(lambda: "Start here." not in terminal.shown(), "the contents")
+
         terminal.type(F6)
         terminal.wait_for(lambda: "offline" in self.status(terminal), "the copy of every page")
-        self.assertEqual(" Copied 5 pages: every EN page can be read offline",
+        self.assertEqual(" Copied 4 pages: every EN page can be read offline",
                          self.status(terminal))
         self.assertCacheEquals(program, export, "EN")
+
+        # F2: the other language, from the disk too.
+        terminal.type(F2)
+        terminal.wait_for(lambda: "Language: HU" in self.status(terminal), "the switch")
+        self.assertEqual(sorted(program.cached("HU")), ["FILES.LST", "INDEX.TXT", "WIKI.INI"])
+        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: "Itt kezdd." in terminal.shown(), "the Hungarian page")
+        terminal.type(F2)
+        terminal.wait_for(lambda: "Start here." in terminal.shown(), "the English page again")
+        terminal.type(ESC)
+        terminal.pump(0.15)
+        terminal.wait_for(lambda: "Start here." not in terminal.shown(), "the contents")
 
         # A new export on the disk: F5 finds it, F6 copies the new page.
         with open(os.path.join(source, "EN", "page-005.txt"), "w", encoding="utf-8") as handle:
@@ -465,6 +489,7 @@ class FolderBrowserTest(FolderTest):
         terminal.type(F5)
         terminal.wait_for(lambda: "export #2" in self.status(terminal), "the refresh")
         self.assertEqual(" 6 pages, export #2 (new)", self.status(terminal))
+        self.assertNotIn(export.page_file("EN", "/page-005"), program.cached("EN"))
         terminal.type(F6)
         terminal.wait_for(lambda: "Copied 1 pages" in self.status(terminal), "the new page")
         self.assertCacheEquals(program, export, "EN")
