@@ -35,8 +35,13 @@ public:
     virtual const char* transferWord() const = 0;
     virtual const char* transferredWord() const = 0;
     // The file of that name as a message shows it to the user, into out (at
-    // most size - 1 characters).
+    // most size - 1 characters; a longer one keeps its end, which names the
+    // file).
     virtual void describe(const char* name, char* out, uint16_t size) const = 0;
+
+    // text, or when it is longer than size - 1 characters its end after
+    // "...": the end of a path names the file.
+    static void keepEnd(const char* text, char* out, uint16_t size);
 
 protected:
     ~ExportSource() {}

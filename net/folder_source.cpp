@@ -179,11 +179,11 @@ bool FolderSource::connect() {
     // The refresh deletes stale files in the cache and writes new ones: a
     // source inside the cache would be emptied by its own copy.
     if (cacheFolder[0] != '\0' && isWithin(folder, cacheFolder)) {
-        error.set("SOURCE %s is inside the cache folder", folder);
+        report("SOURCE ", folder, " is inside the cache folder");
         return false;
     }
     if (!folderExists(files, folder)) {
-        reportMissing(folder, "Cannot find the folder %s");
+        reportMissing(folder, "Cannot find the folder ");
         return false;
     }
     connected = true;
@@ -225,7 +225,7 @@ void FolderSource::describe(const char* name, char* out, uint16_t size) const {
         path[length++] = *p == '/' ? '\\' : *p;
     }
     path[length] = '\0';
-    copyBounded(out, path, size);
+    keepEnd(path, out, size);
 }
 
 bool FolderSource::sourcePath(const char* name, char* path) {
@@ -250,13 +250,25 @@ bool FolderSource::sourcePath(const char* name, char* path) {
     return true;
 }
 
+void FolderSource::report(const char* before, const char* path, const char* after) {
+    // A path on a network drive can be long; cut at the end, the message
+    // would lose its reason and the file name both.  The start of the
+    // path goes instead.
+    size_t fixed = strlen(before) + strlen(after);
+    uint16_t room = static_cast<uint16_t>(
+        fixed < ErrorText::capacity - 1 ? ErrorText::capacity - 1 - fixed : 0);
+    char shown[ErrorText::capacity];
+    keepEnd(path, shown, static_cast<uint16_t>(room + 1));
+    error.set("%s%s%s", before, shown, after);
+}
+
 void FolderSource::reportMissing(const char* path, const char* message) {
     // The drive's critical error made the call fail: say so rather than
     // that the file or folder is not there.
     if (files.driveNotReady(path)) {
-        error.set("%s: drive not ready (no disk in it?)", path);
+        report("", path, ": drive not ready (no disk in it?)");
     } else {
-        error.set(message, path);
+        report(message, path, "");
     }
 }
 
@@ -269,10 +281,10 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
     int16_t handle = files.openRead(path);
     if (handle < 0) {
         if (files.exists(path)) {
-            reportMissing(path, "Cannot read %s");
+            reportMissing(path, "Cannot read ");
         } else {
             missing = !files.driveNotReady(path);
-            reportMissing(path, "Cannot find %s");
+            reportMissing(path, "Cannot find ");
         }
         return false;
     }
@@ -287,7 +299,7 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
         }
         int32_t got = files.read(handle, chunk, chunkSize);
         if (got < 0) {
-            reportMissing(path, "Cannot read %s");
+            reportMissing(path, "Cannot read ");
             ok = false;
             break;
         }

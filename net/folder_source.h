@@ -38,7 +38,8 @@ public:
     bool interrupted() override;
     const char* transferWord() const override;
     const char* transferredWord() const override;
-    // The file's full DOS path in the source folder.
+    // The file's full DOS path in the source folder; when it is longer than
+    // size - 1, its end, after "...".
     void describe(const char* name, char* out, uint16_t size) const override;
 
     // True when folder is path itself or lies below it; both are DOS paths,
@@ -47,6 +48,9 @@ public:
 
 private:
     bool sourcePath(const char* name, char* path);
+    // The message before, path, after, with the path shortened from the
+    // left so that the whole message fits.
+    void report(const char* before, const char* path, const char* after);
     void reportMissing(const char* path, const char* message);
     bool copy(const char* name, DataSink& sink, const char* label, bool& missing);
 

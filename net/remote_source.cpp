@@ -131,5 +131,5 @@ const char* RemoteSource::transferredWord() const {
 }
 
 void RemoteSource::describe(const char* name, char* out, uint16_t size) const {
-    copyBounded(out, name, size);
+    keepEnd(name, out, size);
 }

@@ -40,9 +40,11 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     if (remoteSource->fetchToSink(remoteName, *sink, label)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
         if (!matches) {
-            char shown[ErrorText::capacity];
+            // The reason must survive a long path: the path gives way.
+            static const char reason[] = ": bad checksum";
+            char shown[ErrorText::capacity - sizeof reason + 1];
             remoteSource->describe(remoteName, shown, sizeof shown);
-            errorText->set("%s: bad checksum", shown);
+            errorText->set("%s%s", shown, reason);
         }
     }
     bool kept = cacheStore->finishWrite(lang, name, matches);

@@ -34,9 +34,13 @@ def dos_path(host_path):
     return "C:" + host_path.replace("/", "\\")
 
 
-def error_line(message):
-    """The error line of a message, which the program keeps 79 characters of."""
-    return "Error: " + message[:79]
+def error_line(before, path, after=""):
+    """The error line of a message about a path: the program keeps 79
+    characters of a message, and a path too long for that loses its start."""
+    room = 79 - len(before) - len(after)
+    if len(path) > room:
+        path = "..." + path[len(path) - (room - 3):]
+    return "Error: " + before + path + after
 
 
 class FolderProgram(qh.Program):
@@ -165,7 +169,7 @@ class FolderSyncTest(FolderTest):
                 export.write("EN", bad, corrupt(export.read("EN", bad)))
                 program = self.program("prog-" + label, source=dos_path(export.root))
                 run = self.runFails(program, "SYNC")
-                error = error_line("%s\\EN\\%s: bad checksum" % (dos_path(export.root), bad))
+                error = error_line("", "%s\\EN\\%s" % (dos_path(export.root), bad), ": bad checksum")
                 self.assertEqual(run.lines[-2:], ["Copying 4 of %d" % len(pages), error])
                 cached = program.cached("EN")
                 self.assertNotIn(bad, cached)
@@ -268,8 +272,8 @@ class FolderErrorTest(FolderTest):
                 before = qh.snapshot(self.work.root, skip=["logs"])
                 run = self.runFails(program, "SYNC")
                 shown = source[:-1] if source.endswith("\\") else source
-                self.assertEqual(run.lines, [error_line("SOURCE %s is inside the cache folder"
-                                                        % shown)])
+                self.assertEqual(run.lines, [error_line("SOURCE ", shown,
+                                                        " is inside the cache folder")])
                 self.assertEqual(qh.changes(before, qh.snapshot(self.work.root, skip=["logs"])),
                                  [])
         # Beside the cache, or above it, is no conflict.
@@ -428,8 +432,8 @@ class FolderHostileTest(FolderTest):
             export.write("EN", "FILES.LST", listing)
 
         export, program, runs = self.hostile("list", edit, [["SYNC"], ["SHOW", "/page-001"]])
-        self.assertEqual(runs[0].errors, [error_line("%s\\EN\\FILES.LST is longer than 16382 bytes"
-                                                     % dos_path(export.root))])
+        self.assertEqual(runs[0].errors, [error_line("", dos_path(export.root) + "\\EN\\FILES.LST",
+                                                     " is longer than 16382 bytes")])
         self.assertFalse(os.path.exists(os.path.join(program.cache, "EN", "INDEX.TXT")))
 
 

@@ -223,6 +223,42 @@ TEST_F(FolderSourceTest, NamesThatCouldLeaveTheFolderNeverReachTheFileSystem) {
     EXPECT_EQ(files.openReadCalls, 0u);
 }
 
+TEST_F(FolderSourceTest, ALongPathGivesWayToTheReasonAndTheFileName) {
+    std::string folder = "A:\\" + std::string(60, 'N');
+    std::snprintf(settings.source, sizeof settings.source, "%s", folder.c_str());
+    files.addFolder((folder + "\\EN\\P0000007.TXT").c_str());
+    ASSERT_TRUE(source.connect());
+    Collected sink;
+    EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT"));
+    std::string full = folder + "\\EN\\P0000007.TXT";
+    EXPECT_EQ(std::string(error.text()), "Cannot read ..." + full.substr(full.size() - 64));
+    EXPECT_EQ(std::string(error.text()).size(), 79u);
+    char shown[20];
+    source.describe("EN/P0000007.TXT", shown, sizeof shown);
+    EXPECT_STREQ(shown, "...\\EN\\P0000007.TXT");
+}
+
+TEST(ExportSourceKeepEnd, KeepsTheEndOfWhatDoesNotFit) {
+    struct Case {
+        const char* text;
+        uint16_t size;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"EN/P0000042.TXT", 16, "EN/P0000042.TXT"},
+        {"EN/P0000042.TXT", 15, "...0000042.TXT"},
+        {"EN/P0000042.TXT", 5, "...T"},
+        {"EN/P0000042.TXT", 4, "..."},
+        {"EN/P0000042.TXT", 3, "EN"},
+        {"", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char out[32];
+        ExportSource::keepEnd(c.text, out, c.size);
+        EXPECT_STREQ(out, c.kept) << c.text << " in " << c.size;
+    }
+}
+
 TEST(FolderSourceWithin, ComparesDosPathsNotSpellings) {
     struct Case {
         const char* folder;
