@@ -229,6 +229,24 @@ class FolderErrorTest(FolderTest):
                 if os.path.isdir(self.floppy + "-out"):
                     os.rename(self.floppy + "-out", self.floppy)
 
+    def test_a_source_too_long_to_be_kept_whole(self):
+        # The setting keeps 79 characters: one that long may have been cut,
+        # and a cut path would name some other folder.
+        self.assertFalse(os.path.exists(self.floppy))
+        for length, works in ((78, True), (79, False), (120, False)):
+            with self.subTest(length=length):
+                folder = "A:\\" + "\\".join(["VELKARRO"] * 20)
+                folder = folder[:length].rstrip("\\")
+                folder += "X" * (length - len(folder))
+                program = self.program("prog-%d" % length, source=folder)
+                run = self.runFails(program, "SYNC")
+                if works:
+                    # Taken whole: the drive is asked for it (and has no disk).
+                    self.assertEqual(run.lines, [error_line("", folder, ": " + NOT_READY)])
+                else:
+                    self.assertEqual(run.lines, ["Error: The source folder is longer than 78 "
+                                                 "characters: shorten SOURCE"])
+
     def test_a_file_that_cannot_be_read(self):
         export = self.floppy_export(tb.paragraph_pages(4))
         pages = export.page_names("EN")
