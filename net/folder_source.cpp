@@ -128,6 +128,15 @@ bool normalise(const char* path, char& drive, char* out, uint16_t size) {
     return true;
 }
 
+// A drive's root: "A:", "A:\\" or "\\".  DOS has no directory entry for it,
+// so the directory search that finds a folder never finds a root.
+bool isDriveRoot(const char* path) {
+    if (path[0] != '\0' && path[1] == ':') {
+        path += 2;
+    }
+    return path[0] == '\0' || ((path[0] == '\\' || path[0] == '/') && path[1] == '\0');
+}
+
 }  // namespace
 
 FolderSource::FolderSource(FileSystem* fileSystem, ClockService* clockService,
@@ -182,7 +191,14 @@ bool FolderSource::connect() {
         report("SOURCE ", folder, " is inside the cache folder");
         return false;
     }
-    if (!folderExists(files, folder)) {
+    if (isDriveRoot(folder)) {
+        // The export's own files tell whether the disk is readable.
+        if (files.driveNotReady(folder)) {
+            char root[4] = {folder[0], ':', '\\', '\0'};
+            reportMissing(folder[0] != '\0' && folder[1] == ':' ? root : folder, "");
+            return false;
+        }
+    } else if (!folderExists(files, folder)) {
         reportMissing(folder, "Cannot find the folder ");
         return false;
     }

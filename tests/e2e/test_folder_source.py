@@ -125,6 +125,26 @@ class FolderSyncTest(FolderTest):
         self.assertEqual(run.lines[0], "Reading %s\\WIKI.INI" % dos_path(export.root))
         self.assertCacheEquals(other, export, "HU")
 
+    def test_an_export_at_the_root_of_the_disk(self):
+        built = self.small_export("built", tb.paragraph_pages(3))
+        os.rename(built.root, self.floppy)
+        export = qh.Export(self.floppy)
+        for source in ("A:\\", "a:"):
+            with self.subTest(source=source):
+                program = self.program("prog-" + source[0], source=source)
+                run = self.runOk(program, "SYNC")
+                # The path as the user wrote it.
+                root = source[0] + ":\\"
+                self.assertEqual(run.lines[:3], ["Reading %sWIKI.INI" % root,
+                                                 "Reading the EN index", "Copying 1 of 3"])
+                self.assertCacheEquals(program, export, "EN")
+                os.rename(self.floppy, self.floppy + "-out")
+                run = self.runOk(program, "SHOW", "/page-001")
+                self.assertEqual(run.lines[0], "Offline (%s: %s): the pages on the disk"
+                                 % (root, NOT_READY))
+                self.assertNoPrompt(run)
+                os.rename(self.floppy + "-out", self.floppy)
+
     def test_a_new_generation_copies_only_what_changed(self):
         source = qh.write_source(self.work.path("source"), {"EN": tb.paragraph_pages(5)})
         export = self.on_floppy(qh.Export(qh.build_export(source, self.work.path("built"))))
