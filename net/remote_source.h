@@ -31,19 +31,19 @@ public:
 
     // Starts the network if needed and opens the FTP session.  Must not be
     // called while connected.
-    virtual bool connect();
+    bool connect() override;
     // Ends the FTP session, if one is open.
-    virtual void disconnect();
+    void disconnect() override;
     // Ends the session and stops the network if this object started it.
-    virtual void shutdown();
+    void shutdown() override;
     // Fetches a small file into buffer (at most size - 1 bytes, always
     // terminated): fetched, refused (not on the server) or failed.
-    virtual int16_t fetchText(const char* name, char* buffer, uint16_t size);
+    int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
     // Fetches a file into the sink, reporting progress under label.
-    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label);
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the operation under way.
-    virtual bool interrupted();
+    bool interrupted() override;
     const char* transferWord() const override;
     const char* transferredWord() const override;
     // The name as it is, relative to the export folder: what the messages
