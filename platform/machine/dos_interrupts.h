@@ -1,8 +1,9 @@
 // The two interrupts through which DOS asks the program what to do: INT 24h
 // when a drive fails (no disk in a floppy drive, an open CD-ROM tray, a
 // network drive gone) and INT 23h when the user presses Ctrl-C or
-// Ctrl-Break during a DOS call.  Set with INT 21h AX=2524h and AX=2523h;
-// DOS puts its own handlers back when the program ends.
+// Ctrl-Break during a DOS call.  Set with INT 21h AX=2524h and AX=2523h
+// (AX=251Bh for the BIOS key); DOS puts its own handlers back when the
+// program ends, the BIOS one is the program's to put back.
 #ifndef QUARVEL_PLATFORM_MACHINE_DOS_INTERRUPTS_H
 #define QUARVEL_PLATFORM_MACHINE_DOS_INTERRUPTS_H
 
@@ -35,8 +36,11 @@ typedef void (*DosBreakHandler)();
 // Null puts DOS's own handler back: it asks "Abort, Retry, Fail?" on the
 // console and waits for a key.
 void dosSetCriticalErrorHandler(DosCriticalHandler handler);
-// Null puts DOS's own back: Ctrl-C ends the program.  While a handler is
-// set, the key calls it and the interrupted DOS call carries on.
+// INT 23h (DOS's Ctrl-C check) and INT 1Bh (the BIOS Ctrl-Break key)
+// both: DOS looks for Ctrl-C during file calls only with BREAK=ON, the BIOS
+// sees the key whenever it is pressed.  Null puts DOS's own back: Ctrl-C
+// ends the program.  While a handler is set, the key calls it and the
+// interrupted DOS call carries on.
 void dosSetBreakHandler(DosBreakHandler handler);
 
 #endif
