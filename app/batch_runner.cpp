@@ -7,6 +7,7 @@
 #include "app/wiki_app.h"
 #include "base/error_text.h"
 #include "base/status_relay.h"
+#include "net/export_source.h"
 #include "text/text_tools.h"
 
 namespace {
@@ -62,10 +63,16 @@ int BatchRunner::sync(const char* lang) {
     if (downloaded < 0) {
         return fail();
     }
+    // "downloaded" from the server, "copied" from a folder.
+    char word[16];
+    copyBounded(word, wikiCore->source().transferredWord(), sizeof word);
+    if (word[0] >= 'A' && word[0] <= 'Z') {
+        word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    }
     char line[80];
-    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d downloaded", settings->lang,
+    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", settings->lang,
              static_cast<unsigned long>(wikiCore->descriptor().generation),
-             static_cast<int>(pageIndex->count()), static_cast<int>(downloaded));
+             static_cast<int>(pageIndex->count()), static_cast<int>(downloaded), word);
     printer->printMessage(line);
     return 0;
 }

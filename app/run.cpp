@@ -117,6 +117,17 @@ bool loadSettings(Platform& platform, WikiApp& app) {
         return false;
     }
     app.cacheStore.setFolder(cacheFolder);
+    if (app.settings.source[0] != '\0') {
+        // The setting holds 79 characters: one that long may have been cut,
+        // and a cut path names some other folder.
+        if (strlen(app.settings.source) >= sizeof app.settings.source - 1) {
+            app.errorText.set("The source folder is longer than %u characters: shorten SOURCE",
+                              static_cast<unsigned>(sizeof app.settings.source - 2));
+            return false;
+        }
+        app.folderSource.setCacheFolder(cacheFolder);
+        app.wikiCore.useSource(&app.folderSource);
+    }
     app.pageDocument.setCodePage(app.settings.codePage);
     return true;
 }
@@ -165,6 +176,7 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
     }
 
     app->remoteSource.shutdown();
+    app->folderSource.shutdown();
     app->~WikiApp();
     allocator.release(app);
     releaseBuffers(allocator, buffers);

@@ -6,6 +6,7 @@
 #include "app/work_buffers.h"
 #include "base/error_text.h"
 #include "base/portability.h"
+#include "net/folder_source.h"
 #include "net/remote_source.h"
 #include "platform/services.h"
 #include "settings/settings.h"
@@ -22,6 +23,8 @@ struct WikiApp {
     Settings settings;
     PageIndex pageIndex;
     RemoteSource remoteSource;
+    // Read instead of the server when the settings name a SOURCE folder.
+    FolderSource folderSource;
     CacheStore cacheStore;
     PageDocument pageDocument;
     WikiCore wikiCore;

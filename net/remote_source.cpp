@@ -122,3 +122,15 @@ void RemoteSource::progress(const char* label, uint32_t bytes) {
 bool RemoteSource::interrupted() {
     return net.interrupted();
 }
+
+const char* RemoteSource::transferWord() const {
+    return "Downloading";
+}
+
+const char* RemoteSource::transferredWord() const {
+    return "Downloaded";
+}
+
+void RemoteSource::describe(const char* name, char* out, uint16_t size) const {
+    keepEnd(name, out, size);
+}

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "net/export_source.h"
 #include "net/ftp_client.h"
 #include "net/transfer_listener.h"
 #include "platform/services.h"
@@ -16,7 +17,7 @@ class ErrorText;
 class StatusSink;
 struct Settings;
 
-class RemoteSource : public TransferListener {
+class RemoteSource : public ExportSource, public TransferListener {
 public:
     // Results of fetchText.
     static const int16_t fetched = 0;
@@ -30,19 +31,24 @@ public:
 
     // Starts the network if needed and opens the FTP session.  Must not be
     // called while connected.
-    virtual bool connect();
+    bool connect() override;
     // Ends the FTP session, if one is open.
-    virtual void disconnect();
+    void disconnect() override;
     // Ends the session and stops the network if this object started it.
-    virtual void shutdown();
+    void shutdown() override;
     // Fetches a small file into buffer (at most size - 1 bytes, always
     // terminated): fetched, refused (not on the server) or failed.
-    virtual int16_t fetchText(const char* name, char* buffer, uint16_t size);
+    int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
     // Fetches a file into the sink, reporting progress under label.
-    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label);
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the operation under way.
-    virtual bool interrupted();
+    bool interrupted() override;
+    const char* transferWord() const override;
+    const char* transferredWord() const override;
+    // The name as it is, relative to the export folder: what the messages
+    // of an FTP download have always shown.
+    void describe(const char* name, char* out, uint16_t size) const override;
 
 private:
     bool startNetwork();

@@ -87,6 +87,16 @@ public:
     virtual bool makeFolder(const char* path) = 0;
     virtual bool removeFolder(const char* path) = 0;
     virtual bool clearAttributes(const char* path) = 0;
+    // Drives that can be empty: a floppy drive without a disk, an open
+    // CD-ROM tray, a network drive gone.  DOS would stop the program with
+    // "Abort, Retry, Fail?"; the file system fails the call instead, and
+    // this tells afterwards whether the drive of path is such a drive now.
+    virtual bool driveNotReady(const char*) { return false; }
+    // Ctrl-Break during file calls (a long copy from a floppy): while
+    // watched, the key sets a flag instead of ending the program.
+    virtual void watchBreak(bool) {}
+    virtual bool interrupted() { return false; }
+    virtual void clearInterrupt() {}
 
 protected:
     ~FileSystem() {}

@@ -22,6 +22,15 @@ struct TextKey {
     uint16_t size;
 };
 
+// A folder written with a trailing backslash loses it; a drive root such as
+// C:\ keeps it.
+void dropTrailingBackslash(char* folder) {
+    size_t length = strlen(folder);
+    if (length > 3 && folder[length - 1] == '\\') {
+        folder[length - 1] = '\0';
+    }
+}
+
 }  // namespace
 
 Settings::Settings() : port(21), codePage(437) {
@@ -31,6 +40,7 @@ Settings::Settings() : port(21), codePage(437) {
     copyBounded(path, defaultPath, sizeof path);
     copyBounded(lang, defaultLanguage, sizeof lang);
     copyBounded(cache, "", sizeof cache);
+    copyBounded(source, "", sizeof source);
 }
 
 uint16_t valueAsNumber(const KeyValueLine& line) {
@@ -49,6 +59,7 @@ bool parseSettings(Settings& settings, const char* text) {
         {"PATH", settings.path, sizeof settings.path},
         {"LANG", settings.lang, sizeof settings.lang},
         {"CACHE", settings.cache, sizeof settings.cache},
+        {"SOURCE", settings.source, sizeof settings.source},
     };
     bool valid = true;
     LineReader reader;
@@ -76,9 +87,7 @@ bool parseSettings(Settings& settings, const char* text) {
         }
     }
     upcase(settings.lang);
-    size_t cacheLength = strlen(settings.cache);
-    if (cacheLength > 3 && settings.cache[cacheLength - 1] == '\\') {
-        settings.cache[cacheLength - 1] = '\0';
-    }
+    dropTrailingBackslash(settings.cache);
+    dropTrailingBackslash(settings.source);
     return valid;
 }

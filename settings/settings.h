@@ -15,6 +15,9 @@ struct Settings {
     char lang[4];
     uint16_t codePage;
     char cache[64];
+    // A folder that holds the export, read instead of the FTP server when
+    // it is not empty (a floppy, a CD-ROM, a network drive).
+    char source[80];
 
     Settings();  // the defaults
 };

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
+#include "net/export_source.h"
 #include "settings/settings.h"
 #include "store/export_descriptor.h"
 #include "store/page_index.h"
@@ -52,9 +53,11 @@ void Browser::refresh() {
 }
 
 void Browser::downloadAll() {
-    view->status("Downloading the pages...");
-    int16_t downloaded = core->downloadMissingPages(settings->lang);
+    const ExportSource& source = core->source();
     char message[80];
+    snprintf(message, sizeof message, "%s the pages...", source.transferWord());
+    view->status(message);
+    int16_t downloaded = core->downloadMissingPages(settings->lang);
     if (downloaded < 0) {
         view->showError(*errorText);
         errorText->clear();
@@ -63,8 +66,8 @@ void Browser::downloadAll() {
     if (downloaded == 0)
         snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
     else
-        snprintf(message, sizeof message, "Downloaded %d pages: every %s page can be read offline",
-                 downloaded, settings->lang);
+        snprintf(message, sizeof message, "%s %d pages: every %s page can be read offline",
+                 source.transferredWord(), downloaded, settings->lang);
     view->status(message);
 }
 

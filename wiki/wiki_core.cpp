@@ -6,7 +6,7 @@
 #include "base/error_text.h"
 #include "base/notify.h"
 #include "base/status_sink.h"
-#include "net/remote_source.h"
+#include "net/export_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
@@ -22,7 +22,7 @@ const char* const indexFileName = "INDEX.TXT";
 
 }  // namespace
 
-WikiCore::WikiCore(RemoteSource* remote, CacheStore* cache, PageIndex* index,
+WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
                    const WikiBuffers& buffers, Settings* runSettings, StatusSink* statusSink,
                    ErrorText* error)
     : remoteSource(remote),
@@ -106,9 +106,11 @@ SyncResult WikiCore::openLanguage(const char* lang) {
 }
 
 SyncResult WikiCore::refreshExport(const char* lang) {
-    notify(*status, "Reading %s", exportFileName);
+    char shown[notifyCapacity];
+    remoteSource->describe(exportFileName, shown, sizeof shown);
+    notify(*status, "Reading %s", shown);
     if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) !=
-        RemoteSource::fetched) {
+        ExportSource::fetched) {
         return SyncResult::Failed;
     }
     ExportDescriptor fresh;
@@ -138,14 +140,17 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
     remotePath(lang, listFileName, listPath);
-    if (remoteSource->fetchText(listPath, transfer, listSize) != RemoteSource::fetched) {
+    if (remoteSource->fetchText(listPath, transfer, listSize) != ExportSource::fetched) {
         return SyncResult::Failed;
     }
     // Only the first 16383 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
     // it is refused as a whole.
     if (strlen(transfer) >= static_cast<size_t>(listSize - 1)) {
-        errorText->set("%s is longer than %u bytes", listPath, static_cast<unsigned>(listSize - 2));
+        char listShown[ErrorText::capacity - 27];  // room for " is longer than 16382 bytes"
+        remoteSource->describe(listPath, listShown, sizeof listShown);
+        errorText->set("%s is longer than %u bytes", listShown,
+                       static_cast<unsigned>(listSize - 2));
         return SyncResult::Failed;
     }
     sweepStaleFiles(lang);

@@ -10,8 +10,8 @@
 
 class CacheStore;
 class ErrorText;
+class ExportSource;
 class PageIndex;
-class RemoteSource;
 class StatusSink;
 struct Settings;
 
@@ -28,11 +28,14 @@ public:
     static const uint16_t exportTextSize = 512;
     static const uint16_t remotePathSize = 40;
 
-    WikiCore(RemoteSource* remoteSource, CacheStore* cacheStore, PageIndex* pageIndex,
+    WikiCore(ExportSource* remoteSource, CacheStore* cacheStore, PageIndex* pageIndex,
              const WikiBuffers& buffers, Settings* settings, StatusSink* status,
              ErrorText* errorText);
 
     const ExportDescriptor& descriptor() const { return exportDescriptor; }
+    // The export's source, chosen once the settings are read.
+    void useSource(ExportSource* source) { remoteSource = source; }
+    const ExportSource& source() const { return *remoteSource; }
     // lang/name, into a buffer of remotePathSize characters.
     void remotePath(const char* lang, const char* name, char* out) const;
 
@@ -52,7 +55,7 @@ public:
     int16_t downloadMissingPages(const char* lang);
 
 private:
-    RemoteSource* remoteSource;
+    ExportSource* remoteSource;
     CacheStore* cacheStore;
     PageIndex* pageIndex;
     char* fileList;

@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
-#include "net/remote_source.h"
+#include "net/export_source.h"
 #include "platform/file_sink.h"
 #include "store/cache_store.h"
 #include "store/dos_names.h"
@@ -40,7 +40,11 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     if (remoteSource->fetchToSink(remoteName, *sink, label)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
         if (!matches) {
-            errorText->set("%s: bad checksum", remoteName);
+            // The reason must survive a long path: the path gives way.
+            static const char reason[] = ": bad checksum";
+            char shown[ErrorText::capacity - sizeof reason + 1];
+            remoteSource->describe(remoteName, shown, sizeof shown);
+            errorText->set("%s%s", shown, reason);
         }
     }
     bool kept = cacheStore->finishWrite(lang, name, matches);

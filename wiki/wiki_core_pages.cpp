@@ -3,7 +3,7 @@
 #include "base/error_text.h"
 #include "base/notify.h"
 #include "base/status_sink.h"
-#include "net/remote_source.h"
+#include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/page_index.h"
@@ -42,7 +42,7 @@ bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
     if (!remoteSource->connect()) {
         return false;
     }
-    notify(*status, "Downloading %s %s", lang, name);
+    notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
     bool ok = fetchListedFile(lang, name, fileList);
     remoteSource->disconnect();
     return ok;
@@ -72,7 +72,7 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
         if (cacheStore->isCached(lang, entry.name)) {
             continue;
         }
-        notify(*status, "Downloading %d of %d", done + 1, missing);
+        notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
         if (!fetchListedFile(lang, entry.name, fileList)) {
             remoteSource->disconnect();
             return -1;

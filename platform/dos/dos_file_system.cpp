@@ -18,6 +18,23 @@ void toEntry(const DosSearchRecord& record, FileEntry& entry) {
     entry.size = record.size;
 }
 
+// Set from the interrupt handlers, which reach them directly: they belong to
+// the program, not to the service object.
+volatile uint8_t breakFlag = 0;
+volatile uint8_t criticalErrorSeen = 0;
+
+void onBreak() {
+    breakFlag = 1;
+}
+
+// DOS's own answer would be a prompt in the middle of the screen, and
+// Abort would end the program with the cache half written.  Fail makes the
+// call report an error, which the caller words with the path it was given.
+uint8_t onCriticalError(const DosCriticalError&) {
+    criticalErrorSeen = 1;
+    return dosCriticalFail;
+}
+
 // Handles are DOS handles; a negative one is a failed open that a caller
 // passed on, and must not reach DOS as a large handle number.
 bool usable(int16_t handle) {
@@ -25,6 +42,10 @@ bool usable(int16_t handle) {
 }
 
 }  // namespace
+
+DosFileSystem::DosFileSystem() {
+    dosSetCriticalErrorHandler(onCriticalError);
+}
 
 void DosFileSystem::forEach(const char* pattern, uint16_t attributes, FileVisitor& visitor) {
     DosSearchRecord record;
@@ -120,4 +141,22 @@ bool DosFileSystem::removeFolder(const char* path) {
 
 bool DosFileSystem::clearAttributes(const char* path) {
     return !dosSetAttributes(path, 0).carry;
+}
+
+bool DosFileSystem::driveNotReady(const char* path) {
+    criticalErrorSeen = 0;
+    dosGetAttributes(path);
+    return criticalErrorSeen != 0;
+}
+
+void DosFileSystem::watchBreak(bool on) {
+    dosSetBreakHandler(on ? onBreak : nullptr);
+}
+
+bool DosFileSystem::interrupted() {
+    return breakFlag != 0;
+}
+
+void DosFileSystem::clearInterrupt() {
+    breakFlag = 0;
 }

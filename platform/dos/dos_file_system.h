@@ -6,6 +6,9 @@
 
 class DosFileSystem : public FileSystem {
 public:
+    // Takes over the critical-error interrupt: a drive that is not ready
+    // fails the call that met it, instead of DOS asking the user.
+    DosFileSystem();
     void forEach(const char* pattern, uint16_t attributes, FileVisitor& visitor) override;
     bool find(const char* path, uint16_t attributes, FileEntry& entry) override;
     bool exists(const char* path) override;
@@ -20,6 +23,10 @@ public:
     bool makeFolder(const char* path) override;
     bool removeFolder(const char* path) override;
     bool clearAttributes(const char* path) override;
+    bool driveNotReady(const char* path) override;
+    void watchBreak(bool on) override;
+    bool interrupted() override;
+    void clearInterrupt() override;
 };
 
 #endif

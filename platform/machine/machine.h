@@ -6,8 +6,9 @@
 
 #include "platform/machine/bios_video.h"  // BIOS video and keyboard, text video memory
 #include "platform/machine/dos_calls.h"  // INT 21h: files, folders, current folder, standard output
-#include "platform/machine/host.h"       // what the host does while the program waits
-#include "platform/machine/machine_clock.h"  // BIOS tick count, DOS date
-#include "platform/machine/tcp_stack.h"      // the TCP/IP stack over the packet driver
+#include "platform/machine/dos_interrupts.h"  // INT 24h critical errors, INT 23h Ctrl-Break
+#include "platform/machine/host.h"            // what the host does while the program waits
+#include "platform/machine/machine_clock.h"   // BIOS tick count, DOS date
+#include "platform/machine/tcp_stack.h"       // the TCP/IP stack over the packet driver
 
 #endif

@@ -2,7 +2,9 @@
 // export builder wrote it.  The wiki core above it is the real one; only
 // the FTP transfer is replaced, so tests can make the server unreachable,
 // fail a chosen fetch, and count connections and fetches.  It allocates
-// nothing while it serves, like the program it stands in for.
+// nothing while it serves, like the program it stands in for.  It plays
+// the FTP server (its messages are those of a download); the program's own
+// source for an export in a folder is FolderSource, in net/.
 #ifndef QUARVEL_TESTS_SUPPORT_FOLDER_REMOTE_SOURCE_H
 #define QUARVEL_TESTS_SUPPORT_FOLDER_REMOTE_SOURCE_H
 

@@ -2,16 +2,19 @@
 // path written the DOS way.
 #include "platform/dos/dos_file_system.h"
 #include "platform/machine/dos_calls.h"
+#include "platform/machine/dos_interrupts.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -403,6 +406,63 @@ TEST_F(DosFileSystemTest, RelativePathsAndTheProgramsOwnPathAreDosPaths) {
     EXPECT_NE(std::string::npos, path.find("\\dos_file_system_test"));
     // The path names the program itself on this machine.
     EXPECT_TRUE(files.exists(program));
+}
+
+// Drive A: is a host folder while the disk is in it.  Without the disk DOS
+// raises a critical error; the file system fails the call that met it and
+// says so, and no path climbs from the disk onto drive C:.
+TEST_F(DosFileSystemTest, AnEmptyDriveFailsTheCallAndNeverAsks) {
+    folder("Disk");
+    folder("Disk/Wiki");
+    put("Disk/Wiki/WIKI.INI", "FORMAT=1");
+    put("Outside.txt", "not on the disk");
+    ASSERT_EQ(0, setenv("QUARVEL_PC_DRIVE_A", hostPath("Disk").c_str(), 1));
+
+    EXPECT_EQ("FORMAT=1", readAll("A:\\WIKI\\wiki.ini"));
+    EXPECT_EQ("FORMAT=1", readAll("a:wiki/WIKI.INI"));
+    EXPECT_TRUE(files.exists("A:\\"));
+    EXPECT_FALSE(files.driveNotReady("A:\\WIKI"));
+    EXPECT_EQ("<cannot open>", readAll("A:\\..\\OUTSIDE.TXT"));
+    EXPECT_EQ("<cannot open>", readAll("A:\\WIKI\\..\\..\\OUTSIDE.TXT"));
+    EXPECT_EQ("FORMAT=1", readAll("A:\\WIKI\\..\\WIKI\\WIKI.INI"));
+    // No such drive is no critical error.
+    EXPECT_FALSE(files.exists("B:\\WIKI"));
+    EXPECT_FALSE(files.driveNotReady("B:\\WIKI"));
+
+    ASSERT_EQ(0, rename(hostPath("Disk").c_str(), hostPath("Out").c_str()));
+    EXPECT_EQ("<cannot open>", readAll("A:\\WIKI\\WIKI.INI"));
+    EXPECT_FALSE(files.exists("A:\\WIKI"));
+    EXPECT_TRUE(files.driveNotReady("A:\\WIKI\\WIKI.INI"));
+    FileEntry entry;
+    EXPECT_FALSE(files.find("A:\\WIKI", attrFolder, entry));
+    EXPECT_FALSE(files.driveNotReady("C:\\"));
+    DosResult result = dosOpen("A:\\WIKI\\WIKI.INI", dosOpenRead);
+    EXPECT_TRUE(result.carry);
+    EXPECT_EQ(dosErrorFailOnCritical, result.ax);
+
+    // The disk back in: the next call finds it.
+    ASSERT_EQ(0, rename(hostPath("Out").c_str(), hostPath("Disk").c_str()));
+    EXPECT_EQ("FORMAT=1", readAll("A:\\WIKI\\WIKI.INI"));
+    unsetenv("QUARVEL_PC_DRIVE_A");
+    EXPECT_FALSE(files.exists("A:\\WIKI"));
+}
+
+// While watched, Ctrl-C (SIGINT here) sets the break flag and the program
+// goes on; afterwards it does what it did before.
+TEST_F(DosFileSystemTest, CtrlBreakIsAFlagWhileWatched) {
+    struct sigaction before;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &before));
+    files.clearInterrupt();
+    files.watchBreak(true);
+    EXPECT_FALSE(files.interrupted());
+    raise(SIGINT);
+    EXPECT_TRUE(files.interrupted());
+    files.clearInterrupt();
+    EXPECT_FALSE(files.interrupted());
+    files.watchBreak(false);
+    struct sigaction after;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &after));
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(Settings, DefaultsStandWithoutAFile) {
     EXPECT_STREQ(settings.lang, "EN");
     EXPECT_EQ(settings.codePage, 437);
     EXPECT_STREQ(settings.cache, "");
+    EXPECT_STREQ(settings.source, "");
 }
 
 struct TextCase {
@@ -39,6 +40,8 @@ std::string fieldOf(const Settings& s, const std::string& field) {
         return s.lang;
     if (field == "cache")
         return s.cache;
+    if (field == "source")
+        return s.source;
     return "?";
 }
 
@@ -56,6 +59,9 @@ TEST(Settings, TextValues) {
         {"SERVER=a\nSERVER=b\n", "server", "b"},
         {"CACHE=D:\\WIKI\\\n", "cache", "D:\\WIKI"},
         {"CACHE=D:\\\n", "cache", "D:\\"},
+        {"source = A:\\VELKARRO\\\n", "source", "A:\\VELKARRO"},
+        {"SOURCE=A:\\\n", "source", "A:\\"},
+        {"SOURCE=\n", "source", ""},
         {"\xEF\xBB\xBFUSER=first\n", "user", "first"},
         {"USER=a\x1AUSER=b\n", "user", "a"},
         {"PATH=/export\r\nUSER=x\r\n", "path", "/export"},

@@ -34,6 +34,12 @@ struct HostPath {
 // error code when a folder on the way is missing or the path is not valid.
 bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error);
 
+// The host folder that is the root of a drive other than C: (see
+// dos_drives.cpp), into root.  False with the DOS error code when there is
+// no such drive, or when it is not ready and the critical-error handler
+// failed the call.
+bool dosDriveRoot(char letter, char* root, size_t size, uint16_t& error);
+
 // Writes a host path as a DOS path: "C:" in front and backslashes.  False
 // when it does not fit into size bytes.
 bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size);

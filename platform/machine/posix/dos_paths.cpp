@@ -101,16 +101,30 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
         return false;
     }
     const char* p = dosPath;
-    if (p[0] != '\0' && p[1] == ':') {
-        // The host has one drive.
-        if (lowerAscii(p[0]) != 'c') {
-            error = dosErrorInvalidDrive;
-            return false;
-        }
-        p += 2;
-    }
     size_t length = 0;
-    if (isSeparator(*p)) {
+    // On a drive other than C: the path starts at that drive's root, its
+    // current folder, and never climbs above it.
+    size_t floor = 0;
+    bool otherDrive = false;
+    if (p[0] != '\0' && p[1] == ':') {
+        char letter = static_cast<char>(lowerAscii(p[0]) - 'a' + 'A');
+        p += 2;
+        if (letter != 'C') {
+            if (letter < 'A' || letter > 'Z' ||
+                !dosDriveRoot(letter, resolved.path, hostPathSize, error)) {
+                if (letter < 'A' || letter > 'Z')
+                    error = dosErrorInvalidDrive;
+                return false;
+            }
+            otherDrive = true;
+            length = strlen(resolved.path);
+            floor = length;
+            resolved.name = resolved.path + length;
+        }
+    }
+    if (otherDrive) {
+        // Nothing to add: the root is the drive's folder.
+    } else if (isSeparator(*p)) {
         append(resolved.path, length, "/");
         resolved.name = resolved.path + length;
     } else {
@@ -143,6 +157,19 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
         }
         if (strcmp(component, ".") == 0)
             continue;
+        if (otherDrive && strcmp(component, "..") == 0) {
+            if (length <= floor) {
+                error = dosErrorPathNotFound;
+                return false;
+            }
+            while (length > floor && resolved.path[length - 1] != '/')
+                --length;
+            if (length > floor)
+                --length;
+            resolved.path[length] = '\0';
+            resolved.name = resolved.path + length;
+            continue;
+        }
 
         size_t folderLength = length;
         if (length > 0 && resolved.path[length - 1] != '/' && !append(resolved.path, length, "/")) {

@@ -1,0 +1,354 @@
+#include "net/folder_source.h"
+#include "base/portability.h"
+
+#include <string.h>
+
+#include "base/error_text.h"
+#include "base/notify.h"
+#include "platform/file_utils.h"
+#include "settings/settings.h"
+#include "text/data_sink.h"
+#include "text/memory_sink.h"
+#include "text/text_tools.h"
+
+QUARVEL_FITS_SEGMENT(FolderSource, "a FolderSource must fit a 64 KB segment");
+
+const uint16_t FolderSource::pathSize;
+const uint16_t FolderSource::folderSize;
+const uint16_t FolderSource::chunkSize;
+const uint32_t FolderSource::progressIntervalMs;
+
+namespace {
+
+bool isNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           (c != '\0' && strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+}
+
+// DOS opens the device for such a name in any folder and with any
+// extension: a list that names LPT1.TXT must not make the copy read a port.
+bool isDeviceBase(const char* base, uint16_t length) {
+    char upper[9];
+    for (uint16_t i = 0; i < length; ++i) {
+        upper[i] = toUpperAscii(base[i]);
+    }
+    upper[length] = '\0';
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
+    for (uint16_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
+        if (strcmp(upper, devices[i]) == 0) {
+            return true;
+        }
+    }
+    return length == 4 && (strncmp(upper, "COM", 3) == 0 || strncmp(upper, "LPT", 3) == 0) &&
+           upper[3] >= '1' && upper[3] <= '9';
+}
+
+// One part of a name relative to the export's root, from start up to the
+// next slash or the end: a plain 8.3 name that is no device.  Anything
+// else (.., a drive, a backslash, a wildcard) could lead the copy out of
+// the source folder.
+bool plainPart(const char* start, const char*& end) {
+    const char* p = start;
+    uint16_t base = 0;
+    while (isNameCharacter(*p)) {
+        ++base;
+        ++p;
+    }
+    if (base == 0 || base > 8 || isDeviceBase(start, base)) {
+        return false;
+    }
+    if (*p == '.') {
+        ++p;
+        uint16_t extension = 0;
+        while (isNameCharacter(*p)) {
+            ++extension;
+            ++p;
+        }
+        if (extension == 0 || extension > 3) {
+            return false;
+        }
+    }
+    end = p;
+    return *p == '\0' || *p == '/';
+}
+
+// A DOS path in the form in which two of them can be compared: upper case,
+// backslashes, no empty or "." parts, ".." taking back the part before it,
+// the drive (when there is one) kept apart.  Nothing is cut: false when
+// it does not fit.
+bool normalise(const char* path, char& drive, char* out, uint16_t size) {
+    drive = '\0';
+    if (path[0] != '\0' && path[1] == ':') {
+        drive = toUpperAscii(path[0]);
+        path += 2;
+    }
+    uint16_t length = 0;
+    const char* p = path;
+    bool rooted = *p == '\\' || *p == '/';
+    if (rooted) {
+        if (size < 2) {
+            return false;
+        }
+        out[length++] = '\\';
+    }
+    out[length] = '\0';
+    uint16_t floor = length;
+    while (*p != '\0') {
+        while (*p == '\\' || *p == '/') {
+            ++p;
+        }
+        const char* start = p;
+        while (*p != '\0' && *p != '\\' && *p != '/') {
+            ++p;
+        }
+        uint16_t part = static_cast<uint16_t>(p - start);
+        if (part == 0 || (part == 1 && start[0] == '.')) {
+            continue;
+        }
+        if (part == 2 && start[0] == '.' && start[1] == '.') {
+            while (length > floor && out[length - 1] != '\\') {
+                --length;
+            }
+            if (length > floor) {
+                --length;
+            }
+            out[length] = '\0';
+            continue;
+        }
+        if (length + (length > floor ? 1 : 0) + part + 1 > size) {
+            return false;
+        }
+        if (length > floor) {
+            out[length++] = '\\';
+        }
+        for (uint16_t i = 0; i < part; ++i) {
+            out[length++] = toUpperAscii(start[i]);
+        }
+        out[length] = '\0';
+    }
+    return true;
+}
+
+// A drive's root: "A:", "A:\\" or "\\".  DOS has no directory entry for it,
+// so the directory search that finds a folder never finds a root.
+bool isDriveRoot(const char* path) {
+    if (path[0] != '\0' && path[1] == ':') {
+        path += 2;
+    }
+    return path[0] == '\0' || ((path[0] == '\\' || path[0] == '/') && path[1] == '\0');
+}
+
+}  // namespace
+
+FolderSource::FolderSource(FileSystem* fileSystem, ClockService* clockService,
+                           Settings* runSettings, StatusSink* statusSink, ErrorText* errorText)
+    : files(*fileSystem),
+      clock(*clockService),
+      settings(*runSettings),
+      status(*statusSink),
+      error(*errorText),
+      connected(false),
+      watchingBreak(false) {
+    cacheFolder[0] = '\0';
+}
+
+void FolderSource::setCacheFolder(const char* folder) {
+    copyBounded(cacheFolder, folder, sizeof cacheFolder);
+}
+
+bool FolderSource::isWithin(const char* folder, const char* path) {
+    char folderDrive;
+    char pathDrive;
+    char a[pathSize];
+    char b[pathSize];
+    if (!normalise(folder, folderDrive, a, sizeof a) || !normalise(path, pathDrive, b, sizeof b)) {
+        // A path too long to compare is taken as the worse case.
+        return true;
+    }
+    // A path without a drive is on the current drive, which may be either.
+    if (folderDrive != '\0' && pathDrive != '\0' && folderDrive != pathDrive) {
+        return false;
+    }
+    size_t length = strlen(b);
+    if (strncmp(a, b, length) != 0) {
+        return false;
+    }
+    return a[length] == '\0' || a[length] == '\\' || (length > 0 && b[length - 1] == '\\');
+}
+
+bool FolderSource::connect() {
+    // A Ctrl-Break ends the operation it was pressed in, and each one the
+    // user starts begins here.  From the first copy on, the key stops a
+    // copy instead of ending the program in the middle of a file.
+    files.clearInterrupt();
+    if (!watchingBreak) {
+        files.watchBreak(true);
+        watchingBreak = true;
+    }
+    const char* folder = settings.source;
+    // The refresh deletes stale files in the cache and writes new ones: a
+    // source inside the cache would be emptied by its own copy.
+    if (cacheFolder[0] != '\0' && isWithin(folder, cacheFolder)) {
+        report("SOURCE ", folder, " is inside the cache folder");
+        return false;
+    }
+    if (isDriveRoot(folder)) {
+        // The export's own files tell whether the disk is readable.
+        if (files.driveNotReady(folder)) {
+            char root[4] = {folder[0], ':', '\\', '\0'};
+            reportMissing(folder[0] != '\0' && folder[1] == ':' ? root : folder, "");
+            return false;
+        }
+    } else if (!folderExists(files, folder)) {
+        reportMissing(folder, "Cannot find the folder ");
+        return false;
+    }
+    connected = true;
+    return true;
+}
+
+void FolderSource::disconnect() {
+    connected = false;
+}
+
+void FolderSource::shutdown() {
+    disconnect();
+    if (watchingBreak) {
+        files.watchBreak(false);
+        watchingBreak = false;
+    }
+}
+
+bool FolderSource::interrupted() {
+    return files.interrupted();
+}
+
+const char* FolderSource::transferWord() const {
+    return "Copying";
+}
+
+const char* FolderSource::transferredWord() const {
+    return "Copied";
+}
+
+void FolderSource::describe(const char* name, char* out, uint16_t size) const {
+    char path[pathSize];
+    copyBounded(path, settings.source, sizeof path);
+    size_t length = strlen(path);
+    if (length > 0 && path[length - 1] != '\\' && length + 1 < sizeof path) {
+        path[length++] = '\\';
+    }
+    for (const char* p = name; *p != '\0' && length + 1 < sizeof path; ++p) {
+        path[length++] = *p == '/' ? '\\' : *p;
+    }
+    path[length] = '\0';
+    keepEnd(path, out, size);
+}
+
+bool FolderSource::sourcePath(const char* name, char* path) {
+    const char* part = name;
+    for (;;) {
+        const char* end = part;
+        if (!plainPart(part, end)) {
+            error.set("Bad file name: %.40s", name);
+            return false;
+        }
+        if (*end == '\0') {
+            break;
+        }
+        part = end + 1;
+    }
+    // Cut, the path would name some other file: refused instead.
+    if (strlen(settings.source) + 1 + strlen(name) + 1 > pathSize) {
+        error.set("The path of %.40s is too long", name);
+        return false;
+    }
+    describe(name, path, pathSize);
+    return true;
+}
+
+void FolderSource::report(const char* before, const char* path, const char* after) {
+    // A path on a network drive can be long; cut at the end, the message
+    // would lose its reason and the file name both.  The start of the
+    // path goes instead.
+    size_t fixed = strlen(before) + strlen(after);
+    uint16_t room = static_cast<uint16_t>(
+        fixed < ErrorText::capacity - 1 ? ErrorText::capacity - 1 - fixed : 0);
+    char shown[ErrorText::capacity];
+    keepEnd(path, shown, static_cast<uint16_t>(room + 1));
+    error.set("%s%s%s", before, shown, after);
+}
+
+void FolderSource::reportMissing(const char* path, const char* message) {
+    // The drive's critical error made the call fail: say so rather than
+    // that the file or folder is not there.
+    if (files.driveNotReady(path)) {
+        report("", path, ": drive not ready (no disk in it?)");
+    } else {
+        report(message, path, "");
+    }
+}
+
+bool FolderSource::copy(const char* name, DataSink& sink, const char* label, bool& missing) {
+    missing = false;
+    char path[pathSize];
+    if (!sourcePath(name, path)) {
+        return false;
+    }
+    int16_t handle = files.openRead(path);
+    if (handle < 0) {
+        if (files.exists(path)) {
+            reportMissing(path, "Cannot read ");
+        } else {
+            missing = !files.driveNotReady(path);
+            reportMissing(path, "Cannot find ");
+        }
+        return false;
+    }
+    uint32_t total = 0;
+    uint32_t lastReport = clock.milliseconds();
+    bool ok = true;
+    for (;;) {
+        if (files.interrupted()) {
+            error.set("Interrupted");
+            ok = false;
+            break;
+        }
+        int32_t got = files.read(handle, chunk, chunkSize);
+        if (got < 0) {
+            reportMissing(path, "Cannot read ");
+            ok = false;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        uint16_t length = static_cast<uint16_t>(got);
+        if (!sink.write(chunk, length, error)) {
+            ok = false;
+            break;
+        }
+        total += length;
+        uint32_t now = clock.milliseconds();
+        if (label != nullptr && now - lastReport > progressIntervalMs) {
+            notify(status, "%s  %lu bytes", label, static_cast<unsigned long>(total));
+            lastReport = now;
+        }
+    }
+    files.close(handle);
+    return ok;
+}
+
+int16_t FolderSource::fetchText(const char* name, char* buffer, uint16_t size) {
+    MemorySink sink(buffer, size);
+    bool missing = false;
+    if (copy(name, sink, nullptr, missing)) {
+        return fetched;
+    }
+    return missing ? refused : failed;
+}
+
+bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
+    bool missing = false;
+    return copy(name, sink, label, missing);
+}
