@@ -1,10 +1,10 @@
 #include "net/folder_source.h"
-#include "base/portability.h"
 
 #include <string.h>
 
 #include "base/error_text.h"
 #include "base/notify.h"
+#include "base/portability.h"
 #include "platform/file_utils.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
