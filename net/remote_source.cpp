@@ -121,3 +121,7 @@ void RemoteSource::progress(const char* label, uint32_t bytes) {
 bool RemoteSource::interrupted() {
     return net.interrupted();
 }
+
+void RemoteSource::clearInterrupt() {
+    net.clearInterrupt();
+}

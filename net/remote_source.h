@@ -43,6 +43,8 @@ public:
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted();
+    // Forgets a Ctrl-Break, so that the next operation can see its own.
+    void clearInterrupt();
 
 private:
     bool startNetwork();

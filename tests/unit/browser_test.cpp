@@ -706,7 +706,7 @@ TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents) {
         EXPECT_EQ(" L05 Alpha then Beta", pageRow(6));
         EXPECT_EQ(0x09, screen.attrAt(6, 5)) << "a link is light blue";
         EXPECT_EQ(0x07, screen.attrAt(6, 1));
-        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  Esc Contents",
+        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
                   screen.rowTrimmed(24));
         EXPECT_EQ("", status()) << "a page opened normally clears the status line";
         EXPECT_EQ(0, remote.fetches() - 1) << "a cached page needs no transfer";

@@ -165,7 +165,7 @@ TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend) {
     EXPECT_EQ("Updated", screen.textAt(1, 66, 7));
     EXPECT_TRUE(screen.rowHasAttribute(1, 0x70));
 
-    EXPECT_EQ(" Enter Read  Type Search  F2 Language  F5 Refresh  F6 Download all  Esc Quit",
+    EXPECT_EQ(" Enter Read  Type Search  F2 Language  F3 Find  F5 Refresh  F6 Get all  Esc Quit",
               screen.rowTrimmed(24));
     EXPECT_EQ(0x74, screen.attrAt(24, 1));   // E of Enter
     EXPECT_EQ(0x70, screen.attrAt(24, 6));   // the blank after it
@@ -301,7 +301,7 @@ TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows) {
     EXPECT_EQ(" text ", screen.textAt(10, 0, 6));
     for (int row = 11; row <= 22; ++row)
         EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
-    EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  Esc Contents",
+    EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
               screen.rowTrimmed(24));
     EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
 }
