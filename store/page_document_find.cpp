@@ -69,8 +69,9 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
             }
             break;
         }
-        for (int32_t i = 0; i < got; ++i) {
-            char c = cache[i];
+        uint16_t at = 0;
+        uint16_t end = static_cast<uint16_t>(got);
+        while (at < end) {
             if (!lineOpen) {
                 // The lines past the capacity are left out, as when the
                 // page is opened.
@@ -82,13 +83,21 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
                 lineOpen = true;
                 used = 0;
             }
-            if (c != '\n') {
-                // Only the first lineSize - 1 bytes of a line count.
-                if (used < lineSize - 1u) {
-                    line[used++] = c;
-                }
-                continue;
+            const char* newline =
+                static_cast<const char*>(memchr(cache + at, '\n', static_cast<size_t>(end - at)));
+            uint16_t stop = newline != nullptr ? static_cast<uint16_t>(newline - cache) : end;
+            // Only the first lineSize - 1 bytes of a line count.
+            uint16_t room = static_cast<uint16_t>(lineSize - 1u - used);
+            uint16_t take = static_cast<uint16_t>(stop - at);
+            if (take > room) {
+                take = room;
             }
+            memcpy(line + used, cache + at, take);
+            used = static_cast<uint16_t>(used + take);
+            if (newline == nullptr) {
+                break;
+            }
+            at = static_cast<uint16_t>(stop + 1);
             lineOpen = false;
             if (!searchLine(line, used, inBody, bodyIndex, needle, needleLength)) {
                 result = matchFound;

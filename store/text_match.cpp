@@ -5,14 +5,43 @@
 #include "store/run_cursor.h"
 #include "text/code_page.h"
 
+namespace {
+
+// foldForSearch as one table of all 256 bytes per code page, made on first
+// use: a whole page goes through it for every page searched, and a lookup
+// is all a character then costs.
+class Fold {
+public:
+    explicit Fold(uint16_t codePage) : table(codePage == 852 ? table852 : table437) {
+        if (!table[0x100]) {
+            for (uint16_t c = 0; c < 0x100; ++c) {
+                table[c] = foldForSearch(static_cast<uint8_t>(c), codePage == 852 ? 852 : 437);
+            }
+            table[0x100] = 1;
+        }
+    }
+    char operator()(char c) const { return static_cast<char>(table[static_cast<uint8_t>(c)]); }
+
+private:
+    // The last byte says whether the table is made.
+    static uint8_t table437[0x101];
+    static uint8_t table852[0x101];
+    uint8_t* table;
+};
+
+uint8_t Fold::table437[0x101];
+uint8_t Fold::table852[0x101];
+
+}  // namespace
+
 uint16_t foldNeedle(const char* text, char* out, uint16_t size, uint16_t codePage) {
     if (size == 0) {
         return 0;
     }
+    Fold fold(codePage);
     uint16_t length = 0;
     while (text[length] != '\0' && length < size - 1u) {
-        out[length] =
-            static_cast<char>(foldForSearch(static_cast<uint8_t>(text[length]), codePage));
+        out[length] = fold(text[length]);
         ++length;
     }
     out[length] = '\0';
@@ -30,8 +59,9 @@ uint16_t foldDisplayText(char* line, uint16_t codePage) {
         written = static_cast<uint16_t>(written + run.length);
     }
     line[written] = '\0';
-    for (uint16_t i = 0; i < written; ++i) {
-        line[i] = static_cast<char>(foldForSearch(static_cast<uint8_t>(line[i]), codePage));
+    Fold fold(codePage);
+    for (char* c = line; *c != '\0'; ++c) {
+        *c = fold(*c);
     }
     return written;
 }
