@@ -212,7 +212,8 @@ void writeWikiSource(const std::string& source) {
 // Forty pages of one language to find words in: "lantern" is in the text
 // of /p07 in capitals and of /p23 with an accent, and in the title (not the
 // text) of /p05; "old bridge" is split by a bold "old" in /p12; /p30 has
-// 100 lines with "marker" in lines 10 and 80 (counted from 0).
+// 100 lines with "marker" in lines 10 and 80 (counted from 0); /p39 has
+// 5996 lines of 78 characters, near the most the reader shows of a page.
 void writeFindSource(const std::string& source) {
     writeFile(source + "/wiki.conf", "name = Find\nlanguages = EN\n");
     for (int i = 1; i <= 40; ++i) {
@@ -230,6 +231,15 @@ void writeFindSource(const std::string& source) {
             std::vector<std::string> rows;
             for (int k = 0; k < 100; ++k)
                 rows.push_back("Row " + std::to_string(k) + (k == 10 || k == 80 ? " marker" : ""));
+            body = brokenLines(rows);
+        }
+        if (i == 39) {
+            std::vector<std::string> rows;
+            for (int k = 0; k < 5996; ++k) {
+                char row[16];
+                std::snprintf(row, sizeof row, "Row %04d ", k);
+                rows.push_back(row + std::string(69, 'x'));
+            }
             body = brokenLines(rows);
         }
         writeFile(source + "/EN/p" + twoDigits(i) + ".txt",
@@ -1083,15 +1093,14 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     }
     EXPECT_EQ(0, allocations[1]) << "a search of 600 pages allocates nothing";
 
-    // The page of 6000 lines of the first test wiki, searched through.
+    // The page of 6000 lines of 78 characters, searched through.
     ASSERT_TRUE(shell("rm -rf " + shellQuoted(cacheFolder + "/EN")));
-    remote.serve(wiki->export1.c_str());
-    fillCache();
+    useExport(wiki->findExport);
     Marks page;
     Marks* marks = &page;
     ScriptedKeyboard script;
     Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
-    script.type("big page");
+    script.type("page 39");
     script.add(keys::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add(f3Key);
@@ -1108,7 +1117,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     double pageMs = page.milliseconds();
     std::printf(
         "find: the contents search of 600 cached pages of 2 KiB took %.1f ms, the search of a "
-        "page of 6000 lines %.1f ms; heap allocations %ld and %ld\n",
+        "page of 6000 lines of 78 characters %.1f ms; heap allocations %ld and %ld\n",
         contentsMs, pageMs, allocations[1], pageAllocations);
 }
 
