@@ -28,8 +28,8 @@ const int16_t lastTagColumn = 63;  // a tag must start before column 64
 const int16_t tagLength = 6;
 
 const char contentsLegend[] =
-    " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F3~ Find  ~F5~ Refresh  ~F6~ Get all  ~Esc~ "
-    "Quit";
+    " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F3~ Find  ~F5~ Refresh  ~F6~ Get all"
+    "  ~Esc~ Quit";
 
 }  // namespace
 

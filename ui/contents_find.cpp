@@ -22,6 +22,7 @@ namespace {
 // A look at the keyboard is cheap on the PC but not free on every host;
 // a few pages between looks keep Esc quick either way.
 const int16_t pagesPerKeyboardLook = 16;
+const int16_t pagesPerStatus = 8;
 const int16_t centreRow = 11;
 const int messageSize = 160;
 
@@ -80,16 +81,15 @@ void Browser::describeFind(char* out, uint16_t size, bool heading) const {
 }
 
 void Browser::findInContents() {
+    int16_t total = index->count();
+    if (total == 0) {
+        view->status("There are no pages to search");
+        return;
+    }
     FindRequest request = askFindText(false);
     if (request == findGivenUp) {
         drawContentsScreen();
         view->clearStatus();
-        return;
-    }
-    int16_t total = index->count();
-    if (total == 0) {
-        drawContentsScreen();
-        view->status("There are no pages to search");
         return;
     }
     finder.foldedLength =
@@ -108,8 +108,12 @@ void Browser::findInContents() {
         finder.foundLine[p] = -1;
         if (finder.stopped)
             continue;
-        snprintf(message, sizeof message, "Searching %d of %d", p + 1, total);
-        view->status(message);
+        // Every eighth page is enough to watch it go, and the line right
+        // before each look at the keyboard shows how far it got.
+        if (p == 0 || p % pagesPerStatus == pagesPerStatus - 1) {
+            snprintf(message, sizeof message, "Searching %d of %d", p + 1, total);
+            view->status(message);
+        }
         if (stopRequested(p)) {
             finder.stopped = true;
             continue;

@@ -365,4 +365,41 @@ TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters) {
     EXPECT_EQ(0, screen.outsideWrites());
 }
 
+TEST_F(PageDrawingTest, TheTextFoundIsMarkedOverStylesAndLinks) {
+    // "ab" default, "cd" bold, link 7 "EF", then "gh": the match "dEFg"
+    // covers a style change and both ends of the link, selected or not.
+    std::string line =
+        "ab\x01"
+        "bcd\x02"
+        "7\x03"
+        "EF\x04\x01"
+        "0gh";
+    lines = {line, line};
+    for (size_t k = 0; k < lines.size(); ++k)
+        pointers[k] = lines[k].c_str();
+    PageModel model;
+    model.title = "Zorda";
+    model.lineCount = 2;
+    model.lines = pointers;
+    model.shown = 2;
+    model.top = 0;
+    model.linkLine = 1;
+    model.linkColumn = 4;
+    model.linkLength = 2;
+    model.language = "EN";
+    for (int16_t matchLine : {0, 1}) {
+        model.matchLine = matchLine;
+        model.matchColumn = 3;
+        model.matchLength = 4;
+        view.drawPage(model);
+        int row = matchLine + 1;
+        EXPECT_EQ(" abcdEFgh", screen.textAt(row, 0, 9));
+        EXPECT_EQ(0x0F, screen.attrAt(row, 3)) << "c, bold, before the match";
+        EXPECT_TRUE(screen.rowHasAttribute(row, 0x30, 4, 8)) << screen.rowAttributes(row);
+        EXPECT_EQ(0x07, screen.attrAt(row, 8)) << "h, after the match";
+        int other = 3 - row;
+        EXPECT_FALSE(screen.rowHasAttribute(other, 0x30, 4, 5)) << "the other line is not marked";
+    }
+}
+
 }  // namespace
