@@ -17,6 +17,7 @@ FindState::FindState()
       stopped(false) {
     text[0] = '\0';
     folded[0] = '\0';
+    matchLanguage[0] = '\0';
     listedLanguage[0] = '\0';
     heading[0] = '\0';
     line[0] = '\0';

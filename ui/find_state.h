@@ -16,9 +16,10 @@ struct FindState {
     char folded[textSize];  // the same, folded for the comparison
     uint16_t foldedLength;
 
-    // The match on a page, highlighted while that page of that export is
-    // shown; matchLine -1 for none.
+    // The match on a page, highlighted while that page of that language
+    // and export is shown; matchLine -1 for none.
     uint16_t matchPage;
+    char matchLanguage[languageSize];
     uint32_t matchGeneration;
     int16_t matchLine;
     int16_t matchColumn;

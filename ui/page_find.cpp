@@ -5,6 +5,7 @@
 
 #include "settings/settings.h"
 #include "store/text_match.h"
+#include "text/text_tools.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
 #include "wiki/page_navigator.h"
@@ -21,7 +22,8 @@ const int messageSize = 160;
 bool Browser::showsMatch() {
     return finder.matchLine >= 0 && finder.matchPage != 0 &&
            finder.matchPage == navigator->pageNumber() &&
-           finder.matchGeneration == core->descriptor().generation;
+           finder.matchGeneration == core->descriptor().generation &&
+           compareNoCase(finder.matchLanguage, settings->lang) == 0;
 }
 
 int16_t Browser::matchIn(int16_t line, uint16_t column, bool backwards) {
@@ -119,6 +121,7 @@ void Browser::findFrom(int16_t startLine, uint16_t startColumn, bool backwards, 
 
 void Browser::showMatch(int16_t line, int16_t column, const char* how) {
     finder.matchPage = navigator->pageNumber();
+    copyBounded(finder.matchLanguage, settings->lang, sizeof finder.matchLanguage);
     finder.matchGeneration = core->descriptor().generation;
     finder.matchLine = line;
     finder.matchColumn = column;

@@ -994,6 +994,33 @@ TEST_F(BrowserFindTest, APhraseSplitByAStyleIsFoundWhole) {
     run();
 }
 
+TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
+    fillCache();
+    openByTitle("long page");
+    ask("line 010");
+    keyboard.then([&] { EXPECT_EQ(8, highlighted(11)); });
+    // The same page in Hungarian has other lines: nothing is marked there.
+    keyboard.add(keys::f2);
+    keyboard.then([&] {
+        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_EQ(" Sor 000", pageRow(1));
+        for (int row = 1; row <= 22; ++row)
+            EXPECT_EQ(0, highlighted(row)) << row;
+    });
+    // Back in English the mark is there again; after a new export it is not.
+    keyboard.add(keys::f2);
+    keyboard.then([&] {
+        EXPECT_EQ(8, highlighted(11));
+        remote.serve(wiki->export2.c_str());
+    });
+    keyboard.add(keys::f5);
+    keyboard.then([&] {
+        EXPECT_EQ(" Line 010", pageRow(11));
+        EXPECT_EQ(0, highlighted(11));
+    });
+    run();
+}
+
 struct StopCase {
     const char* name;
     bool byNetwork;  // Ctrl-Break as the TCP/IP stack reports it
