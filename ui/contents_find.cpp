@@ -65,19 +65,20 @@ void Browser::describeFind(char* out, uint16_t size, bool heading) const {
     else
         snprintf(found, sizeof found, "Found in %d %s: %s", finder.foundPages,
                  pagesWord(finder.foundPages), finder.text);
-    char notes[messageSize];
-    notes[0] = '\0';
-    int used = 0;
+    // Each note in its own field: three of them fit the buffer with room
+    // to spare, so none is cut.
+    char stopped[48] = "";
+    char missing[48] = "";
+    char unreadable[48] = "";
     if (finder.stopped && heading)
-        used += snprintf(notes + used, sizeof notes - static_cast<size_t>(used),
-                         "  (stopped after %d of %d)", finder.searched, finder.total);
+        snprintf(stopped, sizeof stopped, "  (stopped after %d of %d)", finder.searched,
+                 finder.total);
     if (finder.notCached > 0)
-        used += snprintf(notes + used, sizeof notes - static_cast<size_t>(used),
-                         "  (%d not in the cache, not searched)", finder.notCached);
+        snprintf(missing, sizeof missing, "  (%d not in the cache, not searched)",
+                 finder.notCached);
     if (finder.unreadable > 0)
-        snprintf(notes + used, sizeof notes - static_cast<size_t>(used), "  (%d unreadable)",
-                 finder.unreadable);
-    snprintf(out, size, "%s%s%s", heading ? " " : "", found, notes);
+        snprintf(unreadable, sizeof unreadable, "  (%d unreadable)", finder.unreadable);
+    snprintf(out, size, "%s%s%s%s%s", heading ? " " : "", found, stopped, missing, unreadable);
 }
 
 void Browser::findInContents() {
