@@ -30,6 +30,8 @@ public:
     virtual bool fetchToSink(const char* name, DataSink& sink, const char* label) = 0;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted() = 0;
+    // Forgets a Ctrl-Break, so that the next operation can see its own.
+    virtual void clearInterrupt() = 0;
     // How the progress messages name a transfer: "Downloading" and
     // "Downloaded" from a server, "Copying" and "Copied" from a folder.
     virtual const char* transferWord() const = 0;

@@ -223,6 +223,10 @@ bool FolderSource::interrupted() {
     return files.interrupted();
 }
 
+void FolderSource::clearInterrupt() {
+    files.clearInterrupt();
+}
+
 const char* FolderSource::transferWord() const {
     return "Copying";
 }

@@ -36,6 +36,7 @@ public:
     int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     bool interrupted() override;
+    void clearInterrupt() override;
     const char* transferWord() const override;
     const char* transferredWord() const override;
     // The file's full DOS path in the source folder; when it is longer than

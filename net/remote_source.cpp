@@ -134,3 +134,7 @@ const char* RemoteSource::transferredWord() const {
 void RemoteSource::describe(const char* name, char* out, uint16_t size) const {
     keepEnd(name, out, size);
 }
+
+void RemoteSource::clearInterrupt() {
+    net.clearInterrupt();
+}

@@ -44,6 +44,7 @@ public:
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the operation under way.
     bool interrupted() override;
+    void clearInterrupt() override;
     const char* transferWord() const override;
     const char* transferredWord() const override;
     // The name as it is, relative to the export folder: what the messages

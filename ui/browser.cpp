@@ -28,7 +28,8 @@ Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pa
       pageTop(0),
       selectedLink(),
       lineBuffers(),
-      linePointers() {
+      linePointers(),
+      finder() {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
@@ -68,6 +69,9 @@ bool Browser::contentsKey(uint16_t key) {
             case scan::f2:
                 switchLanguage();
                 break;
+            case scan::f3:
+                findInContents();
+                break;
             case scan::f5:
                 refresh();
                 break;
@@ -82,14 +86,15 @@ bool Browser::contentsKey(uint16_t key) {
     }
     uint8_t ch = keyCharacter(key);
     if (ch == character::escape) {
-        if (search[0] == '\0')
+        if (search[0] != '\0')
+            clearSearch();
+        else if (finder.listing)
+            endContentsFind();
+        else
             return false;
-        clearSearch();
     } else if (ch == character::enter) {
-        if (filteredCount > 0) {
-            history.clear();
-            openPage(selectedNumber(), 0);
-        }
+        if (filteredCount > 0)
+            openFromContents();
     } else {
         typeCharacter(ch);
     }
@@ -105,6 +110,12 @@ bool Browser::pageKey(uint16_t key) {
         switch (keyScanCode(key)) {
             case scan::f2:
                 switchLanguage();
+                break;
+            case scan::f3:
+                findOnPage();
+                break;
+            case scan::shiftF3:
+                findPreviousOnPage();
                 break;
             case scan::f5:
                 refresh();

@@ -9,6 +9,7 @@
 
 #include "base/portability.h"
 #include "ui/back_history.h"
+#include "ui/find_state.h"
 #include "ui/link_selection.h"
 #include "ui/list_view.h"
 
@@ -73,6 +74,16 @@ public:
     void downloadAll();
     void switchLanguage();
 
+    // Finding text (F3): in the open page, and across the cached pages of
+    // the language on the contents screen.
+    enum FindRequest : int16_t { findGivenUp, findAgain, findNew };
+    FindRequest askFindText(bool onPage);
+    void findOnPage();
+    void findPreviousOnPage();
+    void findInContents();
+    void openFromContents();
+    void endContentsFind();
+
     // For whoever watches the browser from outside.
     Mode currentMode() const { return mode; }
     const char* searchText() const { return search; }
@@ -80,6 +91,7 @@ public:
     int16_t topLine() const { return pageTop; }
     const LinkSelection& linkSelection() const { return selectedLink; }
     const BackHistory& backHistory() const { return history; }
+    const FindState& findState() const { return finder; }
 
 private:
     WikiCore* core;
@@ -104,8 +116,20 @@ private:
     char lineBuffers[pageRows][lineSize];
     char* linePointers[pageRows];
 
+    FindState finder;
+
     uint16_t keptNumber() const;
     void showFailure(const char* message);
+
+    // Finding text.
+    void setFindText(const char* typed);
+    bool showsMatch();
+    int16_t matchIn(int16_t line, uint16_t column, bool backwards);
+    void findFrom(int16_t line, uint16_t column, bool backwards, bool again);
+    void showMatch(int16_t line, int16_t column, const char* how);
+    void checkFoundList();
+    bool stopRequested(int16_t position);
+    void describeFind(char* out, uint16_t size, bool heading) const;
 };
 
 // A 16-bit program cannot hold an object larger than one segment.

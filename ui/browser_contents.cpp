@@ -20,7 +20,10 @@ void Browser::rebuildList(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
+    checkFoundList();
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
+        if (finder.listing && finder.foundLine[p] < 0)
+            continue;
         const PageIndexEntry& entry = index->entry(p);
         if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage) &&
             !textContainsFolded(entry.route, search, settings->codePage))
@@ -52,6 +55,7 @@ void Browser::drawContentsScreen() {
     model.search = search;
     model.language = settings->lang;
     model.generation = core->descriptor().generation;
+    model.heading = finder.listing ? finder.heading : nullptr;
     view->drawContents(model);
 }
 

@@ -34,6 +34,11 @@ void Browser::drawPageScreen() {
     model.linkColumn = selectedLink.column;
     model.linkLength = selectedLink.length;
     model.language = settings->lang;
+    if (showsMatch()) {
+        model.matchLine = finder.matchLine;
+        model.matchColumn = finder.matchColumn;
+        model.matchLength = finder.matchLength;
+    }
     view->drawPage(model);
 }
 

@@ -34,6 +34,9 @@ public:
     void clearStatus();
     void drawContents(const ContentsModel& model);
     void drawPage(const PageModel& model);
+    // The "Find: " prompt on the status line, with the keys it takes in
+    // the legend row; the screen's own legend comes back with its redraw.
+    void showFindPrompt(const char* text, bool onPage);
 
     static uint8_t styleAttribute(char style);
 

@@ -28,7 +28,8 @@ const int16_t lastTagColumn = 63;  // a tag must start before column 64
 const int16_t tagLength = 6;
 
 const char contentsLegend[] =
-    " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F5~ Refresh  ~F6~ Download all  ~Esc~ Quit";
+    " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F3~ Find  ~F5~ Refresh  ~F6~ Get all"
+    "  ~Esc~ Quit";
 
 }  // namespace
 
@@ -43,7 +44,8 @@ void BrowserView::drawContents(const ContentsModel& model) {
         snprintf(right, sizeof right, "%s ", model.language);
     drawTitleBar(left, right);
 
-    painter->putField(0, 1, " Page", headingAttribute, titleWidth);
+    painter->putField(0, 1, model.heading != nullptr ? model.heading : " Page", headingAttribute,
+                      titleWidth);
     painter->putField(dateColumn, 1, "Updated", headingAttribute, dateWidth);
 
     const ListView& list = *model.list;
@@ -80,7 +82,7 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
     // Matches of a search are listed flush: their places in the tree mean
     // little once the list is cut down.
     int indent = 0;
-    if (model.search[0] == '\0') {
+    if (model.search[0] == '\0' && model.heading == nullptr) {
         indent = 2 * entry.level;
         if (indent > maxIndent)
             indent = maxIndent;

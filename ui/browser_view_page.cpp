@@ -13,8 +13,10 @@ const uint8_t normalAttribute = 0x07;
 const uint8_t selectedLinkAttribute = 0x70;
 const uint8_t linkForeground = 0x09;  // light blue on the style's background
 
+const uint8_t matchAttribute = 0x30;  // black on cyan: the text found with F3
+
 const char pageLegend[] =
-    " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~Esc~ Contents";
+    " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~F3~ Find  ~Esc~ Contents";
 
 }  // namespace
 
@@ -53,14 +55,17 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
         uint8_t styleColour = styleAttribute(run.style);
         for (uint16_t i = 0; i < run.length && column < ScreenPainter::columns; ++i) {
             uint8_t attribute = styleColour;
+            int textColumn = run.column + i;
             if (run.link != 0) {
-                int textColumn = run.column + i;
                 if (onLinkLine && textColumn >= model.linkColumn &&
                     textColumn < model.linkColumn + model.linkLength)
                     attribute = selectedLinkAttribute;
                 else
                     attribute = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
             }
+            if (number == model.matchLine && textColumn >= model.matchColumn &&
+                textColumn < model.matchColumn + model.matchLength)
+                attribute = matchAttribute;
             painter->putChar(painter->cellIndex(row, column), static_cast<uint8_t>(run.text[i]),
                              attribute);
             ++column;

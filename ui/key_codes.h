@@ -7,6 +7,7 @@
 
 namespace scan {
 const uint8_t f2 = 0x3C;
+const uint8_t f3 = 0x3D;
 const uint8_t f5 = 0x3F;
 const uint8_t f6 = 0x40;
 const uint8_t up = 0x48;
@@ -16,6 +17,7 @@ const uint8_t pageDown = 0x51;
 const uint8_t home = 0x47;
 const uint8_t end = 0x4F;
 const uint8_t left = 0x4B;
+const uint8_t shiftF3 = 0x56;
 }  // namespace scan
 
 namespace character {
@@ -28,6 +30,9 @@ const uint8_t escape = 0x1B;
 // Shift+Tab has neither character nor a scan code of its own kind: it is
 // known by its whole code.
 const uint16_t shiftTabKey = 0x0F00;
+
+// What the BIOS puts into the keyboard buffer for Ctrl-Break.
+const uint16_t breakKey = 0x0000;
 
 inline uint8_t keyScanCode(uint16_t key) {
     return static_cast<uint8_t>(key >> 8);

@@ -54,6 +54,11 @@ public:
     bool fetchPageFile(const char* lang, uint16_t number);
     int16_t downloadMissingPages(const char* lang);
 
+    // Ctrl-Break for work that is not a transfer (the search of the cached
+    // pages): whether it was pressed since clearBreak.
+    bool breakPressed();
+    void clearBreak();
+
 private:
     ExportSource* remoteSource;
     CacheStore* cacheStore;

@@ -21,9 +21,10 @@ public:
     int16_t receive(int16_t, void*, uint16_t) override { return -1; }
     void close(int16_t) override {}
     void poll() override {}
-    bool interrupted() override { return false; }
-    void clearInterrupt() override {}
+    bool interrupted() override { return breakFlag; }
+    void clearInterrupt() override { breakFlag = false; }
     int starts = 0;
+    bool breakFlag = false;  // set by a test: Ctrl-Break as the stack reports it
 };
 
 class StoppedClock : public ClockService {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,64 @@ void writeWikiSource(const std::string& source) {
     writeFile(hu + "bolt.txt", sourcePage("Bolt", "/bolt", "Bolt.\n"));
 }
 
+// Forty pages of one language to find words in: "lantern" is in the text
+// of /p07 in capitals and of /p23 with an accent, and in the title (not the
+// text) of /p05; "old bridge" is split by a bold "old" in /p12; /p30 has
+// 100 lines with "marker" in lines 10 and 80 (counted from 0); /p39 has
+// 5996 lines of 78 characters, near the most the reader shows of a page.
+void writeFindSource(const std::string& source) {
+    writeFile(source + "/wiki.conf", "name = Find\nlanguages = EN\n");
+    for (int i = 1; i <= 40; ++i) {
+        std::string body = "Plain words of page " + twoDigits(i) + ".\n";
+        std::string title = "Page " + twoDigits(i);
+        if (i == 5)
+            title = "Lantern shop";
+        if (i == 7)
+            body = "First line.\\\nThe LANTERN hangs by the door.\n";
+        if (i == 23)
+            body = "A l\xC3\xA1ntern in the window.\n";
+        if (i == 12)
+            body = "Over the **old** bridge we go.\n";
+        if (i == 30) {
+            std::vector<std::string> rows;
+            for (int k = 0; k < 100; ++k)
+                rows.push_back("Row " + std::to_string(k) + (k == 10 || k == 80 ? " marker" : ""));
+            body = brokenLines(rows);
+        }
+        if (i == 39) {
+            std::vector<std::string> rows;
+            for (int k = 0; k < 5996; ++k) {
+                char row[16];
+                std::snprintf(row, sizeof row, "Row %04d ", k);
+                rows.push_back(row + std::string(69, 'x'));
+            }
+            body = brokenLines(rows);
+        }
+        writeFile(source + "/EN/p" + twoDigits(i) + ".txt",
+                  sourcePage(title, "/p" + twoDigits(i), body));
+    }
+}
+
+// 600 pages of about 2 KiB; "needle" is in the last line of /q100, /q300
+// and /q599.
+void writeBigSource(const std::string& source) {
+    writeFile(source + "/wiki.conf", "name = Big\nlanguages = EN\n");
+    std::string line;
+    for (int k = 0; k < 15; ++k)
+        line += "word ";
+    std::vector<std::string> rows(26, line + "end");
+    for (int i = 1; i <= 600; ++i) {
+        char route[8];
+        std::snprintf(route, sizeof route, "q%03d", i);
+        std::vector<std::string> page = rows;
+        if (i == 100 || i == 300 || i == 599)
+            page.back() = line + "needle";
+        writeFile(source + "/EN/" + route + ".txt",
+                  sourcePage(std::string("Q ") + (route + 1), std::string("/") + route,
+                             brokenLines(page)));
+    }
+}
+
 std::map<std::string, uint16_t> readNumbers(const std::string& indexPath) {
     std::map<std::string, uint16_t> numbers;
     std::istringstream lines(readFile(indexPath));
@@ -241,6 +300,8 @@ struct TestWiki {
     std::string export2;
     std::string fullEnglish;  // EN folder of a complete cache of export 1
     std::string exportOne;    // a wiki of one language
+    std::string findExport;   // 40 pages to find words in
+    std::string bigExport;    // 600 pages of 2 KiB
     std::map<std::string, uint16_t> numbers;
     bool built = false;
 };
@@ -290,6 +351,15 @@ protected:
         writeFile(one + "/EN/home.txt", sourcePage("Only home", "/", "Alone.\n"));
         wiki->exportOne = wiki->folder.hostPath("export-one");
         ASSERT_TRUE(buildExport(one, wiki->exportOne));
+
+        std::string find = wiki->folder.hostPath("source-find");
+        writeFindSource(find);
+        wiki->findExport = wiki->folder.hostPath("export-find");
+        ASSERT_TRUE(buildExport(find, wiki->findExport));
+        std::string big = wiki->folder.hostPath("source-big");
+        writeBigSource(big);
+        wiki->bigExport = wiki->folder.hostPath("export-big");
+        ASSERT_TRUE(buildExport(big, wiki->bigExport));
         wiki->built = true;
     }
 
@@ -691,6 +761,393 @@ TEST_F(BrowserTest, SearchTextRules) {
     EXPECT_EQ(0, keyboard.extraEscapes());
 }
 
+// ------------------------------------------------------------ finding text
+
+const uint16_t f3Key = 0x3D00;
+const uint16_t shiftF3Key = 0x5600;
+const uint16_t ctrlBreakKey = 0x0000;  // what the BIOS buffers for Ctrl-Break
+const uint8_t matchAttribute = 0x30;
+
+class BrowserFindTest : public BrowserTest {
+protected:
+    // The export served and, whole, in the cache.
+    void useExport(const std::string& exportFolder) {
+        remote.serve(exportFolder.c_str());
+        numbers = readNumbers(exportFolder + "/EN/INDEX.TXT");
+        ASSERT_TRUE(shell("mkdir -p " + shellQuoted(cacheFolder) + " && cp -r " +
+                          shellQuoted(exportFolder + "/EN") + " " +
+                          shellQuoted(cacheFolder + "/EN") + " && cp " +
+                          shellQuoted(exportFolder + "/WIKI.INI") + " " +
+                          shellQuoted(cacheFolder + "/EN/WIKI.INI")));
+    }
+
+    std::string cachedFile(const std::string& route) {
+        return cacheFolder + "/EN/" + pageName(numbers.at(route));
+    }
+
+    // F3, the text and Enter.
+    void ask(const std::string& text, uint16_t key = f3Key) {
+        keyboard.add(key);
+        keyboard.type(text);
+        keyboard.add(keys::enter);
+    }
+
+    // Keys typed during a search of the cache are taken by it; a key that
+    // does nothing on the contents, long in coming, lets it run to its end
+    // and keeps the checks after it for afterwards.
+    void letTheSearchRun(int looks = 100000) { keyboard.add(keys::right, looks); }
+
+    // The cells of a screen row from column from on that show the match.
+    int highlighted(int row) const {
+        int count = 0;
+        for (int column = 0; column < 80; ++column)
+            if (screen.attrAt(row, column) == matchAttribute)
+                ++count;
+        return count;
+    }
+
+    std::map<std::string, uint16_t> numbers;
+};
+
+TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
+    useExport(wiki->findExport);
+    for (const char* route : {"/p02", "/p03", "/p40"})
+        ASSERT_TRUE(shell("rm " + shellQuoted(cachedFile(route))));
+    int fetches = 0;
+    keyboard.then([&] { fetches = remote.fetches(); });
+    keyboard.add(f3Key);
+    keyboard.type("lan");
+    keyboard.then([&] {
+        EXPECT_EQ(" Find: lan_", status());
+        EXPECT_TRUE(screen.rowHasAttribute(23, 0x0E)) << screen.rowAttributes(23);
+        EXPECT_EQ(" Enter Search every cached page  Esc Give up  Enter alone: the last text again",
+                  screen.rowTrimmed(24));
+    });
+    keyboard.type("tern");
+    keyboard.add(keys::enter);
+    // The first look at the keyboard comes after 16 pages.
+    keyboard.then([&] { EXPECT_EQ(" Searching 16 of 40", status()); });
+    letTheSearchRun();
+    keyboard.then([&] {
+        EXPECT_EQ(Browser::contentsMode, browser->currentMode());
+        EXPECT_EQ(2, browser->listView().count) << "not /p05, which has it in its title only";
+        EXPECT_EQ(" Page 07", screen.textAt(2, 0, 8));
+        EXPECT_EQ(" Page 23", screen.textAt(3, 0, 8));
+        EXPECT_EQ(std::string(80, ' '), screen.rowText(4));
+        std::string heading = " Found in 2 pages: lantern  (3 not in the cache, not searched)";
+        EXPECT_EQ(heading + std::string(66 - heading.size(), ' '), screen.textAt(1, 0, 66));
+        EXPECT_TRUE(screen.rowHasAttribute(1, 0x70));
+        EXPECT_EQ(" Found in 2 pages: lantern  (3 not in the cache, not searched)", status());
+        EXPECT_EQ("1/2", screen.textAt(22, 66, 3));
+        EXPECT_EQ(fetches, remote.fetches()) << "nothing is downloaded for a find";
+        EXPECT_FALSE(fileExists(cachedFile("/p02")));
+        EXPECT_EQ(40, browser->findState().searched);
+        EXPECT_EQ(3, browser->findState().notCached);
+        EXPECT_TRUE(screen.rowTrimmed(24).find("F3 Find") != std::string::npos);
+    });
+    // Enter opens the page with the line in view and the word marked.
+    keyboard.add(keys::enter);
+    keyboard.then([&] {
+        EXPECT_EQ(Browser::pageMode, browser->currentMode());
+        EXPECT_EQ(" Page 07", screen.textAt(0, 0, 8));
+        EXPECT_EQ(" The LANTERN hangs by the door.", pageRow(2));
+        EXPECT_EQ(7, highlighted(2));
+        EXPECT_EQ(matchAttribute, screen.attrAt(2, 5));
+        EXPECT_EQ(" Found in line 2: lantern", status());
+    });
+    // Esc: the pages found again, the page just read selected.
+    keyboard.add(keys::escape);
+    keyboard.then([&] {
+        EXPECT_EQ(2, browser->listView().count);
+        EXPECT_EQ("Page 07", selectedTitle());
+    });
+    keyboard.add({keys::down, keys::enter});
+    keyboard.then([&] {
+        EXPECT_EQ(" Page 23", screen.textAt(0, 0, 8));
+        EXPECT_EQ(" A l\xA0ntern in the window.", pageRow(1)) << "a with acute in 437";
+        EXPECT_EQ(7, highlighted(1));
+        EXPECT_EQ(matchAttribute, screen.attrAt(1, 3));
+    });
+    // Typing narrows the pages found; Esc clears that, then the find.
+    keyboard.add(keys::escape);
+    keyboard.type("23");
+    keyboard.then([&] { EXPECT_EQ(1, browser->listView().count); });
+    keyboard.add(keys::escape);
+    keyboard.then([&] { EXPECT_EQ(2, browser->listView().count); });
+    keyboard.add(keys::escape);
+    keyboard.then([&] {
+        EXPECT_EQ(index.count(), browser->listView().count);
+        EXPECT_EQ(" Page", screen.rowTrimmed(1).substr(0, 5));
+        EXPECT_EQ("Page 23", selectedTitle()) << "the page selected stays selected";
+        EXPECT_FALSE(browser->findState().listing);
+    });
+    keyboard.add(keys::escape);
+    keyboard.then([&] { ADD_FAILURE() << "the browser should have ended"; });
+    run();
+    EXPECT_FALSE(screen.isOpen());
+}
+
+TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
+    useExport(wiki->findExport);
+    ask("nowhere to be seen");
+    letTheSearchRun();
+    keyboard.then([&] {
+        EXPECT_EQ(" Not found: nowhere to be seen", status());
+        EXPECT_EQ(index.count(), browser->listView().count);
+        EXPECT_FALSE(browser->findState().listing);
+    });
+    // Enter alone searches for the last text again; Esc gives up.
+    keyboard.add({f3Key, keys::enter});
+    letTheSearchRun();
+    keyboard.then([&] { EXPECT_EQ(" Not found: nowhere to be seen", status()); });
+    keyboard.add({f3Key, 'x', keys::escape});
+    keyboard.then([&] {
+        EXPECT_EQ("", status());
+        EXPECT_EQ(
+            " Enter Read  Type Search  F2 Language  F3 Find  F5 Refresh  F6 Get all  Esc Quit",
+            screen.rowTrimmed(24));
+        EXPECT_STREQ("nowhere to be seen", browser->findState().text);
+    });
+    run();
+}
+
+TEST_F(BrowserFindTest, FindOnAPageWrapsOnceAndGoesBothWays) {
+    useExport(wiki->findExport);
+    openByTitle("page 30");
+    keyboard.add(shiftF3Key);
+    keyboard.then([&] { EXPECT_EQ(" Find a text with F3 first", status()); });
+    keyboard.add(f3Key);
+    keyboard.type("MARK");
+    keyboard.then([&] {
+        EXPECT_EQ(" Find: MARK_", status());
+        EXPECT_EQ(" Enter Find  Esc Give up  Enter alone: next match  Shift+F3 Previous match",
+                  screen.rowTrimmed(24));
+    });
+    keyboard.type("ER");
+    keyboard.add(keys::enter);
+    keyboard.then([&] {
+        EXPECT_EQ(0, browser->topLine()) << "line 10 is in view already";
+        EXPECT_EQ(" Found in line 11: MARKER", status());
+        EXPECT_EQ(" Row 10 marker", pageRow(11));
+        EXPECT_EQ(6, highlighted(11));
+        EXPECT_EQ(matchAttribute, screen.attrAt(11, 8));
+        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
+                  screen.rowTrimmed(24));
+    });
+    const struct {
+        uint16_t key;
+        int16_t top;
+        const char* status;
+    } steps[] = {
+        {f3Key, 69, " Found in line 81: MARKER"},
+        {f3Key, 0, " Passed the end, found from the top in line 11: MARKER"},
+        {shiftF3Key, 69, " Passed the top, found from the end in line 81: MARKER"},
+        {shiftF3Key, 0, " Found in line 11: MARKER"},
+    };
+    for (const auto& step : steps) {
+        keyboard.add(step.key);
+        if (step.key == f3Key)
+            keyboard.add(keys::enter);  // Enter alone: the next one
+        keyboard.then([&, step] {
+            EXPECT_EQ(step.top, browser->topLine()) << step.status;
+            EXPECT_EQ(step.status, status());
+            int row = (step.top == 0 ? 10 : 80) - step.top + 1;
+            EXPECT_EQ(6, highlighted(row)) << step.status;
+        });
+    }
+    // A text that is not there leaves the view where it was.
+    keyboard.add(keys::pageDown);
+    ask("nothing like it");
+    keyboard.then([&] {
+        EXPECT_EQ(21, browser->topLine());
+        EXPECT_EQ(" Not found: nothing like it", status());
+        EXPECT_EQ(" Row 21", pageRow(1));
+    });
+    // Esc gives up the prompt and brings the page's own legend back.
+    keyboard.add({f3Key, 'a', keys::escape});
+    keyboard.then([&] {
+        EXPECT_EQ("", status());
+        EXPECT_EQ(21, browser->topLine());
+        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
+                  screen.rowTrimmed(24));
+    });
+    run();
+}
+
+TEST_F(BrowserFindTest, APhraseSplitByAStyleIsFoundWhole) {
+    useExport(wiki->findExport);
+    openByTitle("page 12");
+    keyboard.then([&] {
+        EXPECT_EQ(0x0F, screen.attrAt(1, 10)) << "the bold word";
+        EXPECT_EQ(0x07, screen.attrAt(1, 13));
+    });
+    ask("old BRIDGE");
+    keyboard.then([&] {
+        EXPECT_EQ(" Over the old bridge we go.", pageRow(1));
+        EXPECT_TRUE(screen.rowHasAttribute(1, matchAttribute, 10, 20)) << screen.rowAttributes(1);
+        EXPECT_EQ(10, highlighted(1));
+        EXPECT_EQ(" Found in line 1: old BRIDGE", status());
+    });
+    // The same again: once round the page to the same place.
+    keyboard.add({f3Key, keys::enter});
+    keyboard.then([&] { EXPECT_EQ(" The only match in line 1: old BRIDGE", status()); });
+    run();
+}
+
+TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
+    fillCache();
+    openByTitle("long page");
+    ask("line 010");
+    keyboard.then([&] { EXPECT_EQ(8, highlighted(11)); });
+    // The same page in Hungarian has other lines: nothing is marked there.
+    keyboard.add(keys::f2);
+    keyboard.then([&] {
+        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_EQ(" Sor 000", pageRow(1));
+        for (int row = 1; row <= 22; ++row)
+            EXPECT_EQ(0, highlighted(row)) << row;
+    });
+    // Back in English the mark is there again; after a new export it is not.
+    keyboard.add(keys::f2);
+    keyboard.then([&] {
+        EXPECT_EQ(8, highlighted(11));
+        remote.serve(wiki->export2.c_str());
+    });
+    keyboard.add(keys::f5);
+    keyboard.then([&] {
+        EXPECT_EQ(" Line 010", pageRow(11));
+        EXPECT_EQ(0, highlighted(11));
+    });
+    run();
+}
+
+struct StopCase {
+    const char* name;
+    bool byNetwork;  // Ctrl-Break as the TCP/IP stack reports it
+    uint16_t key;    // else this key, after seven looks
+    int16_t searched;
+};
+
+TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
+    useExport(wiki->bigExport);
+    // Looks at the keyboard after pages 16, 32, ... 112 find nothing; the
+    // eighth, after page 128, finds the key.  Ctrl-Break from the stack is
+    // seen at the next page.
+    const StopCase cases[] = {
+        {"Esc", false, keys::escape, 127},
+        {"Ctrl-Break key", false, ctrlBreakKey, 127},
+        {"Ctrl-Break of the stack", true, 0, 128},
+    };
+    for (const StopCase& c : cases) {
+        ask("needle");
+        if (c.byNetwork) {
+            letTheSearchRun(7);
+            keyboard.then([&] { net.breakFlag = true; });
+            letTheSearchRun();
+        } else {
+            keyboard.add(c.key, 7);
+            letTheSearchRun();
+        }
+        keyboard.then([&, c] {
+            EXPECT_EQ(c.searched, browser->findState().searched) << c.name;
+            EXPECT_TRUE(browser->findState().stopped) << c.name;
+            EXPECT_EQ(1, browser->listView().count) << c.name << ": q100 was found already";
+            EXPECT_EQ(" Q 100", screen.textAt(2, 0, 6)) << c.name;
+            EXPECT_EQ(" Found in 1 page: needle  (stopped after " + std::to_string(c.searched) +
+                          " of 600)",
+                      screen.rowTrimmed(1).substr(0, 52))
+                << c.name;
+            EXPECT_EQ(" Stopped after " + std::to_string(c.searched) +
+                          " of 600 pages, found in 1 page so far: needle",
+                      status())
+                << c.name;
+            EXPECT_FALSE(net.breakFlag) << "the break is used up";
+        });
+        keyboard.add(keys::escape);
+        keyboard.then([&] { EXPECT_EQ(600, browser->listView().count); });
+    }
+    // Left alone, the search finds all three.
+    ask("needle");
+    letTheSearchRun();
+    keyboard.then([&] {
+        EXPECT_EQ(3, browser->listView().count);
+        EXPECT_EQ(" Found in 3 pages: needle", status());
+        EXPECT_FALSE(browser->findState().stopped);
+    });
+    run();
+}
+
+TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
+    // A search over the 600 pages, twice (the first meets whatever the C
+    // library sets up on first use), and one through the page of 6000 lines.
+    // The checks of a measured session must not allocate themselves: they
+    // only take the time, in a lambda small enough to be stored in place.
+    struct Marks {
+        std::chrono::steady_clock::time_point at[2];
+        int count = 0;
+        double milliseconds() const {
+            return std::chrono::duration<double, std::milli>(at[1] - at[0]).count();
+        }
+    };
+    auto measured = [&](ScriptedKeyboard& script, Browser& fresh) {
+        relay.setTarget(&view);
+        long before = heapAllocations;
+        fresh.runLoop();
+        long used = heapAllocations - before;
+        relay.setTarget(nullptr);
+        return used;
+    };
+
+    useExport(wiki->bigExport);
+    long allocations[2] = {0, 0};
+    Marks contents;
+    for (int round = 0; round < 2; ++round) {
+        ScriptedKeyboard script;
+        Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+        Marks* marks = &contents;
+        marks->count = 0;
+        script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
+        script.add(f3Key);
+        script.type("needle");
+        script.add(keys::enter);
+        script.add(keys::right, 40);  // more than the looks at the keyboard in 600 pages
+        script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
+        script.add({keys::enter, f3Key, keys::enter, keys::escape, keys::escape, keys::escape});
+        allocations[round] = measured(script, fresh);
+        EXPECT_EQ(3, fresh.findState().foundPages);
+        EXPECT_EQ(600, fresh.findState().searched);
+        EXPECT_EQ(0, script.extraEscapes());
+    }
+    EXPECT_EQ(0, allocations[1]) << "a search of 600 pages allocates nothing";
+
+    // The page of 6000 lines of 78 characters, searched through.
+    ASSERT_TRUE(shell("rm -rf " + shellQuoted(cacheFolder + "/EN")));
+    useExport(wiki->findExport);
+    Marks page;
+    Marks* marks = &page;
+    ScriptedKeyboard script;
+    Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+    script.type("page 39");
+    script.add(keys::enter);
+    script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
+    script.add(f3Key);
+    script.type("nowhere");
+    script.add(keys::enter);
+    script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
+    script.add({keys::escape, keys::escape, keys::escape});
+    long pageAllocations = measured(script, fresh);
+    EXPECT_EQ(-1, fresh.findState().matchLine) << "not found, after every line";
+    EXPECT_STREQ("nowhere", fresh.findState().text);
+    EXPECT_EQ(0, pageAllocations);
+    EXPECT_EQ(0, script.extraEscapes());
+    double contentsMs = contents.milliseconds();
+    double pageMs = page.milliseconds();
+    std::printf(
+        "find: the contents search of 600 cached pages of 2 KiB took %.1f ms, the search of a "
+        "page of 6000 lines of 78 characters %.1f ms; heap allocations %ld and %ld\n",
+        contentsMs, pageMs, allocations[1], pageAllocations);
+}
+
 // ------------------------------------------------------------ pages
 
 TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents) {
@@ -706,7 +1163,7 @@ TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents) {
         EXPECT_EQ(" L05 Alpha then Beta", pageRow(6));
         EXPECT_EQ(0x09, screen.attrAt(6, 5)) << "a link is light blue";
         EXPECT_EQ(0x07, screen.attrAt(6, 1));
-        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  Esc Contents",
+        EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
                   screen.rowTrimmed(24));
         EXPECT_EQ("", status()) << "a page opened normally clears the status line";
         EXPECT_EQ(0, remote.fetches() - 1) << "a cached page needs no transfer";

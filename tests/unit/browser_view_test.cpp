@@ -165,7 +165,7 @@ TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend) {
     EXPECT_EQ("Updated", screen.textAt(1, 66, 7));
     EXPECT_TRUE(screen.rowHasAttribute(1, 0x70));
 
-    EXPECT_EQ(" Enter Read  Type Search  F2 Language  F5 Refresh  F6 Download all  Esc Quit",
+    EXPECT_EQ(" Enter Read  Type Search  F2 Language  F3 Find  F5 Refresh  F6 Get all  Esc Quit",
               screen.rowTrimmed(24));
     EXPECT_EQ(0x74, screen.attrAt(24, 1));   // E of Enter
     EXPECT_EQ(0x70, screen.attrAt(24, 6));   // the blank after it
@@ -301,7 +301,7 @@ TEST_F(PageDrawingTest, ShortPageShowsItsRangeAndBlankRows) {
     EXPECT_EQ(" text ", screen.textAt(10, 0, 6));
     for (int row = 11; row <= 22; ++row)
         EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
-    EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  Esc Contents",
+    EXPECT_EQ(" Tab Next link  Enter Follow  Bksp Back  F2 Language  F3 Find  Esc Contents",
               screen.rowTrimmed(24));
     EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
 }
@@ -363,6 +363,43 @@ TEST_F(PageDrawingTest, LongLineShowsItsFirst79Characters) {
     EXPECT_EQ(" " + text.substr(0, 79), screen.rowText(1));
     EXPECT_EQ(std::string(80, '.'), screen.rowText(23));
     EXPECT_EQ(0, screen.outsideWrites());
+}
+
+TEST_F(PageDrawingTest, TheTextFoundIsMarkedOverStylesAndLinks) {
+    // "ab" default, "cd" bold, link 7 "EF", then "gh": the match "dEFg"
+    // covers a style change and both ends of the link, selected or not.
+    std::string line =
+        "ab\x01"
+        "bcd\x02"
+        "7\x03"
+        "EF\x04\x01"
+        "0gh";
+    lines = {line, line};
+    for (size_t k = 0; k < lines.size(); ++k)
+        pointers[k] = lines[k].c_str();
+    PageModel model;
+    model.title = "Zorda";
+    model.lineCount = 2;
+    model.lines = pointers;
+    model.shown = 2;
+    model.top = 0;
+    model.linkLine = 1;
+    model.linkColumn = 4;
+    model.linkLength = 2;
+    model.language = "EN";
+    for (int16_t matchLine : {0, 1}) {
+        model.matchLine = matchLine;
+        model.matchColumn = 3;
+        model.matchLength = 4;
+        view.drawPage(model);
+        int row = matchLine + 1;
+        EXPECT_EQ(" abcdEFgh", screen.textAt(row, 0, 9));
+        EXPECT_EQ(0x0F, screen.attrAt(row, 3)) << "c, bold, before the match";
+        EXPECT_TRUE(screen.rowHasAttribute(row, 0x30, 4, 8)) << screen.rowAttributes(row);
+        EXPECT_EQ(0x07, screen.attrAt(row, 8)) << "h, after the match";
+        int other = 3 - row;
+        EXPECT_FALSE(screen.rowHasAttribute(other, 0x30, 4, 5)) << "the other line is not marked";
+    }
 }
 
 }  // namespace

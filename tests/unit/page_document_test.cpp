@@ -9,6 +9,7 @@
 
 #include "base/error_text.h"
 #include "store/cache_store.h"
+#include "store/text_match.h"
 #include "tests/support/memory_file_system.h"
 
 namespace {
@@ -305,6 +306,123 @@ TEST_F(PageDocumentTest, CloseForgetsThePage) {
     char out[8];
     EXPECT_FALSE(document.bodyLine(0, out, sizeof out));
     EXPECT_FALSE(document.linkTarget(1, out, sizeof out));
+}
+
+// ------------------------------------------------------------ finding in a file
+
+const char* const otherPath = "C:\\CACHE\\EN\\P0000007.TXT";
+
+struct FileFindCase {
+    const char* name;
+    std::string content;
+    const char* needle;  // as typed, in code page 437
+    PageDocument::FileMatch result;
+    uint16_t line;
+};
+
+std::string manyLines(int count, const std::string& last) {
+    std::string text = "TITLE=Long\n\n";
+    for (int i = 0; i < count; ++i)
+        text += "line\n";
+    return text + last + "\n";
+}
+
+TEST_F(PageDocumentTest, FindInFileMatchesWhatTheBodyLinesShow) {
+    const FileFindCase cases[] = {
+        {"first body line", "TITLE=A\n\nlantern\n", "lantern", PageDocument::matchFound, 0},
+        {"case and accent", "TITLE=A\n\nx\nThe L\xC3\x81NT\xC3\xA9rn.\n", "lantern",
+         PageDocument::matchFound, 1},
+        {"split by a style code",
+         "TITLE=A\n\nold \x01"
+         "bstone\x01"
+         "0 bridge\n",
+         "stone bridge", PageDocument::matchFound, 0},
+        {"split by a link",
+         "TITLE=A\nL=3 #9\n\nthe \x02"
+         "3\x03"
+         "lake\x04 shore\n",
+         "lake shore", PageDocument::matchFound, 0},
+        {"the header does not count", "TITLE=lantern\nURL=lantern\n\nnothing\n", "lantern",
+         PageDocument::matchAbsent, 0},
+        {"no body at all", "TITLE=lantern\n", "lantern", PageDocument::matchAbsent, 0},
+        {"CR LF and no final LF", "TITLE=A\r\n\r\none\r\ntwo lantern", "lantern",
+         PageDocument::matchFound, 1},
+        {"link numbers are no text",
+         "TITLE=A\nL=42 #1\n\n\x02"
+         "42\x03"
+         "x\x04\n",
+         "42", PageDocument::matchAbsent, 0},
+        {"past the 399 bytes of a line", "TITLE=A\n\n" + std::string(395, 'x') + "lantern\n",
+         "lantern", PageDocument::matchAbsent, 0},
+        {"within the 399 bytes", "TITLE=A\n\n" + std::string(392, 'x') + "lantern\n", "lantern",
+         PageDocument::matchFound, 0},
+        {"line 6000 is read", manyLines(5997, "lantern"), "lantern", PageDocument::matchFound,
+         5997},
+        {"line 6001 is not", manyLines(5998, "lantern"), "lantern", PageDocument::matchAbsent, 0},
+    };
+    for (const FileFindCase& c : cases) {
+        fs.addFile(otherPath, c.content);
+        char folded[32];
+        uint16_t length = foldNeedle(c.needle, folded, sizeof folded, 437);
+        char line[400];
+        uint16_t found = 999;
+        EXPECT_EQ(c.result, document.findInFile("EN", 7, folded, length, line, sizeof line, found))
+            << c.name;
+        EXPECT_EQ(c.line, found) << c.name;
+
+        // The page screen, opening the same file, finds the text in the
+        // same line.
+        ASSERT_TRUE(document.open("EN", 7)) << c.name;
+        int shown = -1;
+        for (uint16_t i = 0; i < document.bodyLineCount() && shown < 0; ++i) {
+            ASSERT_TRUE(document.bodyLine(i, line, sizeof line));
+            uint16_t textLength = foldDisplayText(line, 437);
+            if (findFoldedFrom(line, textLength, folded, length, 0) >= 0)
+                shown = i;
+        }
+        EXPECT_EQ(c.result == PageDocument::matchFound ? static_cast<int>(c.line) : -1, shown)
+            << c.name;
+        document.close();
+    }
+    EXPECT_EQ(0u, fs.openHandles());
+}
+
+TEST_F(PageDocumentTest, FindInFileLeavesTheOpenPageReadable) {
+    std::string text = "TITLE=Open\n\n";
+    for (int i = 0; i < 300; ++i)
+        text += "open line " + std::to_string(i) + "\n";
+    ASSERT_TRUE(openPage(text));
+    EXPECT_EQ("open line 3", body(3));
+    fs.addFile(otherPath, "TITLE=B\n\nopen line 3 of another page\n");
+    char folded[32];
+    uint16_t length = foldNeedle("another", folded, sizeof folded, 437);
+    char line[400];
+    uint16_t found = 0;
+    EXPECT_EQ(PageDocument::matchFound,
+              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+    EXPECT_EQ(42, document.pageNumber());
+    EXPECT_EQ("open line 3", body(3)) << "the window holds the open page again";
+    EXPECT_EQ("open line 299", body(299));
+    EXPECT_EQ(1u, fs.openHandles()) << "only the open page's file";
+}
+
+TEST_F(PageDocumentTest, FindInFileTellsMissingFromUnreadable) {
+    char folded[32];
+    uint16_t length = foldNeedle("x", folded, sizeof folded, 437);
+    char line[400];
+    uint16_t found = 0;
+    EXPECT_EQ(PageDocument::matchNotCached,
+              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+    fs.addFile(otherPath, "TITLE=B\n\nx\n");
+    fs.failOpenRead = true;
+    EXPECT_EQ(PageDocument::matchUnreadable,
+              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+    fs.reset();
+    fs.readsBeforeFailure = 0;
+    EXPECT_EQ(PageDocument::matchUnreadable,
+              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+    EXPECT_EQ(0u, fs.openHandles()) << "the file is closed after a failed read";
+    EXPECT_FALSE(error.isSet()) << "the caller counts these, no message";
 }
 
 }  // namespace

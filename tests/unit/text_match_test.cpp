@@ -1,0 +1,84 @@
+#include "store/text_match.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string folded(const std::string& line, uint16_t codePage = 437) {
+    std::string copy = line;
+    copy.push_back('\0');
+    uint16_t length = foldDisplayText(&copy[0], codePage);
+    EXPECT_EQ(length, std::string(copy.c_str()).size());
+    return std::string(copy.c_str(), length);
+}
+
+TEST(TextMatchTest, DisplayTextLeavesTheCodesOutAndFolds) {
+    const struct {
+        const char* line;
+        const char* expected;
+    } cases[] = {
+        {"plain text", "PLAIN TEXT"},
+        {"old \x01"
+         "bstone\x01"
+         "0 bridge",
+         "OLD STONE BRIDGE"},
+        {"the \x02"
+         "12\x03"
+         "lake\x04 shore",
+         "THE LAKE SHORE"},
+        {"\x02"
+         "7\x03"
+         "\x01"
+         "pA\x01"
+         "1b\x04",
+         "AB"},
+        // Stray codes are skipped as the page screen skips them.
+        {"a\x03"
+         "b\x01",
+         "AB"},
+        // Code page 437: a with diaeresis, e with acute, N with tilde.
+        {"\x84\x82\xA5", "AEN"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, folded(c.line)) << c.line;
+    // o with double acute is 0x8B in code page 852 and folds to O there.
+    EXPECT_EQ("O", folded("\x8B", 852));
+    EXPECT_EQ("I", folded("\x8B", 437)) << "and is i with diaeresis in 437";
+    EXPECT_EQ("\x91", folded("\x91", 437)) << "ae has no decomposition and stays";
+}
+
+TEST(TextMatchTest, NeedleIsFoldedAndCut) {
+    char out[8];
+    EXPECT_EQ(5u, foldNeedle("L\x84nt!", out, sizeof out, 437));
+    EXPECT_STREQ("LANT!", out);
+    EXPECT_EQ(7u, foldNeedle("abcdefghij", out, sizeof out, 437));
+    EXPECT_STREQ("ABCDEFG", out);
+}
+
+TEST(TextMatchTest, FindsForwardsAndBackwards) {
+    const std::string text = "ABAB ABA";
+    const struct {
+        const char* needle;
+        uint16_t column;
+        int16_t from;
+        int16_t before;
+    } cases[] = {
+        {"AB", 0, 0, -1},   {"AB", 1, 2, 0},   {"AB", 3, 5, 2},  {"AB", 6, -1, 5},
+        {"AB", 400, -1, 5}, {"ABA", 0, 0, -1}, {"ABA", 1, 5, 0}, {"ABA", 6, -1, 5},
+        {"B ", 0, 3, -1},   {"B ", 4, -1, 3},  {"X", 0, -1, -1}, {"ABAB ABAX", 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        uint16_t length = static_cast<uint16_t>(std::string(c.needle).size());
+        uint16_t textLength = static_cast<uint16_t>(text.size());
+        EXPECT_EQ(c.from, findFoldedFrom(text.c_str(), textLength, c.needle, length, c.column))
+            << c.needle << " from " << c.column;
+        EXPECT_EQ(c.before, findFoldedBefore(text.c_str(), textLength, c.needle, length, c.column))
+            << c.needle << " before " << c.column;
+    }
+    EXPECT_EQ(-1, findFoldedFrom("AB", 2, "", 0, 0)) << "an empty needle is found nowhere";
+}
+
+}  // namespace

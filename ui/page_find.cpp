@@ -1,0 +1,142 @@
+// Finding text in the open page (F3, Shift+F3): line by line through the
+// document, from the current match or the top of the view, round the page
+// once, with the match highlighted where it was found.
+#include <stdio.h>
+
+#include "settings/settings.h"
+#include "store/text_match.h"
+#include "text/text_tools.h"
+#include "ui/browser.h"
+#include "ui/browser_view.h"
+#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
+
+namespace {
+
+const uint16_t pastAnyLine = FindState::lineSize;
+const int16_t visibleColumns = 79;
+const int messageSize = 160;
+
+}  // namespace
+
+bool Browser::showsMatch() {
+    return finder.matchLine >= 0 && finder.matchPage != 0 &&
+           finder.matchPage == navigator->pageNumber() &&
+           finder.matchGeneration == core->descriptor().generation &&
+           compareNoCase(finder.matchLanguage, settings->lang) == 0;
+}
+
+int16_t Browser::matchIn(int16_t line, uint16_t column, bool backwards) {
+    if (!navigator->bodyLine(line, finder.line, FindState::lineSize))
+        return -1;
+    uint16_t length = foldDisplayText(finder.line, settings->codePage);
+    if (backwards)
+        return findFoldedBefore(finder.line, length, finder.folded, finder.foldedLength, column);
+    return findFoldedFrom(finder.line, length, finder.folded, finder.foldedLength, column);
+}
+
+void Browser::findOnPage() {
+    FindRequest request = askFindText(true);
+    if (request == findGivenUp) {
+        drawPageScreen();
+        view->clearStatus();
+        return;
+    }
+    bool again = request == findAgain && showsMatch() && finder.matchLine >= pageTop &&
+                 finder.matchLine < pageTop + pageRows;
+    if (again)
+        findFrom(finder.matchLine, static_cast<uint16_t>(finder.matchColumn + 1), false, true);
+    else
+        findFrom(pageTop, 0, false, false);
+}
+
+void Browser::findPreviousOnPage() {
+    if (!finder.hasText()) {
+        view->status("Find a text with F3 first");
+        return;
+    }
+    if (showsMatch() && finder.matchLine >= pageTop && finder.matchLine < pageTop + pageRows) {
+        findFrom(finder.matchLine, static_cast<uint16_t>(finder.matchColumn), true, true);
+        return;
+    }
+    // From the end of the view, as Shift+Tab looks for links.
+    int32_t lastVisible = pageTop + pageRows - 1;
+    if (lastVisible > navigator->bodyLineCount() - 1)
+        lastVisible = navigator->bodyLineCount() - 1;
+    if (lastVisible < 0)
+        lastVisible = 0;
+    findFrom(static_cast<int16_t>(lastVisible), pastAnyLine, true, false);
+}
+
+void Browser::findFrom(int16_t startLine, uint16_t startColumn, bool backwards, bool again) {
+    // The fold follows the code page in force now.
+    finder.foldedLength =
+        foldNeedle(finder.text, finder.folded, sizeof finder.folded, settings->codePage);
+    int16_t lineCount = navigator->bodyLineCount();
+    int16_t previousLine = again ? finder.matchLine : -1;
+    int16_t previousColumn = finder.matchColumn;
+    // To the end of the page (its start, going back), then once round from
+    // the other end to the start line again, now taken whole.
+    for (int pass = 0; pass < 2 && lineCount > 0; ++pass) {
+        if (!backwards) {
+            int16_t from = pass == 0 ? startLine : 0;
+            int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
+            for (int16_t i = from; i <= to && i >= 0; ++i) {
+                uint16_t column = pass == 0 && i == startLine ? startColumn : 0;
+                int16_t found = matchIn(i, column, false);
+                if (found < 0)
+                    continue;
+                const char* how = "Found";
+                if (pass == 1)
+                    how = i == previousLine && found == previousColumn
+                              ? "The only match"
+                              : "Passed the end, found from the top";
+                showMatch(i, found, how);
+                return;
+            }
+        } else {
+            int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
+            int16_t to = pass == 0 ? 0 : startLine;
+            for (int16_t i = from; i >= to; --i) {
+                uint16_t column = pass == 0 && i == startLine ? startColumn : pastAnyLine;
+                int16_t found = matchIn(i, column, true);
+                if (found < 0)
+                    continue;
+                const char* how = "Found";
+                if (pass == 1)
+                    how = i == previousLine && found == previousColumn
+                              ? "The only match"
+                              : "Passed the top, found from the end";
+                showMatch(i, found, how);
+                return;
+            }
+        }
+    }
+    // The view stays where it was; the prompt's legend goes.
+    drawPageScreen();
+    char message[messageSize];
+    snprintf(message, sizeof message, "Not found: %s", finder.text);
+    view->status(message);
+}
+
+void Browser::showMatch(int16_t line, int16_t column, const char* how) {
+    finder.matchPage = navigator->pageNumber();
+    copyBounded(finder.matchLanguage, settings->lang, sizeof finder.matchLanguage);
+    finder.matchGeneration = core->descriptor().generation;
+    finder.matchLine = line;
+    finder.matchColumn = column;
+    finder.matchLength = static_cast<int16_t>(finder.foldedLength);
+    scrollToLine(line);
+    // A link the reader cannot see is not one Enter should follow.
+    if (selectedLink.isSet() &&
+        (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows))
+        clearLinkSelection();
+    drawPageScreen();
+    char message[messageSize];
+    if (column + finder.matchLength > visibleColumns)
+        snprintf(message, sizeof message, "%s in line %d, column %d, past the right edge: %s", how,
+                 line + 1, column + 1, finder.text);
+    else
+        snprintf(message, sizeof message, "%s in line %d: %s", how, line + 1, finder.text);
+    view->status(message);
+}
