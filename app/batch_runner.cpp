@@ -54,6 +54,7 @@ bool BatchRunner::openWiki() {
 }
 
 int BatchRunner::sync(const char* lang) {
+    wikiCore->beginCommand();
     useLanguage(lang);
     if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
         return fail();
@@ -71,6 +72,7 @@ int BatchRunner::sync(const char* lang) {
 }
 
 int BatchRunner::show(const char* route, const char* lang) {
+    wikiCore->beginCommand();
     useLanguage(lang);
     if (!openWiki()) {
         return fail();

@@ -9,7 +9,34 @@
 #include "store/cache_store.h"
 #include "store/dos_names.h"
 #include "store/file_list.h"
+#include "text/data_sink.h"
 #include "wiki/wiki_core.h"
+
+namespace {
+
+// Passes a download on to the file only up to the size its line gives.  A
+// server that sends without end would otherwise fill the disk; a file
+// longer than its line cannot match it, so the transfer ends at once.
+class ListedSizeSink : public DataSink {
+public:
+    ListedSizeSink(DataSink& target, uint32_t listedSize, const char* remoteName)
+        : file(target), left(listedSize), name(remoteName) {}
+    bool write(const void* data, uint16_t length, ErrorText& error) override {
+        if (length > left) {
+            error.set("%s: bad checksum", name);
+            return false;
+        }
+        left -= length;
+        return file.write(data, length, error);
+    }
+
+private:
+    DataSink& file;
+    uint32_t left;
+    const char* name;
+};
+
+}  // namespace
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {
     FileList list;
@@ -29,15 +56,18 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     if (sink == nullptr) {
         return false;
     }
-    // The file is asked for, reported and stored under the name the caller
-    // wants; the list's own spelling of it only had to match.
+    // The server is asked for the list's own spelling, whoever asks (SYNC
+    // by the list, a page open by its number): the list comes from the
+    // same server as the files.  The file is reported and stored under the
+    // name the caller wants.
     char remoteName[remotePathSize];
-    remotePath(lang, name, remoteName);
+    remotePath(lang, entry.name, remoteName);
     char label[40];
     snprintf(label, sizeof label, "%s %s", lang, name);
 
     bool matches = false;
-    if (remoteSource->fetchToSink(remoteName, *sink, label)) {
+    ListedSizeSink limited(*sink, entry.size, remoteName);
+    if (remoteSource->fetchToSink(remoteName, limited, label)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
         if (!matches) {
             errorText->set("%s: bad checksum", remoteName);

@@ -10,6 +10,10 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
+void WikiCore::beginCommand() {
+    remoteSource->clearInterrupt();
+}
+
 bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     char name[13];
     pageFileName(number, name);

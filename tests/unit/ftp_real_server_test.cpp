@@ -325,6 +325,20 @@ TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
     EXPECT_EQ(std::strncmp(ftp.lastReply(), "221", 3), 0) << ftp.lastReply();
 }
 
+TEST_F(FtpRealServerTest, NameInTheOtherLetterCaseIsFoundOnTheSecondTry) {
+    // The server's file system tells the spellings apart; the file is
+    // ONE.BIN.
+    ASSERT_TRUE(source.connect()) << error.text();
+    CrcSink sink;
+    EXPECT_TRUE(source.fetchToSink("one.bin", sink, "EN one.bin")) << error.text();
+    EXPECT_EQ(sink.size, 1u);
+    CrcSink missing;
+    EXPECT_FALSE(source.fetchToSink("none.bin", missing, "EN none.bin"));
+    EXPECT_EQ(std::strncmp(error.text(), "Cannot download /WIKI/none.bin: 550 ", 36), 0)
+        << error.text();
+    source.disconnect();
+}
+
 TEST_F(FtpRealServerTest, SecondConnectAfterDisconnectOnlyConnects) {
     ASSERT_TRUE(source.connect()) << error.text();
     EXPECT_EQ(status.lines,
@@ -391,7 +405,16 @@ TEST_F(FtpRealServerTest, CtrlBreakEndsTheDownloadButNotTheNextOne) {
     EXPECT_LT(broken.size, 5u << 20);
     source.disconnect();
 
+    // Within the same command the key still holds.
     error.clear();
+    int connects = counting.connects;
+    EXPECT_FALSE(source.connect());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(counting.connects, connects);
+
+    // The user's next command starts afresh.
+    error.clear();
+    source.clearInterrupt();
     ASSERT_TRUE(source.connect()) << error.text();
     CrcSink whole;
     EXPECT_TRUE(source.fetchToSink("FIVEMEG.BIN", whole, "EN FIVEMEG.BIN")) << error.text();
