@@ -22,10 +22,10 @@ F5 = b"\x1b[15~"
 ANONYMOUS_PASSWORD = "reader@velkarro.example"
 
 
-def greeting(port, seconds):
+def greeting(port, seconds, process):
     """The first line a server on 127.0.0.1:port sends, or None."""
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and process.poll() is None:
         try:
             with socket.create_connection(("127.0.0.1", port), timeout=2) as probe:
                 data = b""
@@ -75,7 +75,7 @@ class DaemonServer:
                     "PidFile %s" % os.path.join(self.folder, "proftpd.pid"),
                     "ScoreboardFile %s" % scoreboard,
                     "DelayTable %s" % os.path.join(self.folder, "proftpd.delay"),
-                    "WtmpLog off", "UseReverseDNS off", "IdentLookups off",
+                    "WtmpLog off", "UseReverseDNS off",
                     "RequireValidShell off",
                     "<Anonymous %s>" % self.root, "  User ftp", "  Group nogroup",
                     "  UserAlias anonymous ftp", "  RequireValidShell off",
@@ -92,7 +92,7 @@ class DaemonServer:
         self.log = open(os.path.join(self.folder, self.kind + ".log"), "wb")
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        first = greeting(self.port, 10)
+        first = greeting(self.port, 10, self.process)
         if first is None or not first.startswith("220"):
             self.stop()
             with open(self.log.name, "rb") as handle:
