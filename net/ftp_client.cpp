@@ -106,7 +106,7 @@ void FtpClient::hidePassword(char* text) const {
 }
 
 bool FtpClient::failLine(const char* message) {
-    // The half line stays readable through lastReply.
+    // The half line read so far stays in lastReply: it is blotted too.
     hidePassword(reply);
     error.set("%s", message);
     return false;

@@ -51,6 +51,8 @@ public:
     const char* lastReply() const { return reply; }
 
 private:
+    enum class DataEnd : uint8_t { complete, failed, pastLimit };
+
     int16_t connectWithRetries(uint16_t port, uint16_t receiveBufferSize);
     bool failLine(const char* message);
     bool readLine(uint32_t replyStart);
@@ -61,8 +63,6 @@ private:
     int16_t command(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
-    enum class DataEnd : uint8_t { complete, failed, pastLimit };
-
     DataEnd receiveData(DataSink& sink, const char* label, TransferListener* listener,
                         uint32_t limit);
     void closeData();

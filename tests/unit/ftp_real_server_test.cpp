@@ -355,8 +355,7 @@ TEST_F(FtpRealServerTest, TextTooLongForItsBufferIsCutAndTheSessionGoesOn) {
     std::string five = content(5u << 20, 5u << 20);
     EXPECT_EQ(std::memcmp(text, five.data(), std::strlen(text)), 0);
     char one[8];
-    EXPECT_EQ(source.fetchText("ONE.BIN", one, sizeof one), RemoteSource::fetched)
-        << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", one, sizeof one), RemoteSource::fetched) << error.text();
     EXPECT_EQ(one[0], content(1, 1)[0]);
     source.disconnect();
 }
