@@ -2,8 +2,9 @@
 """The demo wiki from the FTP servers that sites really run: SYNC, SHOW and
 the browser's F5 against vsftpd (and proftpd, when it is installed instead:
 Debian lets only one of them in) on 127.0.0.1, serving the export to an
-anonymous login.  The daemons need root; without it, or without the
-daemon, the test says so and is skipped."""
+anonymous login, and against the tests' own pyftpdlib server.  The daemons
+need root; without it, or without the daemon, the test says so and is
+skipped."""
 
 import os
 import socket
@@ -126,6 +127,9 @@ class DaemonTest(BatchTest):
             os.chmod(folder, 0o755)
             for name in files:
                 os.chmod(os.path.join(folder, name), 0o644)
+        if self.kind == "pyftpdlib":
+            self.daemon = self.serve(self.export.root)
+            return
         self.daemon = DaemonServer(self.kind, self.export.root, self.work.folder(self.kind))
         self.addCleanup(self.daemon.stop)
         self.daemon.start()
@@ -166,6 +170,10 @@ class DaemonTest(BatchTest):
         terminal.type(ESC)
         terminal.wait_end()
         self.assertCacheEquals(program, self.export, "EN")
+
+
+class PyftpdlibTest(DaemonTest):
+    kind = "pyftpdlib"
 
 
 class VsftpdTest(DaemonTest):
