@@ -55,6 +55,7 @@ bool BatchRunner::openWiki() {
 }
 
 int BatchRunner::sync(const char* lang) {
+    wikiCore->beginCommand();
     useLanguage(lang);
     if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
         return fail();
@@ -78,6 +79,7 @@ int BatchRunner::sync(const char* lang) {
 }
 
 int BatchRunner::show(const char* route, const char* lang) {
+    wikiCore->beginCommand();
     useLanguage(lang);
     if (!openWiki()) {
         return fail();

@@ -3,6 +3,8 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "base/showable.h"
+
 ErrorText::ErrorText() {
     buffer[0] = '\0';
 }
@@ -19,13 +21,9 @@ void ErrorText::set(const char* format, ...) {
     if (written < 0) {
         scratch[0] = '\0';
     }
-    for (uint16_t i = 0; i < capacity; ++i) {
-        buffer[i] = scratch[i];
-        if (scratch[i] == '\0') {
-            break;
-        }
-    }
-    buffer[capacity - 1] = '\0';
+    // A message may quote a server or a file list: it must not carry
+    // control bytes to the screen or the console.
+    showable(scratch, buffer, capacity);
 }
 
 void ErrorText::clear() {

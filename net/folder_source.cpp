@@ -177,10 +177,8 @@ bool FolderSource::isWithin(const char* folder, const char* path) {
 }
 
 bool FolderSource::connect() {
-    // A Ctrl-Break ends the operation it was pressed in, and each one the
-    // user starts begins here.  From the first copy on, the key stops a
-    // copy instead of ending the program in the middle of a file.
-    files.clearInterrupt();
+    // From the first copy on, the key stops a copy instead of ending the
+    // program in the middle of a file; the command that starts clears it.
     if (!watchingBreak) {
         files.watchBreak(true);
         watchingBreak = true;

@@ -7,6 +7,7 @@
 #include "base/error_text.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
+#include "text/text_tools.h"
 
 QUARVEL_FITS_SEGMENT(FtpClient, "an FtpClient must fit a 64 KB segment");
 
@@ -14,12 +15,15 @@ const uint16_t FtpClient::connectAttempts;
 const uint16_t FtpClient::controlReceiveBuffer;
 const uint16_t FtpClient::dataReceiveBuffer;
 const uint32_t FtpClient::replyTimeoutMs;
+const uint32_t FtpClient::wholeReplyTimeoutMs;
 const uint32_t FtpClient::sendTimeoutMs;
 const uint32_t FtpClient::transferTimeoutMs;
 const uint32_t FtpClient::progressIntervalMs;
 const uint16_t FtpClient::lineBufferSize;
 const uint16_t FtpClient::replySize;
 const uint16_t FtpClient::dataChunk;
+const int16_t FtpClient::tooLong;
+const uint32_t FtpClient::noLimit;
 
 namespace {
 
@@ -47,19 +51,10 @@ int16_t replyCode(const char* line) {
     return static_cast<int16_t>(value);
 }
 
-// Some servers repeat what they were sent in their answers.  The password
-// must never reach a message, so every copy of it in a reply line is
-// blotted out before the line can be shown.
-void hideSecret(char* text, const char* secret) {
-    size_t length = strlen(secret);
-    if (length == 0) {
-        return;
-    }
-    for (char* found = strstr(text, secret); found != nullptr;
-         found = strstr(found + length, secret)) {
-        memset(found, '*', length);
-    }
-}
+// A password part this long is as good as the whole to whoever reads it: a
+// line cut at its end, or a message cut at 79 characters, keeps only the
+// beginning of a password that a server repeated.
+const size_t shortestSecretPart = 4;
 
 }  // namespace
 
@@ -67,6 +62,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
     : net(network),
       clock(clockService),
       error(errorText),
+      secret(nullptr),
       control(-1),
       data(-1),
       lineCount(0),
@@ -88,8 +84,36 @@ int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize)
     return -1;
 }
 
-bool FtpClient::readLine() {
-    uint32_t start = clock.milliseconds();
+void FtpClient::hidePassword(char* text) const {
+    if (secret == nullptr || secret[0] == '\0') {
+        return;
+    }
+    size_t secretLength = strlen(secret);
+    size_t shortest = secretLength < shortestSecretPart ? secretLength : shortestSecretPart;
+    char* p = text;
+    while (*p != '\0') {
+        size_t matched = 0;
+        while (matched < secretLength && p[matched] == secret[matched]) {
+            ++matched;
+        }
+        if (matched >= shortest) {
+            memset(p, '*', matched);
+            p += matched;
+        } else {
+            ++p;
+        }
+    }
+}
+
+bool FtpClient::failLine(const char* message) {
+    // The half line read so far stays in lastReply: it is blotted too.
+    hidePassword(reply);
+    error.set("%s", message);
+    return false;
+}
+
+bool FtpClient::readLine(uint32_t replyStart) {
+    uint32_t lineStart = clock.milliseconds();
     uint16_t length = 0;
     bool lastStoredIsReturn = false;
     for (;;) {
@@ -101,6 +125,9 @@ bool FtpClient::readLine() {
                     --length;
                 }
                 reply[length] = '\0';
+                // Any line may repeat the password: the answer to PASS read
+                // late as the answer to TYPE, a 451, a greeting.
+                hidePassword(reply);
                 return true;
             }
             if (length < replySize - 1) {
@@ -113,8 +140,13 @@ bool FtpClient::readLine() {
         }
         reply[length] = '\0';
         if (net.interrupted()) {
-            error.set("Interrupted");
-            return false;
+            return failLine("Interrupted");
+        }
+        // Both limits hold while bytes keep coming: a line that never ends,
+        // or a reply whose lines never end, is no answer either.
+        uint32_t now = clock.milliseconds();
+        if (now - lineStart > replyTimeoutMs || now - replyStart > wholeReplyTimeoutMs) {
+            return failLine("Server does not answer");
         }
         int16_t received = net.receive(control, lineBuffer, lineBufferSize);
         if (received > 0) {
@@ -123,29 +155,27 @@ bool FtpClient::readLine() {
             continue;
         }
         if (received == -2) {
-            error.set("Server closed the connection");
-            return false;
+            return failLine("Server closed the connection");
         }
         if (received < 0) {
-            error.set("Connection error");
-            return false;
-        }
-        if (clock.milliseconds() - start > replyTimeoutMs) {
-            error.set("Server does not answer");
-            return false;
+            return failLine("Connection error");
         }
     }
 }
 
 int16_t FtpClient::readReply() {
-    if (!readLine()) {
+    return readReply(clock.milliseconds());
+}
+
+int16_t FtpClient::readReply(uint32_t replyStart) {
+    if (!readLine(replyStart)) {
         return -1;
     }
     int16_t code = replyCode(reply);
     if (strlen(reply) >= 4 && reply[3] == '-') {
         char opening[3] = {reply[0], reply[1], reply[2]};
         for (;;) {
-            if (!readLine()) {
+            if (!readLine(replyStart)) {
                 return -1;
             }
             if (strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
@@ -214,10 +244,8 @@ int16_t FtpClient::command(const char* format, ...) {
 
 bool FtpClient::logIn(const char* user, const char* password) {
     int16_t code = command("USER %s", user);
-    hideSecret(reply, password);
     if (code == 331) {
         code = command("PASS %s", password);
-        hideSecret(reply, password);
     }
     if (code == 230) {
         return true;
@@ -232,17 +260,29 @@ bool FtpClient::logIn(const char* user, const char* password) {
 bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint16_t port,
                      const char* user, const char* password) {
     memcpy(address, serverAddress, sizeof address);
+    secret = password;
     lineCount = 0;
     linePosition = 0;
     reply[0] = '\0';
 
     control = connectWithRetries(port, controlReceiveBuffer);
     if (control < 0) {
-        error.set("Cannot connect to %s:%u", hostName, static_cast<unsigned>(port));
+        if (net.interrupted()) {
+            error.set("Interrupted");
+        } else {
+            error.set("Cannot connect to %s:%u", hostName, static_cast<unsigned>(port));
+        }
         return false;
     }
 
-    int16_t code = readReply();
+    // A server that is not ready yet may say so first ("120 Service ready
+    // in 2 minutes"); the greeting proper must still come within the time
+    // of one reply.
+    uint32_t greetingStart = clock.milliseconds();
+    int16_t code = readReply(greetingStart);
+    while (code == 120) {
+        code = readReply(greetingStart);
+    }
     bool messageSet = code == -1;
     if (code == 220) {
         if (logIn(user, password)) {
@@ -272,8 +312,19 @@ void FtpClient::closeData() {
 
 void FtpClient::close() {
     if (control >= 0) {
+        // QUIT is a courtesy to the server.  Whatever goes wrong in it, the
+        // message stays what it was: the reason a transfer failed ("Transfer
+        // timed out", "Disk full?") is the one the user must see, and a
+        // session that did its work reports no failure afterwards.
+        char kept[ErrorText::capacity];
+        copyBounded(kept, error.text(), sizeof kept);
         if (sendLine("QUIT")) {
             readReply();
+        }
+        if (kept[0] != '\0') {
+            error.set("%s", kept);
+        } else {
+            error.clear();
         }
     }
     closeData();
@@ -338,34 +389,35 @@ bool FtpClient::openDataConnection() {
 
     data = connectWithRetries(port, dataReceiveBuffer);
     if (data < 0) {
-        error.set("Data connection failed");
+        error.set(net.interrupted() ? "Interrupted" : "Data connection failed");
         return false;
     }
     return true;
 }
 
-bool FtpClient::receiveData(DataSink& sink, const char* label, TransferListener* listener) {
+FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
+                                          TransferListener* listener, uint32_t limit) {
     uint32_t lastActivity = clock.milliseconds();
     uint32_t lastReport = lastActivity;
     uint32_t total = 0;
     for (;;) {
         if (net.interrupted()) {
             error.set("Interrupted");
-            return false;
+            return DataEnd::failed;
         }
         int16_t received = net.receive(data, dataBuffer, dataChunk);
         if (received == -2) {
-            return true;
+            return DataEnd::complete;
         }
         if (received < 0) {
             error.set("Data connection error");
-            return false;
+            return DataEnd::failed;
         }
         if (received > 0) {
             uint16_t length = static_cast<uint16_t>(received);
             total += length;
             if (!sink.write(dataBuffer, length, error)) {
-                return false;
+                return DataEnd::failed;
             }
             uint32_t now = clock.milliseconds();
             lastActivity = now;
@@ -373,17 +425,21 @@ bool FtpClient::receiveData(DataSink& sink, const char* label, TransferListener*
                 listener->progress(label, total);
                 lastReport = now;
             }
+            // A server that sends without end would keep us here for good.
+            if (total > limit) {
+                return DataEnd::pastLimit;
+            }
             continue;
         }
         if (clock.milliseconds() - lastActivity > transferTimeoutMs) {
             error.set("Transfer timed out");
-            return false;
+            return DataEnd::failed;
         }
     }
 }
 
 int16_t FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                            TransferListener* listener) {
+                            TransferListener* listener, uint32_t limit) {
     if (!openDataConnection()) {
         return -1;
     }
@@ -401,17 +457,22 @@ int16_t FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
         }
         return code;
     }
-    bool received = receiveData(sink, label, listener);
+    DataEnd end = receiveData(sink, label, listener, limit);
     closeData();
-    if (!received) {
+    if (end == DataEnd::failed) {
         return -1;
     }
     code = readReply();
-    if (code == 226 || code == 250) {
-        return 0;
-    }
     if (code == -1) {
         return -1;
+    }
+    if (end == DataEnd::pastLimit) {
+        // The server has answered the transfer we cut short (426, as a
+        // rule, or 226 when it had sent all): the session is in step.
+        return tooLong;
+    }
+    if (code == 226 || code == 250) {
+        return 0;
     }
     error.set("Transfer failed: %s", reply);
     return -1;

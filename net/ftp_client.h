@@ -20,12 +20,18 @@ public:
     static const uint16_t controlReceiveBuffer = 1024;
     static const uint16_t dataReceiveBuffer = 8192;
     static const uint32_t replyTimeoutMs = 20000;
+    // A whole reply, however many lines: a server that keeps sending lines,
+    // or drips them a byte at a time, must not hold the program forever.
+    static const uint32_t wholeReplyTimeoutMs = 60000;
     static const uint32_t sendTimeoutMs = 20000;
     static const uint32_t transferTimeoutMs = 30000;
     static const uint32_t progressIntervalMs = 500;
     static const uint16_t lineBufferSize = 512;
     static const uint16_t replySize = 256;
     static const uint16_t dataChunk = 2048;
+    // Results of retrieve besides 0, -1 and a reply code.
+    static const int16_t tooLong = -2;
+    static const uint32_t noLimit = 0xFFFFFFFFul;
 
     FtpClient(NetService& net, ClockService& clock, ErrorText& error);
 
@@ -36,27 +42,39 @@ public:
     // QUIT when a session is open; both connections closed.
     void close();
     // 0: received and confirmed; -1: failed, error text set; a positive
-    // reply code: the server refused RETR, error text untouched.
+    // reply code: the server refused RETR, error text untouched; tooLong:
+    // more than limit bytes came, and the transfer was stopped there (the
+    // sink has had the first chunk past the limit, the error text is
+    // untouched and the session can go on).
     int16_t retrieve(const char* path, DataSink& sink, const char* label,
-                     TransferListener* listener);
+                     TransferListener* listener, uint32_t limit = noLimit);
     // The last reply line read.
     const char* lastReply() const { return reply; }
 
 private:
+    enum class DataEnd : uint8_t { complete, failed, pastLimit };
+
     int16_t connectWithRetries(uint16_t port, uint16_t receiveBufferSize);
-    bool readLine();
+    bool failLine(const char* message);
+    bool readLine(uint32_t replyStart);
     int16_t readReply();
+    int16_t readReply(uint32_t replyStart);
+    void hidePassword(char* text) const;
     bool sendLine(const char* text);
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
-    bool receiveData(DataSink& sink, const char* label, TransferListener* listener);
+    DataEnd receiveData(DataSink& sink, const char* label, TransferListener* listener,
+                        uint32_t limit);
     void closeData();
 
     NetService& net;
     ClockService& clock;
     ErrorText& error;
     uint8_t address[4];
+    // The password of the session, blotted out of every line the server
+    // sends; it belongs to the settings, which outlive the client.
+    const char* secret;
     int16_t control;
     int16_t data;
     char lineBuffer[lineBufferSize];

@@ -17,6 +17,36 @@ const int16_t RemoteSource::refused;
 const int16_t RemoteSource::failed;
 const uint16_t RemoteSource::remotePathSize;
 
+namespace {
+
+// The names of the export are DOS names, which know no letter case; the
+// server's file system may know it.  The other spelling of the file name
+// (the part after the last slash): in capitals when it has a small letter,
+// else in small letters when it has a capital.  False when there is none.
+bool otherSpelling(char* path) {
+    char* name = strrchr(path, '/');
+    name = name != nullptr ? name + 1 : path;
+    bool small = false;
+    bool capital = false;
+    for (const char* p = name; *p != '\0'; ++p) {
+        small = small || (*p >= 'a' && *p <= 'z');
+        capital = capital || (*p >= 'A' && *p <= 'Z');
+    }
+    if (!small && !capital) {
+        return false;
+    }
+    for (char* p = name; *p != '\0'; ++p) {
+        if (small && *p >= 'a' && *p <= 'z') {
+            *p = static_cast<char>(*p - 'a' + 'A');
+        } else if (!small && *p >= 'A' && *p <= 'Z') {
+            *p = static_cast<char>(*p - 'A' + 'a');
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),
@@ -42,17 +72,20 @@ bool RemoteSource::startNetwork() {
     notify(status, "Resolving %s", settings.server);
     if (!net.resolve(settings.server, serverAddress)) {
         shutdown();
-        error.set("Cannot resolve %s", settings.server);
+        if (net.interrupted()) {
+            error.set("Interrupted");
+        } else {
+            error.set("Cannot resolve %s", settings.server);
+        }
         return false;
     }
     return true;
 }
 
 bool RemoteSource::connect() {
-    // A Ctrl-Break ends the operation it was pressed in.  Left set, it
-    // would make every later wait fail at once with "Interrupted", for the
-    // rest of the run; each operation the user starts begins here.
-    net.clearInterrupt();
+    // A Ctrl-Break is not cleared here: a command may connect more than
+    // once (SYNC looks at the export, then downloads), and a key pressed
+    // while the first session ends must still stop the second.
     if (!startNetwork()) {
         return false;
     }
@@ -92,12 +125,15 @@ int16_t RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     char path[remotePathSize];
     remotePath(name, path);
     MemorySink sink(buffer, size);
-    int16_t result = ftp.retrieve(path, sink, nullptr, nullptr);
+    // What does not fit is dropped; a server that sends without end must
+    // not keep us reading it.
+    uint32_t limit = size > 0 ? static_cast<uint32_t>(size - 1u) : 0u;
+    int16_t result = ftp.retrieve(path, sink, nullptr, nullptr, limit);
     if (result > 0) {
         error.set("%s is not on the server", path);
         return refused;
     }
-    if (result == 0) {
+    if (result == 0 || result == FtpClient::tooLong) {
         return fetched;
     }
     return failed;
@@ -108,8 +144,20 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
     remotePath(name, path);
     int16_t result = ftp.retrieve(path, sink, label, this);
     if (result > 0) {
-        error.set("Cannot download %s: %s", path, ftp.lastReply());
-        return false;
+        // The first refusal is the one reported: it names the file as the
+        // caller knows it.
+        ErrorText refusal;
+        refusal.set("Cannot download %s: %s", path, ftp.lastReply());
+        // A file list written in small letters, on a server that keeps the
+        // files in capitals (or the other way round): one more try.  A
+        // refusal leaves the sink as it was.
+        if (otherSpelling(path)) {
+            result = ftp.retrieve(path, sink, label, this);
+        }
+        if (result > 0) {
+            error.set("%s", refusal.text());
+            return false;
+        }
     }
     return result == 0;
 }

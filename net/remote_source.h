@@ -37,13 +37,18 @@ public:
     // Ends the session and stops the network if this object started it.
     void shutdown() override;
     // Fetches a small file into buffer (at most size - 1 bytes, always
-    // terminated): fetched, refused (not on the server) or failed.
+    // terminated; the transfer of a longer one is stopped once the buffer
+    // is full): fetched, refused (not on the server) or failed.
     int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
-    // Fetches a file into the sink, reporting progress under label.
+    // Fetches a file into the sink, reporting progress under label.  A
+    // name the server refuses is asked for once more with its file name in
+    // the other letter case.
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     void progress(const char* label, uint32_t bytes) override;
-    // The user pressed Ctrl-Break during the operation under way.
+    // The user pressed Ctrl-Break during the command under way.
     bool interrupted() override;
+    // A new command of the user starts: a Ctrl-Break pressed before it
+    // belongs to the command it ended.
     void clearInterrupt() override;
     const char* transferWord() const override;
     const char* transferredWord() const override;

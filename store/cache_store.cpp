@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/showable.h"
 #include "platform/file_utils.h"
 #include "store/dos_names.h"
 #include "text/path.h"
@@ -11,18 +12,6 @@
 namespace {
 
 const char* const temporaryName = "_NEW.TMP";
-
-// A refused name is shown in the message; control bytes in it could move
-// the cursor or change colours on the screen or a terminal, so they are
-// shown as '?'.
-void showable(const char* text, char* out, uint16_t size) {
-    uint16_t i = 0;
-    for (; text[i] != '\0' && i + 1 < size; ++i) {
-        uint8_t c = static_cast<uint8_t>(text[i]);
-        out[i] = (c < 0x20 || c == 0x7F) ? '?' : text[i];
-    }
-    out[i] = '\0';
-}
 
 }  // namespace
 

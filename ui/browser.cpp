@@ -45,10 +45,14 @@ void Browser::runLoop() {
     core->openCached(settings->lang);
     rebuildList(0);
     drawContentsScreen();
+    core->beginCommand();
     refresh();
     bool going = true;
     while (going) {
         uint16_t key = waitKey();
+        // Each key is a command of its own; a Ctrl-Break pressed while
+        // nothing ran, or in the command before, must not end this one.
+        core->beginCommand();
         going = mode == contentsMode ? contentsKey(key) : pageKey(key);
     }
     navigator->close();

@@ -103,7 +103,7 @@ void Browser::findInContents() {
     finder.total = total;
     finder.stopped = false;
     // A Ctrl-Break from before is not meant for this search.
-    core->clearBreak();
+    core->beginCommand();
     char message[messageSize];
     for (int16_t p = 0; p < total; ++p) {
         finder.foundLine[p] = -1;
@@ -133,7 +133,7 @@ void Browser::findInContents() {
             ++finder.unreadable;
         }
     }
-    core->clearBreak();
+    core->beginCommand();
     errorText->clear();
 
     if (finder.foundPages == 0) {

@@ -49,15 +49,19 @@ public:
     bool fetchListedFile(const char* lang, const char* name, const char* listText);
     void sweepStaleFiles(const char* lang);
 
+    // A command of the user starts (a key in the browser, SYNC, SHOW): a
+    // Ctrl-Break from before it is forgotten, one pressed from now on ends
+    // it, however many connections it makes.
+    void beginCommand();
+
     // Page files.
     bool ensurePageFile(const char* lang, uint16_t number);
     bool fetchPageFile(const char* lang, uint16_t number);
     int16_t downloadMissingPages(const char* lang);
 
     // Ctrl-Break for work that is not a transfer (the search of the cached
-    // pages): whether it was pressed since clearBreak.
+    // pages): whether it was pressed since beginCommand.
     bool breakPressed();
-    void clearBreak();
 
 private:
     ExportSource* remoteSource;

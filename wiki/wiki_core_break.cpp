@@ -8,6 +8,6 @@ bool WikiCore::breakPressed() {
     return remoteSource->interrupted();
 }
 
-void WikiCore::clearBreak() {
+void WikiCore::beginCommand() {
     remoteSource->clearInterrupt();
 }

@@ -9,7 +9,34 @@
 #include "store/cache_store.h"
 #include "store/dos_names.h"
 #include "store/file_list.h"
+#include "text/data_sink.h"
 #include "wiki/wiki_core.h"
+
+namespace {
+
+// Passes a download on to the file only up to the size its line gives.  A
+// server that sends without end would otherwise fill the disk; a file
+// longer than its line cannot match it, so the transfer ends at once.
+class ListedSizeSink : public DataSink {
+public:
+    ListedSizeSink(DataSink& target, uint32_t listedSize, const char* shownName)
+        : file(target), left(listedSize), name(shownName) {}
+    bool write(const void* data, uint16_t length, ErrorText& error) override {
+        if (length > left) {
+            error.set("%s: bad checksum", name);
+            return false;
+        }
+        left -= length;
+        return file.write(data, length, error);
+    }
+
+private:
+    DataSink& file;
+    uint32_t left;
+    const char* name;
+};
+
+}  // namespace
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {
     FileList list;
@@ -29,23 +56,26 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
     if (sink == nullptr) {
         return false;
     }
-    // The file is asked for, reported and stored under the name the caller
-    // wants; the list's own spelling of it only had to match.
+    // The server is asked for the list's own spelling, whoever asks (SYNC
+    // by the list, a page open by its number): the list comes from the
+    // same server as the files.  The file is reported and stored under the
+    // name the caller wants.
     char remoteName[remotePathSize];
-    remotePath(lang, name, remoteName);
+    remotePath(lang, entry.name, remoteName);
     char label[40];
     snprintf(label, sizeof label, "%s %s", lang, name);
 
+    // The reason must survive a long path: the path gives way.
+    static const char reason[] = ": bad checksum";
+    char shown[ErrorText::capacity - sizeof reason + 1];
+    remoteSource->describe(remoteName, shown, sizeof shown);
+
     bool matches = false;
-    if (remoteSource->fetchToSink(remoteName, *sink, label)) {
+    ListedSizeSink limited(*sink, entry.size, shown);
+    if (remoteSource->fetchToSink(remoteName, limited, label)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
-        if (!matches) {
-            // The reason must survive a long path: the path gives way.
-            static const char reason[] = ": bad checksum";
-            char shown[ErrorText::capacity - sizeof reason + 1];
-            remoteSource->describe(remoteName, shown, sizeof shown);
+        if (!matches)
             errorText->set("%s%s", shown, reason);
-        }
     }
     bool kept = cacheStore->finishWrite(lang, name, matches);
     return matches && kept;

@@ -39,6 +39,25 @@ uint16_t nextRandom() {
     return static_cast<uint16_t>((randomState >> 16) & 0x7FFFu);
 }
 
+// Waits for a connection that tcpConnect has started.  Ctrl-Break ends the
+// wait at once: the user who gives up on a server that does not answer
+// should not sit out the rest of the ten seconds.
+TcpConnectResult waitUntilOpen(TcpSocket* socket) {
+    uint32_t begin = tcpTimerTicks();
+    while (tcpState(socket) == tcpSynSent) {
+        if (breakFlag != 0) {
+            return tcpConnectFailed;
+        }
+        // The stack's ticks, as the clock service counts them: 55 ms each.
+        if ((tcpTimerTicks() - begin) * 55u > connectTimeoutMs) {
+            return tcpConnectFailed;
+        }
+        tcpDrive();
+    }
+    TcpState state = tcpState(socket);
+    return state == tcpEstablished || state == tcpCloseWait ? tcpConnected : tcpConnectFailed;
+}
+
 bool endOfData(TcpState state) {
     switch (state) {
         case tcpClosed:
@@ -141,7 +160,10 @@ int16_t DosNetService::connect(const uint8_t* address, uint16_t port, uint16_t r
     for (uint16_t attempt = 0; attempt < localPortTries; ++attempt) {
         uint16_t local = localPort;
         localPort = portAfter(localPort);
-        TcpConnectResult result = tcpConnect(socket, local, server, port, connectTimeoutMs);
+        TcpConnectResult result = tcpConnect(socket, local, server, port);
+        if (result == tcpConnectPending) {
+            result = waitUntilOpen(socket);
+        }
         if (result == tcpConnected) {
             connections[place] = socket;
             return place;

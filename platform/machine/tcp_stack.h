@@ -32,7 +32,8 @@ enum TcpResolveResult : int8_t {
 
 enum TcpConnectResult : int8_t {
     tcpConnected = 0,
-    tcpConnectFailed = -1,  // refused, unreachable or timed out
+    tcpConnectPending = 1,  // the SYN is out: the connection is in SYN_SENT
+    tcpConnectFailed = -1,  // refused or unreachable
     tcpLocalPortInUse = -2  // the local port is taken; nothing was sent
 };
 
@@ -85,10 +86,13 @@ void tcpFreeSocket(TcpSocket* socket);
 // The size of the socket's receive buffer, which is also the window it
 // offers.  False for sizes outside tcpMinReceiveBuffer..tcpMaxReceiveBuffer.
 bool tcpSetReceiveBuffer(TcpSocket* socket, uint16_t size);
-// Opens a connection from localPort to address:port, driving the stack
-// until it is open (ESTABLISHED or CLOSE_WAIT), fails, or timeoutMs pass.
+// Starts to open a connection from localPort to address:port without
+// waiting for it.  While it is pending, the stack's steps complete it: its
+// state leaves SYN_SENT for ESTABLISHED (or CLOSE_WAIT, already half closed
+// by the peer) when it opens, for CLOSED when it fails.  The caller decides
+// how long to wait; tcpFreeSocket gives a pending attempt up.
 TcpConnectResult tcpConnect(TcpSocket* socket, uint16_t localPort, const uint8_t address[4],
-                            uint16_t port, uint32_t timeoutMs);
+                            uint16_t port);
 // Queues as many bytes as the transmit buffers take (0 allowed); -1 when
 // the connection has failed or can no longer send.
 int16_t tcpSend(TcpSocket* socket, const void* data, uint16_t length);

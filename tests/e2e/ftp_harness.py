@@ -2,7 +2,8 @@
 """A real FTP server on 127.0.0.1 for the end-to-end tests (pyftpdlib).
 
     ftp_harness.py --root FOLDER --user NAME --password WORD [--port N]
-                   [--events FILE] [--die-in-retr N] [--exit-on-stdin-eof]
+                   [--events FILE] [--die-in-retr N] [--endless NAME]
+                   [--stall-quit SECONDS] [--exit-on-stdin-eof]
 
 Serves FOLDER read-only to one user.  Once it listens it prints one line,
 "PORT <number>", on standard output (--port 0, the default, takes a free
@@ -18,6 +19,14 @@ that a test that is killed before its cleanups takes its server along.
 life (counted over all sessions): it sends the first half of that file on
 the data connection and then the whole process ends at once, as a server
 that crashes or loses its power does; the kernel closes its sockets.
+
+--endless NAME answers every RETR of a file called NAME (in any folder)
+with data that never ends, as a hostile or broken server might; the event
+log gets "ENDLESS" with the file's path.
+
+--stall-quit SECONDS makes the first QUIT of the server's life wait that
+long before it is answered (its "QUIT" event is written first), so that a
+test can press Ctrl-Break while the client waits for the answer.
 """
 
 import argparse
@@ -25,6 +34,7 @@ import logging
 import os
 import sys
 import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
@@ -63,6 +73,15 @@ class DyingProducer:
         os._exit(0)
 
 
+class EndlessProducer:
+    """Hands out data for as long as anyone takes it."""
+
+    chunk = b"E" * 65536
+
+    def more(self):
+        return self.chunk
+
+
 def exit_when_stdin_closes():
     try:
         while sys.stdin.buffer.read(4096):
@@ -72,8 +91,8 @@ def exit_when_stdin_closes():
     os._exit(0)
 
 
-def make_handler(events, die_in_retr):
-    counter = {"retr": 0}
+def make_handler(events, die_in_retr, endless=None, stall_quit=0.0):
+    counter = {"retr": 0, "quit": 0}
 
     class Handler(FTPHandler):
         banner = "QUARVEL test server ready."
@@ -99,10 +118,22 @@ def make_handler(events, die_in_retr):
         def on_incomplete_file_sent(self, file):
             events.write("INCOMPLETE", self.session(), self.fs.fs2ftp(file))
 
+        def ftp_QUIT(self, line):
+            counter["quit"] += 1
+            if counter["quit"] == 1 and stall_quit > 0:
+                events.write("QUIT", self.session())
+                # The whole server waits: nothing else may answer meanwhile.
+                time.sleep(stall_quit)
+            return FTPHandler.ftp_QUIT(self, line)
+
         def ftp_RETR(self, file):
             counter["retr"] += 1
             shown = self.fs.fs2ftp(file)
             events.write("RETR", self.session(), shown)
+            if endless and os.path.basename(shown) == endless:
+                events.write("ENDLESS", self.session(), shown)
+                self.push_dtp_data(EndlessProducer(), isproducer=True, file=None, cmd="RETR")
+                return file
             if counter["retr"] != die_in_retr:
                 return FTPHandler.ftp_RETR(self, file)
             try:
@@ -126,6 +157,8 @@ def main(argv=None):
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--events")
     parser.add_argument("--die-in-retr", type=int, default=0)
+    parser.add_argument("--endless")
+    parser.add_argument("--stall-quit", type=float, default=0.0)
     parser.add_argument("--exit-on-stdin-eof", action="store_true")
     args = parser.parse_args(argv)
 
@@ -133,7 +166,7 @@ def main(argv=None):
     events = EventLog(args.events)
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm="elr")
-    handler = make_handler(events, args.die_in_retr)
+    handler = make_handler(events, args.die_in_retr, args.endless, args.stall_quit)
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer(("127.0.0.1", args.port), handler)

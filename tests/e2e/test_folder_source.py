@@ -325,6 +325,9 @@ class FolderErrorTest(FolderTest):
         export = self.floppy_export(tb.paragraph_pages(5))
         pages = export.page_names("EN")
         slow = pages[2]
+        # Never the whole file: a copy that gets more than its list says
+        # stops by itself, and this test is about the key.
+        left = os.path.getsize(export.path("EN", slow)) - 1
         os.remove(export.path("EN", slow))
         os.mkfifo(export.path("EN", slow))
         program = self.program()
@@ -338,9 +341,13 @@ class FolderErrorTest(FolderTest):
             with open(export.path("EN", slow), "wb", buffering=0) as pipe:
                 opened.set()
                 deadline = time.monotonic() + 30
+                sent = 0
                 while not ended.is_set() and time.monotonic() < deadline:
+                    piece = min(16, left - sent)
                     try:
-                        pipe.write(b"x" * 256)
+                        if piece > 0:
+                            pipe.write(b"x" * piece)
+                            sent += piece
                     except BrokenPipeError:
                         return
                     time.sleep(0.02)

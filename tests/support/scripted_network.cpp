@@ -88,12 +88,16 @@ ScriptedNetwork::ScriptedNetwork(FakeClock& fakeClock, uint32_t stepMs)
 
 ScriptedConnection& ScriptedNetwork::expectConnection() {
     owned.emplace_back(new ScriptedConnection());
-    planned.push_back(owned.back().get());
+    planned.push_back(Planned{owned.back().get(), false});
     return *owned.back();
 }
 
 void ScriptedNetwork::refuseConnection() {
-    planned.push_back(nullptr);
+    planned.push_back(Planned{nullptr, false});
+}
+
+void ScriptedNetwork::breakDuringConnect() {
+    planned.push_back(Planned{nullptr, true});
 }
 
 const char* ScriptedNetwork::start() {
@@ -130,7 +134,8 @@ int16_t ScriptedNetwork::connect(const uint8_t* address, uint16_t port,
     int16_t place = places[0] == nullptr ? 0 : places[1] == nullptr ? 1 : -1;
     ScriptedConnection* script = nullptr;
     if (place >= 0 && !planned.empty()) {
-        script = planned.front();
+        script = planned.front().script;
+        breakPressed = breakPressed || planned.front().pressBreak;
         planned.pop_front();
     }
     if (script == nullptr) {

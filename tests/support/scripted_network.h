@@ -116,6 +116,9 @@ public:
     // The next connect attempt fails.  With no script left, every attempt
     // fails.
     void refuseConnection();
+    // The next connect attempt fails because the user pressed Ctrl-Break
+    // while it waited.
+    void breakDuringConnect();
 
     const char* start() override;
     void stop() override;
@@ -154,8 +157,11 @@ private:
 
     FakeClock& clock;
     uint32_t step;
-    // A null entry is a refused attempt.
-    std::deque<ScriptedConnection*> planned;
+    struct Planned {
+        ScriptedConnection* script;  // null: the attempt fails
+        bool pressBreak;
+    };
+    std::deque<Planned> planned;
     std::vector<std::unique_ptr<ScriptedConnection>> owned;
     std::vector<ScriptedConnection*> connections;
     ScriptedConnection* places[2] = {nullptr, nullptr};

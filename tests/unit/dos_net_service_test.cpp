@@ -312,6 +312,43 @@ TEST_F(DosNetServiceTest, UnansweredConnectGivesUpAfterTenSeconds) {
     EXPECT_LE(elapsed, 12000);
 }
 
+TEST_F(DosNetServiceTest, CtrlBreakEndsAConnectAttemptAtOnce) {
+    startStack();
+    Peer full(0);
+    int16_t first = net.connect(loopback, full.port, 1024);
+    ASSERT_GE(first, 0);
+    for (int queued = 0; queued < 4; ++queued) {
+        int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(full.port);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        full.connections.push_back(filler);
+    }
+    net.clearInterrupt();
+    // The key, 300 ms into the attempt.
+    std::thread key([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        raise(SIGINT);
+    });
+    Clock::time_point begin = Clock::now();
+    int16_t extra = net.connect(loopback, full.port, 1024);
+    long elapsed = millisecondsSince(begin);
+    key.join();
+    if (extra >= 0) {
+        GTEST_SKIP() << "this host accepts connections beyond the listen queue";
+    }
+    EXPECT_TRUE(net.interrupted());
+    EXPECT_GE(elapsed, 250);
+    EXPECT_LE(elapsed, 2000) << "the attempt went on after the key";
+    net.clearInterrupt();
+    // The place was given back.
+    net.close(first);
+    Peer peer;
+    EXPECT_GE(net.connect(loopback, peer.port, 1024), 0);
+}
+
 // --- Receiving and sending ----------------------------------------------
 
 struct TransferCase {

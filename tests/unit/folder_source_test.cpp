@@ -163,7 +163,7 @@ TEST_F(FolderSourceTest, EveryFailureNamesThePath) {
     EXPECT_EQ(files.openHandles(), 0u);
 }
 
-TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndTheNextOperationStartsAfresh) {
+TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndLastsUntilTheNextCommand) {
     files.addFile("A:\\VELKARRO\\EN\\P0000042.TXT", std::string(9000, 'q'));
     files.breakAfterReads = 2;
     ASSERT_TRUE(source.connect());
@@ -174,6 +174,11 @@ TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndTheNextOperationStartsAfresh) {
     EXPECT_EQ(sink.bytes.size(), 4096u);
     EXPECT_EQ(files.openHandles(), 0u);
     source.disconnect();
+    // A second connection of the same command still sees the key.
+    ASSERT_TRUE(source.connect());
+    EXPECT_TRUE(source.interrupted());
+    source.disconnect();
+    source.clearInterrupt();
     ASSERT_TRUE(source.connect());
     EXPECT_FALSE(source.interrupted());
 }

@@ -212,6 +212,57 @@ const OpenCase openCases[] = {
      "Interrupted", lines({"QUIT"})},
     {"GreetingWithoutCode", [](ScriptedConnection& c) { c.line("Hello there").answer("221 Bye"); },
      false, "FTP error: Hello there", lines({"QUIT"})},
+    // 150 silent receives: 15 s between the preliminary reply and the
+    // greeting proper.
+    {"PreliminaryReplyBeforeTheGreeting",
+     [](ScriptedConnection& c) {
+         c.line("120 Service ready in 1 minute")
+             .silent(150)
+             .line("220 Ready")
+             .answer("331 Password required")
+             .answer("230 Logged in")
+             .answer("200 Type set to I")
+             .answer("221 Bye");
+     },
+     true, "", lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
+    {"MultiLinePreliminaryReply",
+     [](ScriptedConnection& c) {
+         c.line("120-Starting up")
+             .line("120 Almost there")
+             .line("120 Any moment now")
+             .line("220-Welcome")
+             .line("220 Ready")
+             .answer("230 No password needed")
+             .answer("200 OK")
+             .answer("221 Bye");
+     },
+     true, "", lines({"USER reader", "TYPE I", "QUIT"})},
+    {"PreliminaryReplyAndNothingMore",
+     [](ScriptedConnection& c) { c.line("120 Service ready in 10 minutes"); }, false,
+     "Server does not answer", lines({"QUIT"})},
+    {"PreliminaryReplyThenARefusal",
+     [](ScriptedConnection& c) { c.line("120 Wait").line("421 Gave up").answer("221 Bye"); }, false,
+     "FTP error: 421 Gave up", lines({"QUIT"})},
+    // Every line a server sends may repeat the password, not only the
+    // answers to USER and PASS.
+    {"GreetingRepeatsThePassword",
+     [](ScriptedConnection& c) { c.line("421 No room for s3cret-pass").answer("221 Bye"); }, false,
+     "FTP error: 421 No room for ***********", lines({"QUIT"})},
+    {"LatePasswordReplyReadAsTheTypeReply",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi")
+             .answer("331 Password required")
+             .answer("230 Logged in")
+             .answer("530 Password s3cret-pass arrived twice")
+             .answer("221 Bye");
+     },
+     false, "TYPE I failed: 530 Password *********** arrived twice",
+     lines({"USER reader", "PASS <password>", "TYPE I", "QUIT"})},
+    {"ControlBytesInAReply",
+     [](ScriptedConnection& c) {
+         c.line("220 Hi").answer("530 \x1b[2J\x1b[31mNot for you\x07\x7f").answer("221 Bye");
+     },
+     false, "Login failed: 530 ?[2J?[31mNot for you??", lines({"USER reader", "QUIT"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpOpenTest, ::testing::ValuesIn(openCases),
@@ -242,8 +293,27 @@ TEST_F(FtpClientTest, CtrlBreakBeforeConnectingMakesNoAttempt) {
     loggedIn(net);
     net.breakPressed = true;
     EXPECT_FALSE(openSession());
-    EXPECT_STREQ(error.text(), "Cannot connect to ftp.example:21");
+    EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_TRUE(net.attempts.empty());
+}
+
+TEST_F(FtpClientTest, CtrlBreakDuringAConnectAttemptEndsTheOpenAtOnce) {
+    net.breakDuringConnect();
+    loggedIn(net);
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(net.attempts.size(), 1u) << "no second attempt after the key";
+    EXPECT_EQ(net.connectionCount(), 0u);
+}
+
+TEST_F(FtpClientTest, CtrlBreakDuringTheDataConnectEndsTheTransfer) {
+    sessionWithRetr("150 Opening");
+    net.breakDuringConnect();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), -1);
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(net.attempts.size(), 2u) << "the control connection and one data attempt";
 }
 
 // --- Waiting for replies ------------------------------------------------
@@ -279,6 +349,168 @@ TEST_F(FtpClientTest, LongReplyLineIsCutAndTheNextLineStillRead) {
     StringSink sink;
     EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 550);
     EXPECT_EQ(std::string(ftp.lastReply()), longRefusal.substr(0, 255));
+}
+
+// A logged-in session, PASV, RETR and a data connection with the given
+// bytes; the final reply is the caller's.
+ScriptedConnection& transferThen(ScriptedNetwork& net, const std::string& body) {
+    ScriptedConnection& control = loggedIn(net);
+    control.answer("227 Entering Passive Mode (10,0,0,5,195,80)").answer("150 Opening");
+    net.expectConnection().data(body).closeByPeer();
+    return control;
+}
+
+struct FinalReplyCase {
+    const char* name;
+    std::function<void(ScriptedConnection&)> finalReply;
+    int16_t result;
+    const char* message;
+    uint32_t atLeastMs;  // the time the client waited, at least ...
+    uint32_t atMostMs;   // ... and at most
+};
+
+class FtpReplyTimeTest : public FtpClientTest,
+                         public ::testing::WithParamInterface<FinalReplyCase> {};
+
+// The clock moves 100 ms with every receive, and each receive hands out one
+// chunk of the script.
+TEST_P(FtpReplyTimeTest, EveryReplyEndsInBoundedTime) {
+    const FinalReplyCase& c = GetParam();
+    ScriptedConnection& control = transferThen(net, "page");
+    c.finalReply(control);
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    uint32_t before = clock.now;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), c.result);
+    uint32_t waited = clock.now - before;
+    EXPECT_STREQ(error.text(), c.message);
+    EXPECT_GE(waited, c.atLeastMs);
+    EXPECT_LE(waited, c.atMostMs);
+}
+
+std::function<void(ScriptedConnection&)> manyLines(int count, const char* last) {
+    return [count, last](ScriptedConnection& c) {
+        c.line("226-Transfer complete");
+        for (int i = 0; i < count; ++i) {
+            c.line("226-and one more line");
+        }
+        if (last != nullptr) {
+            c.line(last);
+        }
+    };
+}
+
+// Each byte of the text after nine silent receives: one byte a second.
+std::function<void(ScriptedConnection&)> dripped(const std::string& text, int times) {
+    return [text, times](ScriptedConnection& c) {
+        for (int k = 0; k < times; ++k) {
+            for (char ch : text) {
+                c.silent(9).data(std::string(1, ch));
+            }
+        }
+    };
+}
+
+const FinalReplyCase finalReplyCases[] = {
+    {"ManyLinesWithinAMinute", manyLines(500, "226 Done"), 0, "", 50000, 51000},
+    {"LinesWithoutEnd", manyLines(2000, nullptr), -1, "Server does not answer", 60000, 61000},
+    {"LinesWithoutEndAfterAnOpening",
+     [](ScriptedConnection& c) {
+         c.line("226-Done");
+         for (int i = 0; i < 2000; ++i) {
+             c.line("226-226-no end");
+         }
+     },
+     -1, "Server does not answer", 60000, 61000},
+    // Seven bytes a line, one a second: every line within 20 s, the reply
+    // never.
+    {"ShortLinesDrippedForever", dripped("226-x\r\n", 40), -1, "Server does not answer", 60000,
+     61000},
+    {"ShortReplyDripped", dripped("226 Ok\r\n", 1), 0, "", 8000, 9000},
+    {"LongLineDripped", dripped("226 This line takes half a minute to come\r\n", 1), -1,
+     "Server does not answer", 20000, 21000},
+    // A byte with every receive, never a line end: 20 s from the start of
+    // the line, although bytes keep coming.
+    {"BytesWithoutALineEnd",
+     [](ScriptedConnection& c) {
+         for (int i = 0; i < 3000; ++i) {
+             c.data("z");
+         }
+     },
+     -1, "Server does not answer", 20000, 21000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpReplyTimeTest, ::testing::ValuesIn(finalReplyCases),
+                         [](const ::testing::TestParamInfo<FinalReplyCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(FtpClientTest, PreliminaryRepliesWithoutEndGiveUpAfterAMinute) {
+    ScriptedConnection& control = net.expectConnection();
+    for (int i = 0; i < 2000; ++i) {
+        control.line("120 Not yet");
+    }
+    uint32_t before = clock.now;
+    EXPECT_FALSE(ftp.open("ftp.example", server, 21, "reader", password));
+    EXPECT_STREQ(error.text(), "Server does not answer");
+    // The greeting took a minute; the QUIT that follows gets one more
+    // line, a 120 that it takes for its answer.
+    EXPECT_GE(clock.now - before, 60000u);
+    EXPECT_LE(clock.now - before, 61000u);
+}
+
+// --- The password -------------------------------------------------------
+
+struct SecretCase {
+    const char* name;
+    const char* reply;
+    const char* message;
+};
+
+class FtpSecretTest : public FtpClientTest, public ::testing::WithParamInterface<SecretCase> {};
+
+TEST_P(FtpSecretTest, NoPartOfThePasswordReachesAMessage) {
+    const SecretCase& c = GetParam();
+    net.expectConnection()
+        .line("220 Hi")
+        .answer("331 Password required")
+        .answer(c.reply)
+        .answer("221 Bye");
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), c.message);
+    expectNoPassword();
+    EXPECT_EQ(std::strstr(ftp.lastReply(), "s3cr"), nullptr);
+}
+
+const SecretCase secretCases[] = {
+    {"Whole", "530 s3cret-pass", "Login failed: 530 ***********"},
+    {"Twice", "530 s3cret-pass!s3cret-pass", "Login failed: 530 ***********!***********"},
+    {"Beginning", "530 Wrong: s3cre", "Login failed: 530 Wrong: *****"},
+    {"BeginningOfFour", "530 s3cr?", "Login failed: 530 ****?"},
+    {"ThreeCharactersSayNothing", "530 s3c is not it", "Login failed: 530 s3c is not it"},
+    {"OneAfterAnother", "530 s3cret-s3cret-pass", "Login failed: 530 ******************"},
+    // The error text keeps 79 characters: what is left at its end would be
+    // the start of the password.
+    {"CutByTheMessage",
+     "530 The password you gave, which we will not repeat in full, was s3cret-pass",
+     "Login failed: 530 The password you gave, which we will not repeat in full, was "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpSecretTest, ::testing::ValuesIn(secretCases),
+                         [](const ::testing::TestParamInfo<SecretCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(FtpClientTest, LineCutAtItsLengthKeepsNoBeginningOfThePassword) {
+    // The reply line keeps 255 characters: the password straddles the cut.
+    std::string refusal = "550 " + std::string(246, 'n') + password;
+    ScriptedConnection& control = sessionWithRetr(refusal);
+    net.expectConnection();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(std::string(ftp.lastReply()), "550 " + std::string(246, 'n') + "*****");
+    (void)control;
 }
 
 // --- Sending ------------------------------------------------------------
@@ -442,6 +674,8 @@ const RetrCase retrCases[] = {
     {"FinalReplyIs451", "150 Opening", "451 Local error in processing", -1,
      "Transfer failed: 451 Local error in processing"},
     {"AnswerWithoutCode", "what?", nullptr, -1, "Transfer failed: what?"},
+    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-pass", -1,
+     "Transfer failed: 451 Cannot read ***********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
@@ -515,6 +749,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, FtpDataFailureTest, ::testing::ValuesIn(dataFail
                              return info.param.name;
                          });
 
+TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
+    ScriptedConnection& control = loggedIn(net);
+    control.answer("227 Entering Passive Mode (10,0,0,5,195,80)")
+        .answer("150 Opening")
+        .line("426 Connection closed; transfer aborted.");
+    ScriptedConnection& endless = net.expectConnection();
+    for (int i = 0; i < 5000; ++i) {
+        endless.data(std::string(2048, 'e'));
+    }
+    control.answer("227 Entering Passive Mode (10,0,0,5,195,81)")
+        .answer("150 Opening")
+        .line("226 Done");
+    net.expectConnection().data("next file").closeByPeer();
+    ASSERT_TRUE(openSession());
+
+    StringSink sink;
+    EXPECT_EQ(ftp.retrieve("/ENDLESS", sink, nullptr, nullptr, 5000), FtpClient::tooLong);
+    EXPECT_FALSE(error.isSet()) << error.text();
+    EXPECT_GT(sink.bytes.size(), 5000u);
+    EXPECT_LE(sink.bytes.size(), 5000u + FtpClient::dataChunk);
+    EXPECT_TRUE(endless.closed);
+    EXPECT_LE(endless.receiveCalls, 4u);
+
+    StringSink next;
+    EXPECT_EQ(ftp.retrieve("/NEXT", next, nullptr, nullptr, 9), 0) << error.text();
+    EXPECT_EQ(next.bytes, "next file");
+}
+
 TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
     sessionWithRetr("150 Opening").line("226 Done");
     net.expectConnection().data("x").silent(300).data("y").closeByPeer();
@@ -557,6 +819,63 @@ TEST_F(FtpClientTest, CloseWithoutSessionDoesNothing) {
     EXPECT_TRUE(net.attempts.empty());
     EXPECT_FALSE(error.isSet());
 }
+
+struct QuitCase {
+    const char* name;
+    std::function<void(ScriptedNetwork&)> data;
+    long sinkFailsAfter;
+    std::function<void(ScriptedConnection&)> quit;  // what follows on the control connection
+    const char* message;                            // what the user sees afterwards
+};
+
+class FtpQuitTest : public FtpClientTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(FtpQuitTest, TheFirstReasonIsTheOneReported) {
+    const QuitCase& c = GetParam();
+    ScriptedConnection& control = sessionWithRetr("150 Opening");
+    c.quit(control);
+    c.data(net);
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    sink.failAfter = c.sinkFailsAfter;
+    int16_t result = ftp.retrieve("/A", sink, nullptr, nullptr);
+    ftp.close();
+    EXPECT_EQ(result, c.message[0] == '\0' ? 0 : -1);
+    EXPECT_STREQ(error.text(), c.message);
+    EXPECT_EQ(net.openConnections(), 0);
+}
+
+void quitUnanswered(ScriptedConnection& c) {
+    (void)c;
+}
+void quitBreaks(ScriptedConnection& c) {
+    c.awaitLine().fail();
+}
+void quitClosed(ScriptedConnection& c) {
+    c.awaitLine().closeByPeer();
+}
+
+const QuitCase quitCases[] = {
+    {"TimedOutThenSilence",
+     [](ScriptedNetwork& n) { n.expectConnection().data("x").silent(301).closeByPeer(); }, -1,
+     quitUnanswered, "Transfer timed out"},
+    {"TimedOutThenABrokenConnection",
+     [](ScriptedNetwork& n) { n.expectConnection().data("x").silent(301).closeByPeer(); }, -1,
+     quitBreaks, "Transfer timed out"},
+    {"DiskFullThenClosed",
+     [](ScriptedNetwork& n) { n.expectConnection().data("0123456789").closeByPeer(); }, 4,
+     quitClosed, "Disk full?"},
+    {"DataBrokenThenSilence", [](ScriptedNetwork& n) { n.expectConnection().data("part").fail(); },
+     -1, quitUnanswered, "Data connection error"},
+    // A session that did its work reports nothing when only QUIT fails.
+    {"DoneThenSilence", [](ScriptedNetwork& n) { n.expectConnection().data("all").closeByPeer(); },
+     -1, [](ScriptedConnection& c) { c.line("226 Done"); }, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpQuitTest, ::testing::ValuesIn(quitCases),
+                         [](const ::testing::TestParamInfo<QuitCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST_F(FtpClientTest, CloseSaysQuitAndReadsTheAnswer) {
     ScriptedConnection& control = loggedIn(net);

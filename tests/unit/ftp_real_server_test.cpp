@@ -201,13 +201,18 @@ public:
         return net.send(handle, data, length);
     }
     int16_t receive(int16_t handle, void* buffer, uint16_t capacity) override {
-        return net.receive(handle, buffer, capacity);
+        int16_t count = net.receive(handle, buffer, capacity);
+        if (count > 0) {
+            received += static_cast<uint32_t>(count);
+        }
+        return count;
     }
     void close(int16_t handle) override { net.close(handle); }
     void poll() override { net.poll(); }
     bool interrupted() override { return net.interrupted(); }
     void clearInterrupt() override { net.clearInterrupt(); }
     int connects = 0;
+    uint32_t received = 0;
 
 private:
     NetService& net;
@@ -325,6 +330,36 @@ TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
     EXPECT_EQ(std::strncmp(ftp.lastReply(), "221", 3), 0) << ftp.lastReply();
 }
 
+TEST_F(FtpRealServerTest, NameInTheOtherLetterCaseIsFoundOnTheSecondTry) {
+    // The server's file system tells the spellings apart; the file is
+    // ONE.BIN.
+    ASSERT_TRUE(source.connect()) << error.text();
+    CrcSink sink;
+    EXPECT_TRUE(source.fetchToSink("one.bin", sink, "EN one.bin")) << error.text();
+    EXPECT_EQ(sink.size, 1u);
+    CrcSink missing;
+    EXPECT_FALSE(source.fetchToSink("none.bin", missing, "EN none.bin"));
+    EXPECT_EQ(std::strncmp(error.text(), "Cannot download /WIKI/none.bin: 550 ", 36), 0)
+        << error.text();
+    source.disconnect();
+}
+
+TEST_F(FtpRealServerTest, TextTooLongForItsBufferIsCutAndTheSessionGoesOn) {
+    ASSERT_TRUE(source.connect()) << error.text();
+    static char text[4096];
+    uint32_t before = counting.received;
+    EXPECT_EQ(source.fetchText("FIVEMEG.BIN", text, sizeof text), RemoteSource::fetched)
+        << error.text();
+    // Stopped when the buffer was full, not read to the end.
+    EXPECT_LT(counting.received - before, 64u * 1024u);
+    std::string five = content(5u << 20, 5u << 20);
+    EXPECT_EQ(std::memcmp(text, five.data(), std::strlen(text)), 0);
+    char one[8];
+    EXPECT_EQ(source.fetchText("ONE.BIN", one, sizeof one), RemoteSource::fetched) << error.text();
+    EXPECT_EQ(one[0], content(1, 1)[0]);
+    source.disconnect();
+}
+
 TEST_F(FtpRealServerTest, SecondConnectAfterDisconnectOnlyConnects) {
     ASSERT_TRUE(source.connect()) << error.text();
     EXPECT_EQ(status.lines,
@@ -391,7 +426,16 @@ TEST_F(FtpRealServerTest, CtrlBreakEndsTheDownloadButNotTheNextOne) {
     EXPECT_LT(broken.size, 5u << 20);
     source.disconnect();
 
+    // Within the same command the key still holds.
     error.clear();
+    int connects = counting.connects;
+    EXPECT_FALSE(source.connect());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(counting.connects, connects);
+
+    // The user's next command starts afresh.
+    error.clear();
+    source.clearInterrupt();
     ASSERT_TRUE(source.connect()) << error.text();
     CrcSink whole;
     EXPECT_TRUE(source.fetchToSink("FIVEMEG.BIN", whole, "EN FIVEMEG.BIN")) << error.text();

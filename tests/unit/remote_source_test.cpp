@@ -1,8 +1,10 @@
 // The remote export source over a scripted network: when the network
 // starts and the server is resolved, what the user is told, remote paths,
-// refusals, and the Ctrl-Break flag that each operation starts clear.
+// refusals and the other spelling of a name, endless texts, and the
+// Ctrl-Break flag that lasts until the user's next command.
 #include "net/remote_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,10 +255,125 @@ TEST_F(RemoteSourceTest, RefusedDownloadCarriesTheServersLine) {
     ScriptedConnection& control = session();
     control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("550 Permission denied");
     net.expectConnection();
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,17)").answer("550 No such file");
+    net.expectConnection();
     ASSERT_TRUE(source.connect());
     StringSink sink;
     EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    // The name as the caller knows it, and the server's first answer.
     EXPECT_STREQ(error.text(), "Cannot download /WIKI/EN/P0000042.TXT: 550 Permission denied");
+    std::vector<std::string> sent = control.sentLines();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "RETR /WIKI/EN/P0000042.TXT"), 1);
+    EXPECT_EQ(sent.back(), "RETR /WIKI/EN/p0000042.txt");
+}
+
+// A file list in one letter case, a server that keeps the files in the
+// other: the name is asked for once more in the other spelling.
+struct SpellingCase {
+    const char* name;
+    const char* asked;
+    const char* first;   // the first RETR
+    const char* second;  // the second, or null when there is none
+};
+
+class SpellingTest : public RemoteSourceTest, public ::testing::WithParamInterface<SpellingCase> {};
+
+TEST_P(SpellingTest, RefusedSpellingIsTriedOnceInTheOther) {
+    const SpellingCase& c = GetParam();
+    std::strcpy(settings.path, "/Wiki");
+    ScriptedConnection& control = session();
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("550 No such file");
+    net.expectConnection();
+    if (c.second != nullptr) {
+        serveFile(net, control, "the page");
+    }
+    ASSERT_TRUE(source.connect());
+    StringSink sink;
+    bool fetched = source.fetchToSink(c.asked, sink, "EN page");
+    EXPECT_EQ(fetched, c.second != nullptr) << error.text();
+    std::vector<std::string> sent = control.sentLines();
+    std::vector<std::string> retr;
+    for (const std::string& line : sent) {
+        if (line.rfind("RETR ", 0) == 0) {
+            retr.push_back(line.substr(5));
+        }
+    }
+    std::vector<std::string> expected{c.first};
+    if (c.second != nullptr) {
+        expected.push_back(c.second);
+        EXPECT_EQ(sink.bytes, "the page");
+        EXPECT_FALSE(error.isSet()) << error.text();
+    } else {
+        EXPECT_EQ(std::string(error.text()),
+                  std::string("Cannot download ") + c.first + ": 550 No such file");
+    }
+    EXPECT_EQ(retr, expected);
+}
+
+const SpellingCase spellingCases[] = {
+    // Only the file name changes: the folders are the server's own.
+    {"SmallLettersThenCapitals", "en/p0000042.txt", "/Wiki/en/p0000042.txt",
+     "/Wiki/en/P0000042.TXT"},
+    {"CapitalsThenSmallLetters", "EN/P0000042.TXT", "/Wiki/EN/P0000042.TXT",
+     "/Wiki/EN/p0000042.txt"},
+    {"MixedThenCapitals", "EN/P0000042.txt", "/Wiki/EN/P0000042.txt", "/Wiki/EN/P0000042.TXT"},
+    {"NoLettersNoSecondTry", "EN/1234-567.890", "/Wiki/EN/1234-567.890", nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpellingTest, ::testing::ValuesIn(spellingCases),
+                         [](const ::testing::TestParamInfo<SpellingCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(RemoteSourceTest, EndlessTextStopsWhenTheBufferIsFull) {
+    ScriptedConnection& control = session();
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("150 Opening")
+        .line("426 Connection closed; transfer aborted.");
+    ScriptedConnection& endless = net.expectConnection();
+    for (int i = 0; i < 500; ++i) {
+        endless.data("GENERATION=7\r\n" + std::string(2000, '#'));
+    }
+    serveFile(net, control, "FORMAT=1\r\n");
+    ASSERT_TRUE(source.connect());
+    char text[512];
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), RemoteSource::fetched)
+        << error.text();
+    EXPECT_EQ(std::strlen(text), 511u);
+    EXPECT_EQ(std::string(text, 14), "GENERATION=7\r\n");
+    EXPECT_TRUE(endless.closed);
+    EXPECT_LE(endless.receiveCalls, 2u);
+    // The session is in step: the next file comes as it should.
+    EXPECT_EQ(source.fetchText("EN/FILES.LST", text, sizeof text), RemoteSource::fetched)
+        << error.text();
+    EXPECT_STREQ(text, "FORMAT=1\r\n");
+}
+
+TEST_F(RemoteSourceTest, FailedDownloadKeepsItsReasonThroughTheQuit) {
+    ScriptedConnection& control = session();
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("150 Opening");
+    // Silent for 30.1 s, and the QUIT is never answered.
+    net.expectConnection().data("par").silent(301).closeByPeer();
+    ASSERT_TRUE(source.connect());
+    StringSink sink;
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    source.disconnect();
+    EXPECT_STREQ(error.text(), "Transfer timed out");
+    EXPECT_EQ(control.sentLines().back(), "QUIT");
+}
+
+TEST_F(RemoteSourceTest, PasswordInAnyReplyReachesNoMessage) {
+    ScriptedConnection& control = session();
+    control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+        .answer("150 Opening")
+        .line(std::string("451 Read error for user reader, password ") + password);
+    net.expectConnection().data("page").closeByPeer();
+    ASSERT_TRUE(source.connect());
+    StringSink sink;
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    EXPECT_EQ(std::string(error.text()),
+              "Transfer failed: 451 Read error for user reader, password ************");
+    // The fixture checks the status lines and the error text once more.
 }
 
 TEST_F(RemoteSourceTest, ShutdownAndDisconnectWithoutConnectDoNothing) {
@@ -269,7 +386,7 @@ TEST_F(RemoteSourceTest, ShutdownAndDisconnectWithoutConnectDoNothing) {
     EXPECT_FALSE(error.isSet());
 }
 
-TEST_F(RemoteSourceTest, CtrlBreakEndsOnlyTheOperationItWasPressedIn) {
+TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
     ScriptedConnection& first = session();
     first.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
         .answer("150 Opening")
@@ -284,16 +401,51 @@ TEST_F(RemoteSourceTest, CtrlBreakEndsOnlyTheOperationItWasPressedIn) {
     EXPECT_FALSE(source.fetchToSink("EN/P0000001.TXT", broken, "EN P0000001.TXT"));
     EXPECT_STREQ(error.text(), "Interrupted");
     source.disconnect();
-    EXPECT_TRUE(net.interrupted());
+    EXPECT_TRUE(source.interrupted());
 
-    // The user's next operation is not cut short by the old key press.
+    // A second connection of the same command does not even try.
     error.clear();
-    int clearsBefore = net.clears;
+    size_t attempts = net.attempts.size();
+    EXPECT_FALSE(source.connect());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(net.attempts.size(), attempts);
+
+    // The user's next command is not cut short by the old key press.
+    error.clear();
+    source.clearInterrupt();
+    EXPECT_FALSE(source.interrupted());
     ASSERT_TRUE(source.connect()) << error.text();
-    EXPECT_GT(net.clears, clearsBefore);
     StringSink whole;
     EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT")) << error.text();
     EXPECT_EQ(whole.bytes, "whole page");
+}
+
+TEST_F(RemoteSourceTest, CtrlBreakWhileTheQuitIsAnsweredStopsTheNextConnection) {
+    // SYNC looks at the export over one connection and downloads over the
+    // next: the key pressed in between must stop the downloads.
+    ScriptedConnection& check = session();
+    serveFile(net, check, "FORMAT=1\r\n");
+    check.awaitLine().pressBreak().silent(1000);
+    session();
+    ASSERT_TRUE(source.connect());
+    char text[64];
+    ASSERT_EQ(source.fetchText("WIKI.INI", text, sizeof text), RemoteSource::fetched);
+    uint32_t before = clock.now;
+    source.disconnect();
+    EXPECT_LT(clock.now - before, 1000u) << "the QUIT answer is not waited for after the key";
+    EXPECT_FALSE(error.isSet()) << error.text();
+    size_t attempts = net.attempts.size();
+    EXPECT_FALSE(source.connect());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(net.attempts.size(), attempts);
+}
+
+TEST_F(RemoteSourceTest, CtrlBreakWhileResolvingSaysInterrupted) {
+    net.resolveSucceeds = false;
+    net.breakPressed = true;
+    EXPECT_FALSE(source.connect());
+    EXPECT_STREQ(error.text(), "Interrupted");
+    EXPECT_EQ(net.stops, 1);
 }
 
 TEST_F(RemoteSourceTest, CtrlBreakDuringAnOperationIsNotForgottenWithinIt) {

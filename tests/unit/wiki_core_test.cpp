@@ -326,16 +326,16 @@ TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     EXPECT_STREQ(error.text(), "EN\\P0000099.TXT is not in the export");
 }
 
-TEST_F(WikiCoreTest, AListedNameInSmallLettersIsFetchedUnderTheNameAskedFor) {
+TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAskedFor) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     // The nine bytes 123456789 with their check value, listed in small
-    // letters; the server holds the file under its page file name.
-    remote.files["EN/P0000005.TXT"] = "123456789";
+    // letters; the server holds the file under the listed name.
+    remote.files["EN/p0000005.txt"] = "123456789";
     std::string list = "cbf43926 9 p0000005.txt\n";
     remote.fetched.clear();
     ASSERT_TRUE(remote.connect());
     EXPECT_TRUE(core.fetchListedFile("EN", "P0000005.TXT", list.c_str())) << error.text();
-    EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000005.TXT"});
+    EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/p0000005.txt"});
     EXPECT_EQ(remote.labels.back(), "EN P0000005.TXT");
     EXPECT_EQ(cached("P0000005.TXT"), "123456789");
     EXPECT_FALSE(isCached("_NEW.TMP"));

@@ -268,7 +268,7 @@ bool tcpSetReceiveBuffer(TcpSocket* socket, uint16_t size) {
 }
 
 TcpConnectResult tcpConnect(TcpSocket* socket, uint16_t localPort, const uint8_t address[4],
-                            uint16_t port, uint32_t timeoutMs) {
+                            uint16_t port) {
     if (!validSocket(socket) || socket->descriptor >= 0) {
         return tcpConnectFailed;
     }
@@ -319,21 +319,7 @@ TcpConnectResult tcpConnect(TcpSocket* socket, uint16_t localPort, const uint8_t
         return tcpConnectFailed;
     }
     socket->state = tcpSynSent;
-
-    uint64_t begin = tcpHostMilliseconds();
-    while (socket->state == tcpSynSent && !socket->failed) {
-        if (tcpHostMilliseconds() - begin > timeoutMs) {
-            break;
-        }
-        tcpDrive();
-    }
-    if (socket->state == tcpEstablished || socket->state == tcpCloseWait) {
-        return tcpConnected;
-    }
-    closeDescriptor(*socket);
-    socket->state = tcpClosed;
-    socket->failed = false;
-    return tcpConnectFailed;
+    return tcpConnectPending;
 }
 
 int16_t tcpSend(TcpSocket* socket, const void* data, uint16_t length) {

@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""SYNC and SHOW against servers that misbehave on purpose: one that sends a
+listed page without end, one that keeps its answer to QUIT while the user
+presses Ctrl-Break.  The real binary, a real FTP server on 127.0.0.1 and
+exports made by the project's export builder."""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import quarvel_harness as qh  # noqa: E402
+from test_batch import BatchTest, paragraph_pages  # noqa: E402
+from test_browser_pty import ESC, Terminal  # noqa: E402
+
+CTRL_C = b"\x03"
+F5 = b"\x1b[15~"
+
+ROUTES = ["/"] + ["/page-%03d" % k for k in range(1, 6)]
+
+
+class EndlessPageTest(BatchTest):
+
+    def test_an_endless_page_costs_the_offline_copy_nothing(self):
+        first = self.small_export("gen1", paragraph_pages(6))
+        good = self.serve(first.root)
+        program = self.program(server=good)
+        self.runOk(program, "SYNC")
+        shown = {route: self.runOk(program, "SHOW", route).lines for route in ROUTES}
+        good.stop()
+
+        # The next export changes one page; its server sends that page
+        # without end.
+        pages = paragraph_pages(6)
+        pages["page-002.txt"] = qh.page_source("Page 2", "/page-002", ["A new text."])
+        second = self.small_export("gen2", pages, generation=first.generation() + 1)
+        changed = second.page_file("EN", "/page-002")
+        hostile = self.serve(second.root, endless=changed)
+        program.configure(server=hostile)
+
+        run = self.runFails(program, "SYNC", timeout=60)
+        self.assertEqual(run.errors, ["Error: EN/%s: bad checksum" % changed])
+        self.assertLess(run.seconds, 20, run.describe())
+        self.assertIn(("ENDLESS", changed), [(e, d.rsplit("/", 1)[-1])
+                                             for e, _, d in hostile.events()])
+        cached = program.cached("EN")
+        self.assertNotIn("_NEW.TMP", cached)
+        self.assertNotIn(changed, cached)
+        self.assertCacheSound(program, second, "EN")
+
+        # Every other page reads as before, from the hostile server's cache
+        # and without any server.
+        for route in ROUTES:
+            if route == "/page-002":
+                continue
+            with self.subTest(route=route):
+                self.assertEqual(self.runOk(program, "SHOW", route).lines, shown[route])
+        run = self.runFails(program, "SHOW", "/page-002", timeout=60)
+        self.assertEqual(run.errors, ["Error: EN/%s: bad checksum" % changed])
+        self.assertNotIn("_NEW.TMP", program.cached("EN"))
+        hostile.stop()
+        for route in ROUTES:
+            if route == "/page-002":
+                continue
+            with self.subTest(route=route, server=None):
+                run = self.runOk(program, "SHOW", route)
+                self.assertTrue(run.lines[0].startswith("Offline ("), run.describe())
+                self.assertEqual(run.lines[1:], shown[route])
+
+        # A good server of the same export: the cache becomes the export.
+        again = self.serve(second.root)
+        program.configure(server=again)
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines[-1], "EN: export #%d, %d pages, 1 downloaded"
+                         % (second.generation(), len(second.page_names("EN"))))
+        self.assertCacheEquals(program, second, "EN")
+
+
+class CtrlBreakTest(BatchTest):
+
+    def test_ctrl_break_while_the_export_check_ends_stops_the_sync(self):
+        export = self.small_export("srv", paragraph_pages(4))
+        stall = 6
+        server = self.serve(export.root, stall_quit=stall)
+        program = self.program(server=server)
+        process = program.start("SYNC")
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and "QUIT" not in [e for e, _, _ in server.events()]:
+            time.sleep(0.05)
+        self.assertIn("QUIT", [e for e, _, _ in server.events()], "the export check never ended")
+        pressed = time.monotonic()
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60)
+        seconds = time.monotonic() - pressed
+        run = qh.Run(["SYNC"], process.returncode, out, err, seconds)
+        self.assertSane(run)
+        self.assertEqual(run.returncode, 1, run.describe())
+        self.assertEqual(run.lines[-1], "Error: Interrupted")
+        # Not the rest of the QUIT's wait, nor any download.
+        self.assertLess(seconds, stall - 2, run.describe())
+        self.assertNotIn("Downloading 1 of", "\n".join(run.lines))
+        self.assertEqual([name for name in program.cached("EN") if name.startswith("P")], [])
+        self.assertEqual(len(server.logins()), 1)
+
+        # The user's next command starts afresh.
+        run = self.runOk(program, "SYNC", timeout=60)
+        self.assertCacheEquals(program, export, "EN")
+
+    def test_ctrl_break_between_two_keys_is_forgotten_by_the_next(self):
+        export = self.small_export("srv", paragraph_pages(4))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        terminal = Terminal(program)
+        self.addCleanup(terminal.close)
+        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh")
+        # The key while nothing runs: the stack is started, so it is noted.
+        terminal.type(CTRL_C)
+        terminal.settle()
+        self.assertFalse(terminal.ended(), "Ctrl-C does not end the browser")
+        export.set_generation(export.generation() + 1)
+        wanted = "export #%d" % export.generation()
+        terminal.type(F5)
+        terminal.wait_for(lambda: wanted in terminal.status_line()
+                          or "Error" in terminal.status_line(), "the refresh of F5")
+        self.assertEqual(" 4 pages, export #%d (new)" % export.generation(),
+                         terminal.status_line())
+        terminal.type(ESC)
+        terminal.wait_end()
+
+
+if __name__ == "__main__":
+    unittest.main()
