@@ -297,7 +297,7 @@ def wrap_spans(spans, width, indent=0, hanging=None):
 
     def flush():
         nonlocal line, used
-        lines.append((len(lines) == 0 and indent or hanging, line))
+        lines.append((hanging if lines else indent, line))
         line = []
         used = hanging
 
@@ -332,7 +332,8 @@ def wrap_spans(spans, width, indent=0, hanging=None):
             continue
         if line:
             last = line[-1]
-            line.append(Span(" ", last.style, last.link if last.link == word[0].link else None))
+            line.append(Span(" ", last.style if last.style == word[0].style else None,
+                             last.link if last.link == word[0].link else None))
             used += 1
         line.extend(word)
         used += size
