@@ -211,6 +211,7 @@ class Block:
         self.lines = fields.get("lines", [])
         self.rows = fields.get("rows", [])
         self.alignments = fields.get("alignments", [])
+        self.gap = fields.get("gap", False)     # a list item that starts another list
 
 
 # ---------------------------------------------------------------- markup
@@ -380,9 +381,10 @@ class Emitter:
             if not markup:
                 continue
             listish = ("item", "term", "indent")
-            if self.lines and not (previous in listish and block.kind in listish):
+            if self.lines and (block.gap or not (previous in listish and block.kind in listish)):
                 self.add("", block.line)
-            elif previous in ("term", "indent") and block.kind in ("term", "indent"):
+            elif previous in ("term", "indent") and block.kind in ("term", "indent") and \
+                    not block.gap:
                 # Lines of one paragraph to the builder: a break keeps them apart.
                 self.lines[-1] += "\\"
 

@@ -355,7 +355,8 @@ class MarkdownConverter:
                     spans.extend(block.spans)
                 else:
                     rest.append(block)
-            out.append(Block("item", self.line_of(token), spans, depth=depth, mark=mark))
+            out.append(Block("item", self.line_of(token), spans, depth=depth, mark=mark,
+                             gap=k == start + 1 and depth == 0))
             for block in rest:
                 if block.kind == "para":
                     block = Block("indent", block.line, block.spans, depth=depth + 1)

@@ -424,6 +424,7 @@ class Walker:
         self.pre_lines = []
         self.counters = {}
         self.trail = None
+        self.gap = False
 
     # -- output
 
@@ -467,6 +468,7 @@ class Walker:
         if not plain(spans).strip():
             self.flush_paragraph()
             self.counters = {}
+            self.gap = True
             return
         if not self.paragraph:
             self.paragraph_line = self.line
@@ -477,21 +479,22 @@ class Walker:
     def list_line(self, prefix, spans):
         depth = len(prefix) - 1
         kind = prefix[-1]
+        gap, self.gap = self.gap, False
         for key in list(self.counters):
             if len(key) > len(prefix) or not prefix.startswith(key[:len(prefix)]) and \
                     len(key) == len(prefix):
                 del self.counters[key]
         if kind == "*":
-            self.blocks.append(Block("item", self.line, spans, depth=depth, mark="-"))
+            self.blocks.append(Block("item", self.line, spans, depth=depth, mark="-", gap=gap))
         elif kind == "#":
             number = self.counters.get(prefix, 0) + 1
             self.counters[prefix] = number
             self.blocks.append(Block("item", self.line, spans, depth=depth,
-                                     mark="%d." % number if number <= 999 else "-"))
+                                     mark="%d." % number if number <= 999 else "-", gap=gap))
         elif kind == ";":
-            self.blocks.append(Block("term", self.line, spans, depth=depth))
+            self.blocks.append(Block("term", self.line, spans, depth=depth, gap=gap))
         else:
-            self.blocks.append(Block("indent", self.line, spans, depth=depth + 1))
+            self.blocks.append(Block("indent", self.line, spans, depth=depth + 1, gap=gap))
 
     def flush_paragraph(self):
         if self.inline:
@@ -501,6 +504,7 @@ class Walker:
         if self.paragraph:
             self.blocks.append(Block("para", self.paragraph_line, self.paragraph))
             self.paragraph = []
+            self.gap = False
 
     def flush_pre(self):
         if self.pre_lines:

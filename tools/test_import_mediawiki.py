@@ -116,7 +116,7 @@ CONSTRUCTS = [
     ("Headings", "Intro\n== Two ==\nText\n=== Three ===\n==== Four ====\n===== Five =====",
      ["Intro", "", "{1:Two}", "", "Text", "", "{2:Three}", "", "{3:Four}", "", "{3:Five}"]),
     ("Lists", "* a\n** b\n* c\n# one\n# two\n#* sub\n# three\n\n# again",
-     ["\u2022 a", "  \u2022 b", "\u2022 c", "1. one", "2. two", "  \u2022 sub", "3. three",
+     ["\u2022 a", "  \u2022 b", "\u2022 c", "1. one", "2. two", "  \u2022 sub", "3. three", "",
       "1. again"]),
     ("Definitions", "; Term : Its meaning\n: More of it\n:: Deeper",
      ["{b:Term}", "    Its meaning", "    More of it", "        Deeper"]),
