@@ -3,6 +3,8 @@
 
     build_export.py SOURCE OUTPUT [--generation N]
     build_export.py SOURCE --check
+    build_export.py --mediawiki DUMP OUTPUT [--language CODE]
+    build_export.py --markdown FOLDER OUTPUT [--language CODE]
 
 SOURCE holds wiki.conf, one folder of pages per language (EN/, HU/, ...),
 and the two files the builder keeps there: NUMBERS.TXT (the page number of
@@ -10,6 +12,8 @@ every route ever built) and GENERATION.TXT (the generation of the last
 export and a digest of its files).  OUTPUT receives WIKI.INI and one folder
 per language with INDEX.TXT, FILES.LST and the page files, ready to be
 copied to the FTP server.  The README in this folder describes the markup.
+A MediaWiki dump or a Markdown wiki folder gives one language of an export
+(import_mediawiki.py, import_markdown.py); the output keeps the others.
 """
 
 import argparse
