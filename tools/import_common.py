@@ -135,7 +135,8 @@ def assign_routes(names, blank):
 
 def check_web(address):
     """A web address as the reader takes it (printable ASCII), or None."""
-    address = urllib.parse.quote(address, safe="!#$%&'()*+,-./:;=?@[]_~")
+    # Brackets and bars are encoded: the builder's link markup ends at "]]" and "|".
+    address = urllib.parse.quote(address, safe="!#$%&'()*+,-./:;=?@_~")
     if len(address) > fmt.MAX_LINK_TARGET_BYTES or not WEB_TARGET.match(address):
         return None
     return address
@@ -441,7 +442,7 @@ class Emitter:
             parts = text.split("\\\n")
             first = lead + mark + " " + parts[0]
             return [first + ("\\" if len(parts) > 1 else "")] + [
-                lead + "   " + part + ("\\" if n + 2 < len(parts) else "")
+                lead + "   " + start_line(part) + ("\\" if n + 2 < len(parts) else "")
                 for n, part in enumerate(parts[1:])]
         if kind in ("term", "indent"):
             spans = spans_of(block.spans)

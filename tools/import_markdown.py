@@ -85,6 +85,7 @@ def git_dates(folder):
         return {}
     dates = {}
     when = None
+    folder = os.path.realpath(folder)
     for line in log.stdout.decode("utf-8", "replace").split("\n"):
         if line.startswith("\x01"):
             when = int(line[1:]) if line[1:].isdigit() else None

@@ -234,6 +234,8 @@ class MediaWikiImporter(Importer):
             # Past the reader's limit the texts are of no use: the count is enough.
             if page.namespace not in (0, None):
                 return False
+            if page.redirect is not None:
+                return True
             counted[0] += 1
             return counted[0] <= fmt.MAX_PAGES + 1
 
@@ -260,6 +262,11 @@ class MediaWikiImporter(Importer):
                 report.warning(self.source, 0, "page %r is %s, not wikitext: left out"
                                % (page.title, page.model))
                 continue
+            if title in self.by_title:
+                # A dump made of several exports may hold a page twice: the newer counts.
+                if (page.timestamp or 0) < (self.by_title[title].timestamp or 0):
+                    continue
+                content.remove(self.by_title[title])
             self.by_title[title] = page
             content.append(page)
         if not content:
@@ -481,8 +488,8 @@ class Walker:
         kind = prefix[-1]
         gap, self.gap = self.gap, False
         for key in list(self.counters):
-            if len(key) > len(prefix) or not prefix.startswith(key[:len(prefix)]) and \
-                    len(key) == len(prefix):
+            # A deeper list, or one that another kind of list has closed, starts again.
+            if not prefix.startswith(key):
                 del self.counters[key]
         if kind == "*":
             self.blocks.append(Block("item", self.line, spans, depth=depth, mark="-", gap=gap))
@@ -493,6 +500,10 @@ class Walker:
                                      mark="%d." % number if number <= 999 else "-", gap=gap))
         elif kind == ";":
             self.blocks.append(Block("term", self.line, spans, depth=depth, gap=gap))
+        elif (len(prefix) > 1 and prefix[-2] in "*#" and self.blocks and
+              self.blocks[-1].kind == "item" and self.blocks[-1].depth == depth - 1):
+            # "#:" goes on with the item above, under its text.
+            self.blocks[-1].spans = self.blocks[-1].spans + [BREAK] + spans
         else:
             self.blocks.append(Block("indent", self.line, spans, depth=depth + 1, gap=gap))
 

@@ -40,12 +40,14 @@ CONSTRUCTS = [
       "\u2500\u2518}"]),
     ("Links.md", "[a](Getting-Started) [b](./Getting-Started.md#part) [c](getting%20started) "
      "[[Getting Started]] [[the guide|Getting-Started]] [x](Nope) [web](https://example.org/a)"
-     "\n\n<https://example.org/auto> and https://example.org/bare.\n",
+     "\n\n<https://example.org/auto> and https://example.org/bare.\n\n"
+     "[signs](<https://example.org/a]]b|c d>)\n",
      ["[/Getting-Started|a] [/Getting-Started|b] [/Getting-Started|c] "
       "[/Getting-Started|Getting Started] [/Getting-Started|the guide] x "
       "[https://example.org/a|web]", "",
       "[https://example.org/auto|https://example.org/auto] and "
-      "[https://example.org/bare|https://example.org/bare]."]),
+      "[https://example.org/bare|https://example.org/bare].", "",
+      "[https://example.org/a%5D%5Db%7Cc%20d|signs]"]),
     ("Images.md", "![A picture of *it*](pic.png) [[logo.png]] after\n",
      ["A picture of it after"]),
     ("Rules.md", "above\n\n---\n\nbelow <br> next\n\n<div>\n<b>html</b> &amp; text\n</div>\n",

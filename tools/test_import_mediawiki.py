@@ -118,6 +118,8 @@ CONSTRUCTS = [
     ("Lists", "* a\n** b\n* c\n# one\n# two\n#* sub\n# three\n\n# again",
      ["\u2022 a", "  \u2022 b", "\u2022 c", "1. one", "2. two", "  \u2022 sub", "3. three", "",
       "1. again"]),
+    ("Numbering", "# a\n#* b\n# c\n#: - more of c\n# d\n* x\n# new",
+     ["1. a", "  \u2022 b", "2. c", "   - more of c", "3. d", "\u2022 x", "1. new"]),
     ("Definitions", "; Term : Its meaning\n: More of it\n:: Deeper",
      ["{b:Term}", "    Its meaning", "    More of it", "        Deeper"]),
     ("Preformatted", "Text\n code  here\n more\n<pre>a &lt; b\n  c</pre>\n"
@@ -227,7 +229,9 @@ class DumpTest(ImportCase):
     def test_latest_revision_and_first_letter_case(self):
         pages = [("Main Page", "x", {"revisions": [("2024-05-01T00:00:00Z", "Newest [[other]]."),
                                                    ("2020-01-01T00:00:00Z", "Older.")]}),
-                 ("Other", "y")]
+                 ("Other", "y"),
+                 # The same page again, from an older export: it does not count.
+                 ("Main Page", "Oldest.", {"time": "2019-01-01T00:00:00Z"})]
         output = os.path.join(self.temp, "out")
         self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
         export = Export(output)
