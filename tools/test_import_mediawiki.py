@@ -163,6 +163,25 @@ CONSTRUCTS = [
      ["a ** b __ c == d [[ e {x: f} \\ g | `h` - not a list |x"]),
     ("Breaks", "one<br>two<br />three\n\nfour",
      ["one", "two", "three", "", "four"]),
+    ("Quote", "Before\n<blockquote>Quoted '''words'''\n\nSecond</blockquote>\nAfter",
+     ["Before", "", "{q:  Quoted }{b:words}", "", "{q:  Second}", "", "After"]),
+    ("Html lists", "<ul><li>one</li><li>two<ol><li>sub</li></ol></li></ul>\n"
+     "<dl><dt>T</dt><dd>D</dd></dl>",
+     ["\u2022 one", "\u2022 two", "  1. sub", "{b:T}", "    D"]),
+    ("Html table", "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>",
+     ["{t:\u250c\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2510}",
+      "{t:\u2502} {b:A} {t:\u2502} {b:B} {t:\u2502}",
+      "{t:\u251c\u2500\u2500\u2500\u253c\u2500\u2500\u2500\u2524}",
+      "{t:\u2502} 1 {t:\u2502} 2 {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518}"]),
+    ("Raw text", "<nowiki>'''not bold''' [[no link]]</nowiki> <math>x^2</math> a<div>block</div>b",
+     ["'''not bold''' [[no link]] {c:x^2} a", "", "block", "", "b"]),
+    ("Poem", "<poem>\nline one\nline two\n</poem>", ["line one", "line two"]),
+    ("Spans", "{|\n|+ The caption\n|-\n| rowspan=2 | A || B\n|-\n| C\n|}",
+     ["{b:The caption}", "",
+      "{t:\u250c\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2510}",
+      "{t:\u2502} A {t:\u2502} B {t:\u2502}", "{t:\u2502}   {t:\u2502} C {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518}"]),
 ]
 
 
