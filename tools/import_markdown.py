@@ -128,11 +128,18 @@ class MarkdownImporter(Importer):
         self.md = markdown_it.MarkdownIt("commonmark").enable("table")
         self.md.inline.ruler.before("link", "gollum", gollum_rule)
         files = []
+        inside = os.path.realpath(self.source) + os.sep
         for root, dirs, names in os.walk(self.source):
             dirs[:] = sorted(d for d in dirs if not d.startswith("."))
             for name in sorted(names):
                 if name.lower().endswith(".md") and not name.startswith(("_", ".")):
-                    files.append(os.path.relpath(os.path.join(root, name), self.source))
+                    path = os.path.relpath(os.path.join(root, name), self.source)
+                    # A wiki's repository is others' work: a link in it must not publish
+                    # a file from elsewhere on this machine.
+                    if not os.path.realpath(os.path.join(root, name)).startswith(inside):
+                        report.warning(path, 0, "a link to a file outside the folder: left out")
+                        continue
+                    files.append(path)
         files.sort(key=lambda path: (path.count(os.sep), path))
         if not files:
             report.error(self.source, 0, "the folder has no .md page")

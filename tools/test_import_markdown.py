@@ -150,11 +150,15 @@ class FolderTest(ImportCase):
                               "Bad.md": "x"})
         with open(os.path.join(folder, "Bad.md"), "wb") as handle:
             handle.write(b"Caf\xe9 latin-1\n")
+        secret = self.write("private/key.md", b"not for the public\n")
+        os.symlink(secret, os.path.join(folder, "Key.md"))
+        os.symlink(os.path.join(folder, "Setup.md"), os.path.join(folder, "Again.md"))
         output = os.path.join(self.temp, "out")
         _, err = self.build_ok("--markdown", folder, output)
         export = Export(output)
         self.assertEqual(sorted(entry[5] for entry in export.index["EN"]),
-                         ["/Bad", "/Setup", "/old/Setup"])
+                         ["/Again", "/Bad", "/Setup", "/old/Setup"])
+        self.assertIn("Key.md: warning: a link to a file outside the folder: left out", err)
         self.assertEqual(page_lines(export, "EN", "/Setup"), ["Top. [/Setup|Setup]"])
         self.assertIn("a page named Setup is in another folder too", err)
         self.assertIn("Bad.md:1: warning: not UTF-8 text (byte 0xE9)", err)

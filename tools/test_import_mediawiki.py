@@ -426,6 +426,20 @@ class LanguagesTest(ImportCase):
         self.assertNotIn(after["EN"]["/Hill"], set(before["EN"].values()) |
                          set(before["HU"].values()))
 
+    def test_no_record_and_forced_generation(self):
+        output = os.path.join(self.temp, "export")
+        dump = self.write("en.xml", dump_xml([("A", "x"), ("B", "y")]))
+        out, _ = self.build_ok("--mediawiki", dump, output, "--no-record", "--generation", "9")
+        self.assertIn("export #9 (as asked)", out)
+        self.assertIn("(not recorded)", out)
+        self.assertEqual(sorted(os.listdir(output)), ["EN", "WIKI.INI"])
+        out, _ = self.build_ok("--mediawiki", dump, output)
+        self.assertIn("export #10 (new)", out)
+        self.assertEqual(sorted(os.listdir(output)), ["EN", "GENERATION.TXT", "NUMBERS.TXT",
+                                                      "WIKI.INI"])
+        out, _ = self.build_ok("--mediawiki", dump, output)
+        self.assertIn("export #10 (unchanged)", out)
+
     def test_damaged_language_stops_the_build(self):
         output = os.path.join(self.temp, "export")
         self.build_ok("--mediawiki", self.write("en.xml", dump_xml([("A", "x")])), output)
