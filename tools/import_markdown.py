@@ -164,13 +164,9 @@ class MarkdownImporter(Importer):
             self.by_key.setdefault(page_key(name), path)
             self.by_key.setdefault(page_key(path[:-3].replace(os.sep, "/")), path)
         dates = git_dates(self.source)
-        self.titles = {}
-        parsed = {}
-        for path in files:
-            parsed[path] = self.read(path, report)
         pages = []
         for path in files:
-            tokens, fields, offset = parsed[path]
+            tokens, fields, offset = self.read(path, report)
             name = self.names[path]
             title = fields.get("title") or first_heading(tokens) or \
                 os.path.basename(name).replace("-", " ")
