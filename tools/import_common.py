@@ -349,9 +349,12 @@ class MeasureContext:
 
     def __init__(self):
         self.problems = []
+        self.numbers = {}
 
     def link(self, target, line):
-        return fmt.MAX_PAGE_NUMBER, target
+        # Every target its own number, as on the page, of the most digits one can have.
+        number = self.numbers.setdefault(target, fmt.MAX_PAGE_NUMBER - len(self.numbers))
+        return number, target
 
     def error(self, line, message):
         self.problems.append(message)

@@ -263,6 +263,21 @@ class DumpTest(ImportCase):
         self.assertEqual(page_lines(Export(output), "EN", "/Main_Page"), ["Newest other."])
         self.assertIn("link to other: no such page", err)
 
+    def test_web_address_and_language_of_the_dump(self):
+        dump = self.write("hu.xml", dump_xml([("Tó (víz)", "x")], lang="hu"))
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", dump, output, "--web",
+                               "https://mirror.example.org/{lang}{route}")
+        self.assertIn("warning: the dump's language is hu and the export's is EN: give "
+                      "--language to choose", err)
+        header, _ = Export(output).page("EN", "/To_viz")
+        self.assertIn(b"URL=https://mirror.example.org/en/T%C3%B3_(v%C3%ADz)", header)
+        output = os.path.join(self.temp, "out-hu")
+        _, err = self.build_ok("--mediawiki", dump, output, "--language", "EN")
+        self.assertNotIn("language", err)
+        header, _ = Export(output).page("EN", "/To_viz")
+        self.assertIn(b"URL=https://retro.example.org/wiki/T%C3%B3_(v%C3%ADz)", header)
+
     def test_titles_routes_and_limits(self):
         long_title = "Ő" * 45
         wide = "x" * 100
@@ -298,6 +313,16 @@ class DumpTest(ImportCase):
         self.assertEqual(page_lines(export, "EN", routes["Links"]), [
             "[%s|Zürich (city)] [/Zurich_city|Zurich city] [%s|%s]"
             % (routes["Zürich (city)"], routes[cut], long_title)])
+
+    def test_line_that_codes_would_make_too_long(self):
+        dense = "".join("[https://example.org/%d \u20ac]" % k for k in range(70))
+        pages = [("Dense", "Before.\n\n" + dense + "\n\nAfter [https://example.org/x link].")]
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
+        self.assertEqual(page_lines(Export(output), "EN", "/Dense"), [
+            "Before.", "", "\u20ac" * 70, "", "After [https://example.org/x|link]."])
+        self.assertIn("[Dense]:3: warning: its styles and links would make a page line longer "
+                      "than the reader's 399 bytes: they are left out there", err)
 
     def test_broken_input_writes_nothing(self):
         whole = dump_xml([("Main Page", "Text " * 2000)])
