@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web, is_break,
-                           need_module, plain, web_template)
+                           need_module, plain, tidy, web_template)
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
 
@@ -611,6 +611,8 @@ class Walker:
             name = str(node.name).strip().lower().replace("_", " ")
             if name.startswith("reflist") or name in ("references", "refs", "notelist"):
                 self.references()
+            elif name.startswith(("cite", "citation")):
+                self.citation(node)
         # Comments, template arguments and the rest show nothing.
 
     def text(self, value):
@@ -669,6 +671,35 @@ class Walker:
         for span in spans:
             if not is_break(span):
                 self.spans.append(Span(span.text, span.style, link))
+
+    def citation(self, node):
+        """A citation template shows what it cites: the title, the source's address and
+        who wrote it, where it was published and when; the rest of the template goes."""
+        def field(*names):
+            for name in names:
+                if node.has(name):
+                    value = tidy(self.inline_of(node.get(name).value.nodes))
+                    if value:
+                        return value
+            return []
+
+        title = field("title", "chapter", "article")
+        url = check_web(html.unescape(plain(field("url")).strip())) if field("url") else None
+        parts = []
+        for value in (field("author", "last", "authors"), field("work", "website", "journal",
+                                                                "newspaper", "publisher"),
+                      field("date", "year")):
+            if value:
+                parts.append(value)
+        if title:
+            for span in title:
+                self.spans.append(Span(span.text, span.style, url or self.link))
+            self.at_line_start = False
+        for value in parts:
+            self.add(", " if title or value is not parts[0] else "")
+            for span in value:
+                self.spans.append(Span(span.text, span.style, self.link))
+            self.at_line_start = False
 
     def references(self):
         pending = [note for note in self.page.notes if not note.shown]

@@ -155,6 +155,10 @@ CONSTRUCTS = [
      "Three.<ref name=\"x\"/>",
      ["One.[1] Two.[2] Three.[2]", "", RULE, "", "\u2022 [1] First note.",
       "\u2022 [2] Second [/Target_page|Target page]."]),
+    ("Citations", "Fact.<ref>{{cite web |url=https://example.org/a |title=The ''Archive'' |"
+     "website=Example |date=2001}}</ref> {{Cite book|last=Smith|title=Book}}",
+     ["Fact.[1] Book, Smith", "", RULE, "", "\u2022 [1] [https://example.org/a|The ]"
+      "{i:[https://example.org/a|Archive]}, Example, 2001"]),
     ("Notes in place", "Text.<ref>Note.</ref>\n== References ==\n{{Reflist}}\n== After ==",
      ["Text.[1]", "", "{1:References}", "", "\u2022 [1] Note.", "", "{1:After}"]),
     ("Trail", "[[Target page]]s and [[Target page|target]]ed",
