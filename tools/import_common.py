@@ -100,7 +100,7 @@ def route_base(name, blank):
             pieces.append(ch)
     parts = []
     for part in "".join(pieces).split("/"):
-        part = re.sub(r"([_-])[_-]+", r"\1", part).strip("_-") or part.strip("_-")
+        part = re.sub(r"([_-])[_-]+", r"\1", part).strip("_-")
         if part:
             parts.append(part)
     route = "/" + "/".join(parts)

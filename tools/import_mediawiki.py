@@ -281,7 +281,6 @@ class MediaWikiImporter(Importer):
         main_title = normal_title(urllib.parse.unquote(info.base[len(self.prefix):]), False) \
             if self.prefix else ""
         name = info.name or "MediaWiki"
-        self.display_name = self.source
         built = []
         for page in content:
             title = normal_title(page.title, False)
