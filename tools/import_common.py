@@ -21,9 +21,7 @@ import zlib
 import export_format as fmt
 from export_markup import BodyRenderer
 
-NUMBERS_NAME = "NUMBERS.TXT"
 _LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
-_ROUTE_PART = re.compile(r"[A-Za-z0-9._~-]+$")
 _PAGE_FILE = re.compile(r"P\d{7}\.TXT$")
 WEB_TARGET = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)\S")
 
@@ -797,7 +795,3 @@ class Importer:
 def language_code(text):
     return text.upper() if text and _LANGUAGE_CODE.match(text) else None
 
-
-def route_is_valid(route):
-    return route == "/" or (route.startswith("/") and all(
-        _ROUTE_PART.match(part) for part in route[1:].split("/")))
