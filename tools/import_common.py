@@ -792,6 +792,18 @@ class Importer:
                             order)
 
 
+def convert_page(report, display, convert):
+    """The blocks of one page, or None after an error that names the page: a page this
+    builder cannot read stops the build with a message, never with a trace."""
+    try:
+        return convert()
+    except (RecursionError, ValueError, TypeError, AttributeError, IndexError, KeyError) \
+            as problem:
+        report.error(display, 0, "this page cannot be converted (%s: %s); please report it "
+                     "with the page's text" % (type(problem).__name__, problem))
+        return None
+
+
 def language_code(text):
     return text.upper() if text and _LANGUAGE_CODE.match(text) else None
 

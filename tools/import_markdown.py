@@ -18,7 +18,7 @@ import urllib.parse
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           need_module, web_template)
+                           convert_page, need_module, web_template)
 
 _SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
 _BARE_URL = re.compile(r"https?://[^\s<>]*[^\s<>.,;:!?'\")\]]")
@@ -179,7 +179,9 @@ class MarkdownImporter(Importer):
                 except OSError:
                     stamp = 0
             converter = MarkdownConverter(self, path, offset, report)
-            blocks = converter.convert(tokens)
+            blocks = convert_page(report, path, lambda: converter.convert(tokens))
+            if blocks is None:
+                continue
             url = ""
             if self.web:
                 url = web_template(self.web, self.language,

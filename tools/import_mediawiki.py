@@ -16,8 +16,8 @@ import urllib.parse
 import xml.etree.ElementTree as ET
 
 import export_format as fmt
-from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web, is_break,
-                           need_module, plain, tidy, web_template)
+from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
+                           convert_page, is_break, need_module, plain, tidy, web_template)
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
 
@@ -285,7 +285,10 @@ class MediaWikiImporter(Importer):
         for page in content:
             title = normal_title(page.title, False)
             display = "%s[%s]" % (self.source, title)
-            blocks = WikiConverter(self, title, display, report).convert(page.text or "")
+            blocks = convert_page(report, display, lambda: WikiConverter(
+                self, title, display, report).convert(page.text or ""))
+            if blocks is None:
+                continue
             address = "/" + urllib.parse.quote(title.replace(" ", "_"), safe=";@$!*(),/~:")
             if self.web:
                 url = web_template(self.web, self.language, address)

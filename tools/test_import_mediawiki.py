@@ -494,5 +494,26 @@ class InProcessTest(ImportCase):
         self.assertIn("link to Nope", err.getvalue())
 
 
+    def test_a_page_that_cannot_be_converted_is_named(self):
+        import import_mediawiki
+        path = self.write("d.xml", dump_xml([("Fine", "x"), ("Broken", "y")]))
+        original = import_mediawiki.WikiConverter.convert
+
+        def convert(converter, text):
+            if converter.title == "Broken":
+                raise IndexError("list index out of range")
+            return original(converter, text)
+
+        import_mediawiki.WikiConverter.convert = convert
+        self.addCleanup(setattr, import_mediawiki.WikiConverter, "convert", original)
+        out, err = io.StringIO(), io.StringIO()
+        status = build_export.build(path, os.path.join(self.temp, "out"), out=out, err=err,
+                                    importer=import_mediawiki.MediaWikiImporter(path))
+        self.assertEqual(status, 1)
+        self.assertIn("d.xml[Broken]: error: this page cannot be converted (IndexError: list "
+                      "index out of range); please report it", err.getvalue())
+        self.assertFalse(os.path.exists(os.path.join(self.temp, "out")))
+
+
 if __name__ == "__main__":
     unittest.main()
