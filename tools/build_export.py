@@ -3,6 +3,8 @@
 
     build_export.py SOURCE OUTPUT [--generation N]
     build_export.py SOURCE --check
+    build_export.py --mediawiki DUMP OUTPUT [--language CODE]
+    build_export.py --markdown FOLDER OUTPUT [--language CODE]
 
 SOURCE holds wiki.conf, one folder of pages per language (EN/, HU/, ...),
 and the two files the builder keeps there: NUMBERS.TXT (the page number of
@@ -10,6 +12,8 @@ every route ever built) and GENERATION.TXT (the generation of the last
 export and a digest of its files).  OUTPUT receives WIKI.INI and one folder
 per language with INDEX.TXT, FILES.LST and the page files, ready to be
 copied to the FTP server.  The README in this folder describes the markup.
+A MediaWiki dump or a Markdown wiki folder gives one language of an export
+(import_mediawiki.py, import_markdown.py); the output keeps the others.
 """
 
 import argparse
@@ -832,19 +836,32 @@ def write_export(output, config, exports, generation, report):
 # ---------------------------------------------------------------- main
 
 def build(source, output, forced_generation=None, check_only=False, record=True,
-          out=sys.stdout, err=sys.stderr):
-    report = fmt.Report(err)
-    config = read_config(source, report)
-    if config is None or report.errors:
-        return finish(report, err)
-    pages = read_pages(source, config, report)
+          out=sys.stdout, err=sys.stderr, importer=None):
+    # An importer (MediaWiki dump, Markdown folder) gives one language's pages and keeps
+    # the others already in the output; the output then holds the numbers and generation.
+    report = fmt.Report(err) if importer is None else importer.report(err)
+    if importer is None:
+        config = read_config(source, report)
+        if config is None or report.errors:
+            return finish(report, err)
+        pages = read_pages(source, config, report)
+    else:
+        config, pages = importer.load(output, report)
+        if config is None or report.errors:
+            return finish(report, err)
+    record_folder = source if importer is None else output
     wiki = Wiki(config, pages, report)
-    known = read_numbers(source, report)
+    known = read_numbers(record_folder, report) if record_folder else {}
+    if importer is not None:
+        known = importer.recover_numbers(known)
     numbers, fresh = assign_numbers(known, [route for route, _, _ in wiki.preorder()], report)
     if report.errors:
         return finish(report, err)
-    exports = [build_language(code, wiki, numbers, config, report) for code in config.languages]
-    previous, previous_digest = read_generation(source, report)
+    kept = importer.kept if importer is not None else {}
+    exports = [kept[code] if code in kept else build_language(code, wiki, numbers, config, report)
+               for code in config.languages]
+    previous, previous_digest = (read_generation(record_folder, report) if record_folder
+                                 else (0, ""))
     if output is not None and not check_output(source, output, config, report):
         return finish(report, err)
     if report.errors:
@@ -872,11 +889,16 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
                   % (source, summary, generation, state))
         return finish(report, err)
     try:
-        if record and (fresh or not os.path.exists(os.path.join(source, NUMBERS_NAME))):
+        numbers_path = os.path.join(record_folder or "", NUMBERS_NAME)
+        record_numbers = record and (fresh or not os.path.exists(numbers_path))
+        # An imported export keeps its numbers beside itself: written once it exists.
+        if record_numbers and importer is None:
             write_atomic(os.path.join(source, NUMBERS_NAME), numbers_text(numbers).encode("utf-8"))
         write_export(output, config, exports, generation, report)
+        if record_numbers and importer is not None:
+            write_atomic(numbers_path, numbers_text(numbers).encode("utf-8"))
         if record and (generation, digest) != (previous, previous_digest):
-            write_atomic(os.path.join(source, GENERATION_NAME),
+            write_atomic(os.path.join(record_folder, GENERATION_NAME),
                          generation_text(generation, digest).encode("ascii"))
     except OSError as problem:
         report.error(problem.filename or output, 0, "cannot write: %s" % problem.strerror)
@@ -904,8 +926,10 @@ def finish(report, err):
 def main(argv=None):
     parser = argparse.ArgumentParser(
         prog="build_export.py",
-        description="Build a QUARVEL wiki export from a folder of wiki source pages.")
-    parser.add_argument("source", help="the wiki source folder (wiki.conf, EN/, HU/, ...)")
+        description="Build a QUARVEL wiki export from a folder of wiki source pages, a "
+        "MediaWiki dump or a Markdown wiki.")
+    parser.add_argument("source", nargs="?", help="the wiki source folder (wiki.conf, EN/, HU/, "
+                        "...); with --mediawiki or --markdown, the export folder")
     parser.add_argument("output", nargs="?", help="the export folder to write (created if "
                         "missing; an older export in it is brought up to date)")
     parser.add_argument("--generation", type=int, metavar="N",
@@ -915,15 +939,60 @@ def main(argv=None):
     parser.add_argument("--no-record", action="store_true",
                         help="leave NUMBERS.TXT and GENERATION.TXT in the source as they are "
                         "(for builds from a copy that must not change, such as tests)")
+    other = parser.add_argument_group("other wikis, one language per run")
+    other.add_argument("--mediawiki", metavar="DUMP", help="read the main namespace of a "
+                       "MediaWiki XML dump (plain, .bz2, .gz or .xz)")
+    other.add_argument("--markdown", metavar="FOLDER", help="read the .md pages of a Markdown "
+                       "wiki folder (a GitHub or Gollum wiki clone, ...)")
+    other.add_argument("--language", metavar="CODE", help="the language of those pages "
+                       "(default EN); the export keeps its other languages")
+    other.add_argument("--web", metavar="ADDRESS", help="the web address of a page, with "
+                       "{route} for its name as the site's addresses have it (and {lang})")
     args = parser.parse_args(argv)
-    if args.output is None and not args.check:
-        parser.error("give an output folder, or --check")
     if args.generation is not None and not 1 <= args.generation <= fmt.MAX_UNSIGNED_32:
         parser.error("--generation takes 1 to %d" % fmt.MAX_UNSIGNED_32)
+    if args.mediawiki is not None or args.markdown is not None:
+        return import_main(parser, args)
+    if args.language is not None or args.web is not None:
+        parser.error("--language and --web go with --mediawiki or --markdown")
+    if args.source is None:
+        parser.error("give the source folder")
+    if args.output is None and not args.check:
+        parser.error("give an output folder, or --check")
     if not os.path.isdir(args.source):
         parser.error("%s is not a folder" % args.source)
     return build(args.source, None if args.check else args.output, args.generation, args.check,
                  record=not args.no_record)
+
+
+def import_main(parser, args):
+    import import_common
+    if args.mediawiki is not None and args.markdown is not None:
+        parser.error("give --mediawiki or --markdown, not both")
+    if args.output is not None:
+        parser.error("give one export folder after the %s" % (
+            "dump" if args.mediawiki is not None else "Markdown folder"))
+    if args.source is None and not args.check:
+        parser.error("give the export folder, or --check")
+    if args.language is not None and import_common.language_code(args.language) is None:
+        parser.error("--language takes a language code of 1 to %d letters" %
+                     fmt.MAX_LANGUAGE_CODE)
+    if args.web is not None and "{route}" not in args.web:
+        parser.error("--web needs {route} (and may use {lang})")
+    if args.mediawiki is not None:
+        import import_mediawiki
+        if not os.path.isfile(args.mediawiki):
+            parser.error("%s is not a file" % args.mediawiki)
+        importer = import_mediawiki.MediaWikiImporter(args.mediawiki, args.language, args.web)
+        source = args.mediawiki
+    else:
+        import import_markdown
+        if not os.path.isdir(args.markdown):
+            parser.error("%s is not a folder" % args.markdown)
+        importer = import_markdown.MarkdownImporter(args.markdown, args.language, args.web)
+        source = args.markdown
+    return build(source, args.source, args.generation, args.check, record=not args.no_record,
+                 importer=importer)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""Tests of the Markdown import of the export builder: small wiki folders written here,
+built with the builder's command line and read back by the builder tests' export reader."""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from test_build_export import Export  # noqa: E402
+from test_import_mediawiki import RULE, ImportCase, dump_xml, page_lines, run_builder  # noqa
+
+# (file, markdown, expected body lines)
+CONSTRUCTS = [
+    ("Styles.md", "Some *emphasis*, **bold**, `a code`, ***both***.\n",
+     ["Some {i:emphasis}, {b:bold}, {c:a code}, {b:both}."]),
+    ("Headings.md", "# One\n\nText\n## Two\n### Three\n#### Four\nSetext\n======\n",
+     ["{1:One}", "", "Text", "", "{2:Two}", "", "{3:Three}", "", "{3:Four}", "", "{1:Setext}"]),
+    ("Lists.md", "- a\n  - b\n- c\n\n3. three\n4. four\n\n* loose\n\n  second paragraph\n",
+     ["\u2022 a", "  \u2022 b", "\u2022 c", "", "3. three", "4. four", "",
+      "\u2022 loose", "  second paragraph"]),
+    ("Code.md", "Before\n\n```python\nif a < b:\n\tpass\n```\n\n    indented code\n",
+     ["Before", "", "{p: if a < b:}", "{p:         pass}", "", "{p: indented code}"]),
+    ("Quotes.md", "> quoted *text*\n> more\n>\n> second\n",
+     ["{q:  quoted }{i:text}{q: more}", "", "{q:  second}"]),
+    ("Tables.md", "| Name | Year |\n|:-----|-----:|\n| PC | 1981 |\n| Amiga | 1985 |\n",
+     ["{t:\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2500\u2500"
+      "\u2500\u2510}",
+      "{t:\u2502} {b:Name}  {t:\u2502} {b:Year} {t:\u2502}",
+      "{t:\u251c\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u253c\u2500\u2500\u2500\u2500\u2500"
+      "\u2500\u2524}",
+      "{t:\u2502} PC    {t:\u2502} 1981 {t:\u2502}",
+      "{t:\u2502} Amiga {t:\u2502} 1985 {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500\u2500"
+      "\u2500\u2518}"]),
+    ("Links.md", "[a](Getting-Started) [b](./Getting-Started.md#part) [c](getting%20started) "
+     "[[Getting Started]] [[the guide|Getting-Started]] [x](Nope) [web](https://example.org/a)"
+     "\n\n<https://example.org/auto> and https://example.org/bare.\n\n"
+     "[signs](<https://example.org/a]]b|c d>)\n",
+     ["[/Getting-Started|a] [/Getting-Started|b] [/Getting-Started|c] "
+      "[/Getting-Started|Getting Started] [/Getting-Started|the guide] x "
+      "[https://example.org/a|web]", "",
+      "[https://example.org/auto|https://example.org/auto] and "
+      "[https://example.org/bare|https://example.org/bare].", "",
+      "[https://example.org/a%5D%5Db%7Cc%20d|signs]"]),
+    ("Images.md", "![A picture of *it*](pic.png) [[logo.png]] after\n",
+     ["A picture of it after"]),
+    ("Rules.md", "above\n\n---\n\nbelow <br> next\n\n<div>\n<b>html</b> &amp; text\n</div>\n",
+     ["above", "", RULE, "", "below", "next", "", "html & text"]),
+    ("Signs.md", "a \\*\\* b __ c == d [[ e {x: f} | g\n",
+     ["a ** b __ c == d [[ e {x: f} | g"]),
+]
+
+
+def write_folder(folder, files):
+    for name, text in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as handle:
+            handle.write(text)
+
+
+class ConstructTest(ImportCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp_class = tempfile.mkdtemp(prefix="quarvel-markdown-")
+        cls.folder = os.path.join(cls.temp_class, "wiki")
+        files = {name: text for name, text, _ in CONSTRUCTS}
+        files.update({"guides/Getting-Started.md": "Start here. Back [home](Home).\n",
+                      "Home.md": "---\ntitle: The home page\ndate: 2024-02-03\n---\n# Ignored\n"
+                                 "Welcome.\n",
+                      "_Sidebar.md": "[[Home]]\n", ".hidden/Secret.md": "no\n",
+                      "notes.txt": "not a page\n"})
+        write_folder(cls.folder, files)
+        cls.output = os.path.join(cls.temp_class, "export")
+        cls.result = run_builder("--markdown", cls.folder, cls.output, "--web",
+                                 "https://github.com/club/retro/wiki{route}")
+        cls.export = Export(cls.output) if cls.result[0] == 0 else None
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.temp_class, True)
+
+    def test_constructs(self):
+        self.assertEqual(self.result[0], 0, self.result[2])
+        for name, _, expected in CONSTRUCTS:
+            with self.subTest(name):
+                self.assertEqual(page_lines(self.export, "EN", "/" + name[:-3]), expected)
+
+    def test_pages_titles_and_dates(self):
+        entries = {entry[5]: entry for entry in self.export.index["EN"]}
+        self.assertEqual(sorted(entries), sorted(["/" + name[:-3] for name, _, _ in CONSTRUCTS]
+                                                 + ["/Getting-Started", "/Home"]))
+        self.assertEqual(self.export.index["EN"][0][5], "/Home", "the home page comes first")
+        self.assertEqual(entries["/Home"][6], "The home page")
+        self.assertEqual(entries["/Home"][3], 1706918400)       # 2024-02-03
+        self.assertEqual(entries["/Headings"][6], "One")
+        self.assertEqual(entries["/Getting-Started"][6], "Getting Started")
+        self.assertEqual(page_lines(self.export, "EN", "/Home"), ["{1:Ignored}", "", "Welcome."])
+        header, _ = self.export.page("EN", "/Getting-Started")
+        self.assertIn(b"URL=https://github.com/club/retro/wiki/Getting-Started", header)
+        self.assertRegex(self.result[2], r"Links\.md:1: warning: link to Nope: no such page")
+
+
+class FolderTest(ImportCase):
+    def git(self, folder, *arguments, when=None):
+        env = dict(os.environ, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@example.org",
+                   GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@example.org")
+        if when:
+            env.update(GIT_AUTHOR_DATE=when, GIT_COMMITTER_DATE=when)
+        subprocess.run(["git", "-C", folder] + list(arguments), check=True, env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+    def test_dates_come_from_the_last_commit_of_each_page(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": "# Home\n", "Other.md": "# Other\n"})
+        self.git(folder, "init", "-q")
+        self.git(folder, "add", "Home.md", "Other.md")
+        self.git(folder, "commit", "-qm", "first", when="2021-01-01T00:00:00Z")
+        write_folder(folder, {"Other.md": "# Other, changed\n"})
+        self.git(folder, "commit", "-qam", "second", when="2022-06-01T12:00:00Z")
+        write_folder(folder, {"Draft.md": "# Draft\n"})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output)
+        dates = {entry[5]: entry[3] for entry in Export(output).index["EN"]}
+        self.assertEqual(dates["/Home"], 1609459200)
+        self.assertEqual(dates["/Other"], 1654084800)
+        self.assertEqual(dates["/Draft"], int(os.stat(os.path.join(folder, "Draft.md")).st_mtime))
+        # A fresh clone gives the same export, byte for byte.
+        clone = os.path.join(self.temp, "clone")
+        subprocess.run(["git", "clone", "-q", folder, clone], check=True, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.remove(os.path.join(folder, "Draft.md"))
+        first, second = os.path.join(self.temp, "a"), os.path.join(self.temp, "b")
+        self.build_ok("--markdown", folder, first)
+        self.build_ok("--markdown", clone, second)
+        for name in ("INDEX.TXT", "FILES.LST"):
+            with open(os.path.join(first, "EN", name), "rb") as one, \
+                    open(os.path.join(second, "EN", name), "rb") as two:
+                self.assertEqual(one.read(), two.read())
+
+    def test_names_in_two_folders_and_files_that_are_no_pages(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Setup.md": "Top. [[Setup]]\n", "old/Setup.md": "Old.\n",
+                              "Bad.md": "x"})
+        with open(os.path.join(folder, "Bad.md"), "wb") as handle:
+            handle.write(b"Caf\xe9 latin-1\n")
+        secret = self.write("private/key.md", b"not for the public\n")
+        os.symlink(secret, os.path.join(folder, "Key.md"))
+        os.symlink(os.path.join(folder, "Setup.md"), os.path.join(folder, "Again.md"))
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--markdown", folder, output)
+        export = Export(output)
+        self.assertEqual(sorted(entry[5] for entry in export.index["EN"]),
+                         ["/Again", "/Bad", "/Setup", "/old/Setup"])
+        self.assertIn("Key.md: warning: a link to a file outside the folder: left out", err)
+        self.assertEqual(page_lines(export, "EN", "/Setup"), ["Top. [/Setup|Setup]"])
+        self.assertIn("a page named Setup is in another folder too", err)
+        self.assertIn("Bad.md:1: warning: not UTF-8 text (byte 0xE9)", err)
+        self.assertEqual(page_lines(export, "EN", "/Bad"), ["Caf\ufffd latin-1"])
+
+    def test_markdown_language_beside_a_mediawiki_one(self):
+        output = os.path.join(self.temp, "export")
+        dump = self.write("en.xml", dump_xml([("Home", "Hello.")]))
+        self.build_ok("--mediawiki", dump, output)
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": "# Kezdőlap\n\nSzia.\n"})
+        out, _ = self.build_ok("--markdown", folder, output, "--language", "HU")
+        self.assertIn("EN 1 pages, HU 1 pages", out)
+        export = Export(output)
+        self.assertEqual(export.index["HU"][0][0], export.index["EN"][0][0])
+        self.assertEqual(export.index["HU"][0][6], "Kezdőlap")
+
+    def test_empty_folder(self):
+        folder = os.path.join(self.temp, "empty")
+        write_folder(folder, {"_Footer.md": "x\n", "readme.txt": "y\n"})
+        code, _, err = run_builder("--markdown", folder, os.path.join(self.temp, "out"))
+        self.assertEqual(code, 1)
+        self.assertIn("the folder has no .md page", err)
+
+
+if __name__ == "__main__":
+    unittest.main()
