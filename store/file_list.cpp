@@ -147,3 +147,29 @@ bool FileList::containsSame(const FileListEntry& entry) const {
     FileListEntry listed;
     return find(entry.name, listed) && listed.crc == entry.crc && listed.size == entry.size;
 }
+
+bool FileList::findFrom(const char*& hint, const char* name, FileListEntry& entry) const {
+    const char* begin = start();
+    const char* stop = hint;
+    const char* position = hint;
+    FileListEntry candidate;
+    // From the hint to the end, then from the start up to the hint.  An
+    // entry that straddles the hint is read from the start's side in full.
+    for (int16_t round = 0; round < 2; ++round) {
+        while (round == 0 || position < stop) {
+            if (!nextEntry(position, candidate)) {
+                break;
+            }
+            if (compareNoCase(candidate.name, name) == 0) {
+                entry = candidate;
+                hint = position;
+                return true;
+            }
+        }
+        if (stop == begin) {
+            break;
+        }
+        position = begin;
+    }
+    return false;
+}

@@ -9,7 +9,26 @@
 #include "store/cache_store.h"
 #include "store/dos_names.h"
 #include "store/file_list.h"
+#include "text/text_tools.h"
 #include "wiki/wiki_core.h"
+
+namespace {
+
+// The export files and the names they wait under during a refresh are
+// replaced by the refresh itself, never swept: removing the index here
+// would leave the language unreadable until the refresh is done.
+bool isExportFile(const char* name) {
+    static const char* const names[] = {"INDEX.TXT", "FILES.LST", "WIKI.INI", "INDEX.NEW",
+                                        "FILES.NEW", "WIKI.NEW",  "_NEW.TMP"};
+    for (uint16_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (compareNoCase(name, names[i]) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {
     FileList list;
@@ -19,6 +38,11 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
         errorText->set("%s\\%s is not in the export", lang, name);
         return false;
     }
+    return fetchEntry(lang, name, entry, name);
+}
+
+bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
+                          const char* target) {
     // The name comes from the server: refuse it before anything is
     // created, so that a hostile list leaves no temporary file behind.
     if (!isPlainFileName(entry.name)) {
@@ -43,30 +67,51 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
             errorText->set("%s: bad checksum", remoteName);
         }
     }
-    bool kept = cacheStore->finishWrite(lang, name, matches);
+    bool kept = cacheStore->finishWrite(lang, target, matches);
     return matches && kept;
 }
 
-void WikiCore::sweepStaleFiles(const char* lang) {
-    FileList oldList;
-    oldList.setText(fileList);
-    FileList newList;
-    newList.setText(transfer);
-    FileListEntry entry;
-
+bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileList& other,
+                       const char*& hint) {
     // Names that are no plain file names are skipped: the store would only
-    // refuse them, and the sweep reports nothing.
-    const char* position = oldList.start();
-    while (oldList.nextEntry(position, entry)) {
-        if (isPlainFileName(entry.name) && !newList.containsSame(entry)) {
-            cacheStore->removeCached(lang, entry.name);
+    // refuse them.
+    if (!isPlainFileName(entry.name) || isExportFile(entry.name)) {
+        return false;
+    }
+    FileListEntry listed;
+    bool same = other.findFrom(hint, entry.name, listed) && listed.crc == entry.crc &&
+                listed.size == entry.size;
+    return !same && cacheStore->isCached(lang, entry.name);
+}
+
+bool WikiCore::sweepPass(const char* lang, bool remove) {
+    FileList oldList(fileList);
+    FileList newList(transfer);
+    FileListEntry entry;
+    // Each list is walked once; the search in the other one goes on from
+    // where the last one ended, so lists in the same order cost one pass.
+    for (int16_t side = 0; side < 2; ++side) {
+        const FileList& walked = side == 0 ? oldList : newList;
+        const FileList& other = side == 0 ? newList : oldList;
+        const char* hint = other.start();
+        const char* position = walked.start();
+        while (walked.nextEntry(position, entry)) {
+            if (!isStale(lang, entry, other, hint)) {
+                continue;
+            }
+            bool done = remove ? cacheStore->removeCached(lang, entry.name)
+                               : !cacheStore->isReadOnly(lang, entry.name);
+            if (!done) {
+                errorText->set("Cannot delete the cached file %s\\%s", lang, entry.name);
+                return false;
+            }
         }
     }
-    position = newList.start();
-    while (newList.nextEntry(position, entry)) {
-        if (isPlainFileName(entry.name) && !oldList.containsSame(entry) &&
-            cacheStore->isCached(lang, entry.name)) {
-            cacheStore->removeCached(lang, entry.name);
-        }
-    }
+    return true;
+}
+
+bool WikiCore::sweepStaleFiles(const char* lang) {
+    // A read-only page (a cache copied from a CD) is found before anything
+    // is removed, so that the refresh it stops changes nothing.
+    return sweepPass(lang, false) && sweepPass(lang, true);
 }
