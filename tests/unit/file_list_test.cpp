@@ -119,3 +119,39 @@ TEST(FileListTest, ContainsSameWantsNameCrcAndSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileListTest, FindFromGoesOnFromTheLastMatchAndRoundToIt) {
+    const char* text = "1 1 A.TXT\n2 2 B.TXT\n\n3 3 C.TXT\n4 4 b.txt\n";
+    FileList list(text);
+    FileListEntry entry;
+    const char* hint = list.start();
+    // In order: each search ends at the next line.
+    ASSERT_TRUE(list.findFrom(hint, "a.txt", entry));
+    EXPECT_EQ(entry.size, 1u);
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findFrom(hint, "C.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+    // Behind the hint: found going round from the start.
+    ASSERT_TRUE(list.findFrom(hint, "A.TXT", entry));
+    EXPECT_EQ(entry.size, 1u);
+    // After a match the next one of the same name is found.
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 4u);
+    const char* before = hint;
+    EXPECT_FALSE(list.findFrom(hint, "D.TXT", entry));
+    EXPECT_EQ(hint, before) << "a name not listed leaves the hint";
+    // From the end of the text, the whole list is searched once.
+    ASSERT_TRUE(list.findFrom(hint, "C.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+
+    FileList empty;
+    hint = empty.start();
+    EXPECT_FALSE(empty.findFrom(hint, "A.TXT", entry));
+}
+
+}  // namespace
