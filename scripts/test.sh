@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 source scripts/packages.sh
 require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
-    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind clang-format
+    python3 python3-pyftpdlib python3-pyte lftp tmux valgrind clang-format strace
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}
