@@ -173,3 +173,41 @@ bool FileList::findFrom(const char*& hint, const char* name, FileListEntry& entr
     }
     return false;
 }
+
+bool FileList::isSorted() const {
+    const char* position = start();
+    FileListEntry previous;
+    FileListEntry current;
+    if (!nextEntry(position, previous)) {
+        return true;
+    }
+    while (nextEntry(position, current)) {
+        if (compareNoCase(previous.name, current.name) >= 0) {
+            return false;
+        }
+        previous = current;
+    }
+    return true;
+}
+
+bool FileList::findSorted(const char*& hint, const char* name, FileListEntry& entry) const {
+    const char* position = hint;
+    FileListEntry candidate;
+    for (;;) {
+        const char* before = position;
+        if (!nextEntry(position, candidate)) {
+            hint = before;
+            return false;
+        }
+        int16_t order = compareNoCase(candidate.name, name);
+        if (order == 0) {
+            entry = candidate;
+            hint = position;
+            return true;
+        }
+        if (order > 0) {
+            hint = before;
+            return false;
+        }
+    }
+}

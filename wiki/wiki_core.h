@@ -81,9 +81,9 @@ private:
                     const char* target);
     bool checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index);
     bool checkNewIndex(const char* lang);
-    bool sweepPass(const char* lang, bool remove);
+    bool sweepPass(const char* lang, bool remove, bool sorted);
     bool isStale(const char* lang, const FileListEntry& entry, const FileList& other,
-                 const char*& hint);
+                 const char*& hint, bool sorted);
     bool commitRefresh(const char* lang, const char* freshExport);
     SyncResult abandonRefresh(const char* lang);
 

@@ -72,31 +72,34 @@ bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntr
 }
 
 bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileList& other,
-                       const char*& hint) {
+                       const char*& hint, bool sorted) {
     // Names that are no plain file names are skipped: the store would only
     // refuse them.
     if (!isPlainFileName(entry.name) || isExportFile(entry.name)) {
         return false;
     }
     FileListEntry listed;
-    bool same = other.findFrom(hint, entry.name, listed) && listed.crc == entry.crc &&
-                listed.size == entry.size;
+    bool found = sorted ? other.findSorted(hint, entry.name, listed)
+                        : other.findFrom(hint, entry.name, listed);
+    bool same = found && listed.crc == entry.crc && listed.size == entry.size;
     return !same && cacheStore->isCached(lang, entry.name);
 }
 
-bool WikiCore::sweepPass(const char* lang, bool remove) {
+bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted) {
     FileList oldList(fileList);
     FileList newList(transfer);
     FileListEntry entry;
     // Each list is walked once; the search in the other one goes on from
-    // where the last one ended, so lists in the same order cost one pass.
+    // where the last one ended.  Two sorted lists (the builder's) are
+    // merged, one pass over each; lists in the same order cost about that
+    // too, and a name missing from the other list costs one pass over it.
     for (int16_t side = 0; side < 2; ++side) {
         const FileList& walked = side == 0 ? oldList : newList;
         const FileList& other = side == 0 ? newList : oldList;
         const char* hint = other.start();
         const char* position = walked.start();
         while (walked.nextEntry(position, entry)) {
-            if (!isStale(lang, entry, other, hint)) {
+            if (!isStale(lang, entry, other, hint, sorted)) {
                 continue;
             }
             bool done = remove ? cacheStore->removeCached(lang, entry.name)
@@ -113,5 +116,6 @@ bool WikiCore::sweepPass(const char* lang, bool remove) {
 bool WikiCore::sweepStaleFiles(const char* lang) {
     // A read-only page (a cache copied from a CD) is found before anything
     // is removed, so that the refresh it stops changes nothing.
-    return sweepPass(lang, false) && sweepPass(lang, true);
+    bool sorted = FileList(fileList).isSorted() && FileList(transfer).isSorted();
+    return sweepPass(lang, false, sorted) && sweepPass(lang, true, sorted);
 }

@@ -155,3 +155,37 @@ TEST(FileListTest, FindFromGoesOnFromTheLastMatchAndRoundToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileListTest, SortedListsAreMergedInOnePass) {
+    const struct {
+        const char* text;
+        bool sorted;
+    } orders[] = {
+        {"", true},
+        {"1 1 INDEX.TXT\n1 1 P0000001.TXT\n1 1 p0000002.txt\n1 1 P0000010.TXT\n", true},
+        {"1 1 P0000002.TXT\n1 1 P0000001.TXT\n", false},
+        {"1 1 A.TXT\n1 1 a.txt\n", false},  // the same name twice
+    };
+    for (const auto& order : orders) {
+        EXPECT_EQ(FileList(order.text).isSorted(), order.sorted) << order.text;
+    }
+
+    FileList list("1 1 B.TXT\n2 2 D.TXT\n\n3 3 F.TXT\n");
+    FileListEntry entry;
+    const char* hint = list.start();
+    EXPECT_FALSE(list.findSorted(hint, "A.TXT", entry));
+    EXPECT_EQ(hint, list.start()) << "the greater name stays to be found";
+    ASSERT_TRUE(list.findSorted(hint, "b.txt", entry));
+    EXPECT_EQ(entry.size, 1u);
+    EXPECT_FALSE(list.findSorted(hint, "C.TXT", entry));
+    ASSERT_TRUE(list.findSorted(hint, "D.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findSorted(hint, "F.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_FALSE(list.findSorted(hint, "G.TXT", entry));
+    EXPECT_FALSE(list.findSorted(hint, "H.TXT", entry));
+}
+
+}  // namespace

@@ -397,6 +397,50 @@ TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
     EXPECT_FALSE(isCached("P0000003.TXT"));
 }
 
+TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
+    // The builder's lists are sorted and merged; any other order takes the
+    // searches that go round, with the same result.
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        exported = Export();
+        exported.pages = {{1, pageText("One", 3)},
+                          {2, pageText("Two", 5)},
+                          {3, pageText("Three", 2)},
+                          {5, pageText("Five", 2)}};
+        exported.publish(remote);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+        ASSERT_EQ(core.downloadMissingPages("EN"), 4);
+        exported.generation = 2;
+        exported.pages[2] = pageText("Two changed", 6);
+        exported.pages.erase(3);
+        exported.pages[4] = pageText("Four", 1);
+        exported.publish(remote);
+        if (reversed) {
+            std::string& list = remote.files["EN/FILES.LST"];
+            std::vector<std::string> lines;
+            for (size_t at = 0; at < list.size();) {
+                size_t end = list.find('\n', at) + 1;
+                lines.insert(lines.begin(), list.substr(at, end - at));
+                at = end;
+            }
+            list.clear();
+            for (const std::string& line : lines) {
+                list += line;
+            }
+            Export::setListCheck(remote, list);
+        }
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        EXPECT_TRUE(isCached("P0000001.TXT")) << reversed;
+        EXPECT_FALSE(isCached("P0000002.TXT")) << reversed;
+        EXPECT_FALSE(isCached("P0000003.TXT")) << reversed;
+        EXPECT_TRUE(isCached("P0000005.TXT")) << reversed;
+        EXPECT_EQ(core.downloadMissingPages("EN"), 2);
+        expectCacheEqualsExport();
+    }
+}
+
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     std::string oldWikiIni = cached("WIKI.INI");
