@@ -206,10 +206,10 @@ class KillTest(RefreshTest):
     # removed, renamed, linked and created.
     CALLS = ("write", "unlink", "renameat2", "openat")
 
-    def killed_run(self, program, call, number):
+    def killed_run(self, program, call, number, command):
         command = [STRACE, "-qq", "-f", "-o", "/dev/null", "-e", "trace=" + call,
                    "-e", "inject=%s:signal=KILL:when=%d" % (call, number),
-                   program.binary, "SYNC"]
+                   program.binary] + list(command)
         done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=120, env=program.environment(),
                               cwd=program.folder)
@@ -227,14 +227,14 @@ class KillTest(RefreshTest):
                 self.assertEqual((qh.crc32(data), len(data)), listed[name],
                                  "%s is not the file its cached line describes" % name)
 
-    def kill_everywhere(self, label, prepare, export, dead_port):
+    def kill_everywhere(self, label, prepare, export, dead_port, command=("SYNC",)):
         """The number of kill points tried, per call."""
         points = {}
         for call in self.CALLS:
             points[call] = 0
             for number in range(1, 400):
                 program = prepare("%s-%s-%d" % (label, call, number))
-                if not self.killed_run(program, call, number):
+                if not self.killed_run(program, call, number, command):
                     break
                 points[call] += 1
                 context = "%s: killed at %s #%d" % (label, call, number)
@@ -253,7 +253,7 @@ class KillTest(RefreshTest):
                 shutil.rmtree(program.folder)
         return points
 
-    def test_a_kill_at_any_file_operation_of_a_sync_leaves_a_cache_the_next_sync_repairs(self):
+    def test_a_kill_at_any_file_operation_leaves_a_cache_the_next_sync_repairs(self):
         first, second = self.two_generations("gen", pages=3)
         old_server = self.serve(first.root)
         new_server = self.serve(second.root)
@@ -274,12 +274,18 @@ class KillTest(RefreshTest):
 
         update = self.kill_everywhere("update", updating, second, dead_port)
         first_sync = self.kill_everywhere("cold", cold, second, dead_port)
-        sys.stderr.write("kill points tried: %d (SYNC of a new generation %s, first SYNC %s)\n"
-                         % (sum(update.values()) + sum(first_sync.values()), update, first_sync))
+        # SHOW refreshes the export and downloads the one page it shows.
+        refresh = self.kill_everywhere("show", updating, second, dead_port,
+                                       ("SHOW", "/page-new"))
+        sys.stderr.write("kill points tried: %d (SYNC of a new generation %s, first SYNC %s, "
+                         "SHOW of a new page %s)\n"
+                         % (sum(update.values()) + sum(first_sync.values()) +
+                            sum(refresh.values()), update, first_sync, refresh))
         # Each kind of change was reached: pages and lists written, stale
         # pages removed, files renamed into place.
         for call in self.CALLS:
             self.assertGreater(update[call], 2, call)
+            self.assertGreater(refresh[call], 1, call)
 
 
 if __name__ == "__main__":
