@@ -394,7 +394,13 @@ SyncResult WikiCore::abandonRefresh(const char* lang) {
     cacheStore->removeCached(lang, newIndexName);
     cacheStore->removeCached(lang, newListName);
     cacheStore->removeCached(lang, newExportName);
-    // The new index may have been parsed in place of the one in use.
+    // What is in memory follows the cache again: the new index may have
+    // been parsed in place of the one in use, and a replacement that failed
+    // half way may have taken a cached file away.
+    readCachedList(lang);
+    if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
+        exportText[0] = '\0';
+    }
     loadIndex(lang);
     exportSound = checkCachedExport(lang);
     return SyncResult::Failed;

@@ -860,3 +860,31 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
+    const char* const targets[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
+    for (const char* target : targets) {
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        exported = Export();
+        exported.pages = {
+            {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
+        exported.publish(remote);
+        cacheTheFirstAndPublishTheSecond();
+        // The old file goes, the new one cannot be renamed into its place.
+        files.failRename = true;
+        files.faultPath = std::string("C:\\CACHE\\EN\\") + target;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << target;
+        EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
+        EXPECT_FALSE(isCached(target));
+        EXPECT_FALSE(isCached("_NEW.TMP"));
+        EXPECT_FALSE(core.cachedExportSound()) << target;
+        files.reset();
+        syncAndExpectTheExport();
+    }
+}
+
+}  // namespace
