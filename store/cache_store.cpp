@@ -156,3 +156,24 @@ bool CacheStore::finishWrite(const char* language, const char* name, bool keep) 
     files->remove(temporary);
     return false;
 }
+
+bool CacheStore::replaceCached(const char* language, const char* temporary, const char* name) {
+    char from[pathSize];
+    char target[pathSize];
+    if (!filePath(language, temporary, from) || !filePath(language, name, target)) {
+        return false;
+    }
+    files->remove(target);
+    if (!files->rename(from, target)) {
+        error->set("Cannot write %s", target);
+        return false;
+    }
+    return true;
+}
+
+bool CacheStore::isReadOnly(const char* language, const char* name) {
+    char path[pathSize];
+    FileEntry entry;
+    return filePath(language, name, path) && files->find(path, attrHidden | attrSystem, entry) &&
+           (entry.attributes & attrReadOnly) != 0;
+}

@@ -48,6 +48,15 @@ public:
     // name) into out (pathSize bytes).  False, with the message set and out
     // empty, for a bad language or name.
     virtual bool makePath(const char* language, const char* name, char* out);
+    // The language's file temporary takes the place of name: the old file
+    // is removed, then the temporary one renamed ("Cannot write %s").  DOS
+    // renames onto no existing name, so between the two steps neither file
+    // is there under name; the callers order their replacements so that a
+    // stop at that moment leaves a cache they can read and repair.
+    virtual bool replaceCached(const char* language, const char* temporary, const char* name);
+    // The file exists and carries the read-only attribute, so that removing
+    // it would fail.
+    virtual bool isReadOnly(const char* language, const char* name);
 
     // Keeps at most 79 characters.
     void setFolder(const char* cacheFolder);

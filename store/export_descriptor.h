@@ -8,6 +8,16 @@
 // descriptor with it.
 struct ExportDescriptor {
     static const int16_t maxLanguages = 8;
+    // The size and CRC-32 of a language's FILES.LST, from an optional
+    // "FILES_EN = 1A2B3C4D 1234" line.  Exports made before the line existed
+    // have none, and readers that do not know the key skip it.
+    struct ListCheck {
+        char code[4];     // upper case
+        bool wellFormed;  // a hexadecimal CRC and a decimal size, nothing else
+        uint32_t crc;
+        uint32_t size;
+    };
+
     static const uint16_t codeSize = 4;    // three characters and a NUL
     static const uint16_t valueSize = 48;  // only 47 characters of a value count
 
@@ -15,16 +25,21 @@ struct ExportDescriptor {
     uint32_t generation;
     int16_t languageCount;
     char languages[maxLanguages][codeSize];  // upper case, in file order
+    int16_t listCheckCount;
+    ListCheck listChecks[maxLanguages];
 
     ExportDescriptor() { reset(); }
 
     void reset();
     // Reads FORMAT, GENERATION and LANGUAGES from the text (left as it is).
     // The language list starts again; format and generation keep their
-    // values when the text lacks their keys.  True when the descriptor is
+    // values when the text lacks their keys; the list checks start again
+    // too.  True when the descriptor is
     // valid: format 1 and at least one language.
     bool parse(const char* text);
     bool hasLanguage(const char* code) const;
+    // The FILES_ line of the language, or null when the text had none.
+    const ListCheck* listCheck(const char* code) const;
     // The language listed after code, wrapping to the first; the first when
     // code is not listed; code itself when no language is listed.
     const char* nextLanguage(const char* code) const;

@@ -147,3 +147,67 @@ bool FileList::containsSame(const FileListEntry& entry) const {
     FileListEntry listed;
     return find(entry.name, listed) && listed.crc == entry.crc && listed.size == entry.size;
 }
+
+bool FileList::findFrom(const char*& hint, const char* name, FileListEntry& entry) const {
+    const char* begin = start();
+    const char* stop = hint;
+    const char* position = hint;
+    FileListEntry candidate;
+    // From the hint to the end, then from the start up to the hint.  An
+    // entry that straddles the hint is read from the start's side in full.
+    for (int16_t round = 0; round < 2; ++round) {
+        while (round == 0 || position < stop) {
+            if (!nextEntry(position, candidate)) {
+                break;
+            }
+            if (compareNoCase(candidate.name, name) == 0) {
+                entry = candidate;
+                hint = position;
+                return true;
+            }
+        }
+        if (stop == begin) {
+            break;
+        }
+        position = begin;
+    }
+    return false;
+}
+
+bool FileList::isSorted() const {
+    const char* position = start();
+    FileListEntry previous;
+    FileListEntry current;
+    if (!nextEntry(position, previous)) {
+        return true;
+    }
+    while (nextEntry(position, current)) {
+        if (compareNoCase(previous.name, current.name) >= 0) {
+            return false;
+        }
+        previous = current;
+    }
+    return true;
+}
+
+bool FileList::findSorted(const char*& hint, const char* name, FileListEntry& entry) const {
+    const char* position = hint;
+    FileListEntry candidate;
+    for (;;) {
+        const char* before = position;
+        if (!nextEntry(position, candidate)) {
+            hint = before;
+            return false;
+        }
+        int16_t order = compareNoCase(candidate.name, name);
+        if (order == 0) {
+            entry = candidate;
+            hint = position;
+            return true;
+        }
+        if (order > 0) {
+            hint = before;
+            return false;
+        }
+    }
+}

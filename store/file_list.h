@@ -22,6 +22,19 @@ public:
     bool find(const char* name, FileListEntry& entry) const;
     // The list names the same file (case aside) with the same CRC and size.
     bool containsSame(const FileListEntry& entry) const;
+    // find, starting at hint (a position of this list) and going round to
+    // it once; hint moves past the entry found.  Walking a second list that
+    // names its files in the same order as this one, each search ends at
+    // the next line, so comparing two lists takes one pass over each
+    // instead of a pass over one per line of the other.
+    bool findFrom(const char*& hint, const char* name, FileListEntry& entry) const;
+    // Every name is greater than the one before it (case aside), as in the
+    // lists the export builder writes; such a list names no file twice.
+    bool isSorted() const;
+    // find in a sorted list, for names asked for in ascending order: the
+    // search starts at hint and stops at the first greater name, where the
+    // hint then stays.  Two sorted lists are compared in one merge pass.
+    bool findSorted(const char*& hint, const char* name, FileListEntry& entry) const;
 
 private:
     const char* text;

@@ -753,11 +753,25 @@ def generation_text(generation, digest):
             "GENERATION=%d\nDIGEST=%s\n" % (generation, digest))
 
 
-def wiki_ini(config, generation):
+def list_check_lines(exports):
+    """One FILES_xx line per language: the CRC-32 and size of its FILES.LST, which the
+    reader checks a fetched list against (readers that do not know the key skip it)."""
+    lines = []
+    for export in exports:
+        for name, data in export.files:
+            if name == "FILES.LST":
+                lines.append("%s%s=%08X %d\n" % (fmt.LIST_CHECK_KEY, export.code,
+                                                 fmt.crc32(data), len(data)))
+    return "".join(lines)
+
+
+def wiki_ini(config, generation, exports=()):
     # The keys come first: the reader reads 511 bytes of this file, and the
     # comment with the wiki's name is dropped rather than let it push them out.
-    keys = ("FORMAT=%d\nGENERATION=%d\nLANGUAGES=%s\n"
-            % (fmt.FORMAT_VERSION, generation, ",".join(config.languages))).encode("ascii")
+    # Eight languages with their list lines take about 300 of them.
+    keys = ("FORMAT=%d\nGENERATION=%d\nLANGUAGES=%s\n%s"
+            % (fmt.FORMAT_VERSION, generation, ",".join(config.languages),
+               list_check_lines(exports))).encode("ascii")
     comment = ("; %s export, made by build_export.py\n" % config.name).encode("utf-8")
     if len(keys) + len(comment) > fmt.MAX_INI_BYTES:
         return keys
@@ -830,7 +844,7 @@ def write_export(output, config, exports, generation, report):
         else:
             report.warning(os.path.join(output, entry), 0, "left in place: an old language "
                            "folder with files of its own")
-    write_atomic(os.path.join(output, "WIKI.INI"), wiki_ini(config, generation))
+    write_atomic(os.path.join(output, "WIKI.INI"), wiki_ini(config, generation, exports))
 
 
 # ---------------------------------------------------------------- main

@@ -10,6 +10,9 @@ import unicodedata
 import zlib
 
 FORMAT_VERSION = 1
+# WIKI.INI gives the CRC-32 and size of each language's FILES.LST on a line
+# such as FILES_EN=1A2B3C4D 1234; the key is optional for the reader.
+LIST_CHECK_KEY = "FILES_"
 
 MAX_LANGUAGES = 8              # slots in the reader's descriptor
 MAX_LANGUAGE_CODE = 3          # characters per language code

@@ -109,6 +109,7 @@ class Export:
     def __init__(self, root):
         self.root = root
         ini = read_ini(os.path.join(root, "WIKI.INI"))
+        self.ini = ini
         need(ini.get("FORMAT") == "1", "FORMAT is not 1")
         self.generation = int(ini["GENERATION"])
         self.languages = [code for code in re.split(r"[,\s]+", ini["LANGUAGES"]) if code]
@@ -125,6 +126,10 @@ class Export:
         with open(os.path.join(folder, "FILES.LST"), "rb") as handle:
             listing = handle.read()
         need(len(listing) <= 16382, "FILES.LST over 16382 bytes")
+        check = self.ini.get("FILES_" + code)
+        need(check is not None, "WIKI.INI gives no FILES_%s line" % code)
+        need(check == "%08X %d" % (zlib.crc32(listing) & 0xFFFFFFFF, len(listing)),
+             "FILES_%s does not match the list" % code)
         listed = {}
         for line in listing.decode("ascii").splitlines():
             crc, size, name = line.split()
@@ -598,6 +603,27 @@ class PageFormatTest(TempCase):
                 self.assertLessEqual(len(data), 511)
                 self.assertEqual(data.split(b"\n")[:3],
                                  [b"FORMAT=1", b"GENERATION=1", b"LANGUAGES=EN,HU,DE"])
+
+    def test_descriptor_checks_every_list_within_what_the_reader_reads(self):
+        # Eight languages of three letters: the longest descriptor there is.
+        codes = ["LA" + chr(ord("A") + k) for k in range(8)]
+        source = os.path.join(self.temp, "eight")
+        output = os.path.join(self.temp, "eight-out")
+        write_source(source, {code + "/a.txt": page_source("/a") for code in codes},
+                     ", ".join(codes), name="W" * 200)
+        code, _, err = run_builder(source, output)
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+            data = handle.read()
+        self.assertLessEqual(len(data), 511)
+        lines = data.split(b"\n")
+        self.assertEqual(lines[3:11], [
+            b"FILES_%s=%08X %d" % (code.encode(), zlib.crc32(listing) & 0xFFFFFFFF, len(listing))
+            for code, listing in ((code, open(os.path.join(output, code, "FILES.LST"), "rb").read())
+                                  for code in codes)])
+        # The reader keeps 47 characters of a value.
+        self.assertTrue(all(len(line.split(b"=", 1)[1]) <= 47 for line in lines[3:11]))
+        Export(output)
 
     def test_wrapping_restarts_style_and_link(self):
         words = " ".join("word%02d" % k for k in range(30))

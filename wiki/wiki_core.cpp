@@ -11,6 +11,7 @@
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/page_index.h"
+#include "text/crc32.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 
@@ -19,6 +20,22 @@ namespace {
 const char* const exportFileName = "WIKI.INI";
 const char* const listFileName = "FILES.LST";
 const char* const indexFileName = "INDEX.TXT";
+// The new export files wait under these names until they are checked.
+const char* const newIndexName = "INDEX.NEW";
+const char* const newListName = "FILES.NEW";
+const char* const newExportName = "WIKI.NEW";
+
+// The text's length and CRC-32 are those of a FILES_ line of WIKI.INI.
+bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
+    if (!check.wellFormed) {
+        return false;
+    }
+    size_t length = strlen(text);
+    Crc32 crc;
+    crc.reset();
+    crc.update(text, static_cast<uint32_t>(length));
+    return length == check.size && crc.value() == check.crc;
+}
 
 }  // namespace
 
@@ -34,7 +51,11 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       settings(runSettings),
       status(statusSink),
       errorText(error),
-      exportDescriptor() {
+      exportDescriptor(),
+      indexLoaded(false),
+      indexSize(0),
+      indexCrc(0),
+      exportSound(false) {
     exportDescriptor.reset();
     fileList[0] = '\0';
     transfer[0] = '\0';
@@ -63,26 +84,70 @@ void WikiCore::readCachedList(const char* lang) {
 
 bool WikiCore::readCachedExport(const char* lang) {
     if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
+        // The text of another language must not pass for this one's.
+        exportText[0] = '\0';
         return false;
     }
     exportDescriptor.parse(exportText);
     return true;
 }
 
-bool WikiCore::loadIndex(const char* lang) {
+bool WikiCore::loadIndexFile(const char* lang, const char* name) {
     pageIndex->clear();
-    if (cacheStore->readCached(lang, indexFileName, pageIndex->buffer(), PageIndex::bufferSize) <
-        0) {
+    indexLoaded = false;
+    int32_t length = cacheStore->readCached(lang, name, pageIndex->buffer(), PageIndex::bufferSize);
+    if (length < 0) {
         pageIndex->clear();
         return false;
     }
-    return pageIndex->parse(settings->codePage) > 0;
+    // The parse rewrites the text in place: its size and CRC-32 are taken
+    // first, for the check against the index's line in FILES.LST.
+    Crc32 crc;
+    crc.reset();
+    crc.update(pageIndex->buffer(), static_cast<uint32_t>(length));
+    indexSize = static_cast<uint32_t>(length);
+    indexCrc = crc.value();
+    indexLoaded = pageIndex->parse(settings->codePage) > 0;
+    return indexLoaded;
+}
+
+bool WikiCore::loadIndex(const char* lang) {
+    return loadIndexFile(lang, indexFileName);
+}
+
+bool WikiCore::checkCachedExport(const char* lang) const {
+    ExportDescriptor cached;
+    cached.reset();
+    if (!cached.parse(exportText) || !cached.hasLanguage(lang)) {
+        return false;
+    }
+    size_t length = strlen(fileList);
+    if (length == 0 || length >= static_cast<size_t>(listSize - 1)) {
+        return false;
+    }
+    const ExportDescriptor::ListCheck* check = cached.listCheck(lang);
+    if (check != nullptr && !textMatches(fileList, *check)) {
+        return false;
+    }
+    FileList list(fileList);
+    FileListEntry entry;
+    if (!list.find(indexFileName, entry) || !indexLoaded) {
+        return false;
+    }
+    // Of an index longer than its buffer only the part that fits was read;
+    // it was checked whole when it was downloaded.
+    if (indexSize == PageIndex::bufferSize - 1u && entry.size > indexSize) {
+        return true;
+    }
+    return indexSize == entry.size && indexCrc == entry.crc;
 }
 
 bool WikiCore::openCached(const char* lang) {
     readCachedList(lang);
     readCachedExport(lang);
-    return loadIndex(lang);
+    bool loaded = loadIndex(lang);
+    exportSound = checkCachedExport(lang);
+    return loaded;
 }
 
 SyncResult WikiCore::openLanguage(const char* lang) {
@@ -90,6 +155,11 @@ SyncResult WikiCore::openLanguage(const char* lang) {
         exportDescriptor.generation = 0;
     }
     readCachedList(lang);
+    // The cached index is read before the server is asked: whether it is
+    // whole decides whether the export files are fetched again, and when
+    // the refresh fails this is the index that stays in use.
+    loadIndex(lang);
+    exportSound = checkCachedExport(lang);
     if (!remoteSource->connect()) {
         return SyncResult::Failed;
     }
@@ -98,13 +168,32 @@ SyncResult WikiCore::openLanguage(const char* lang) {
     if (result == SyncResult::Failed) {
         return SyncResult::Failed;
     }
-    if (!loadIndex(lang)) {
+    if (!indexLoaded) {
         errorText->set("Cannot read the %s index", lang);
         return SyncResult::Failed;
     }
     return result;
 }
 
+// The refresh of a language is all or nothing.  The new WIKI.INI and
+// FILES.LST are held in memory and the new INDEX.TXT is downloaded as
+// INDEX.NEW; all three are checked (the index against the new list, the
+// list against the descriptor's line and the index) before the cache is
+// touched.  Then, in this order:
+//   1. the stale pages are removed (a read-only one stops the refresh
+//      before any is removed);
+//   2. FILES.NEW is written and takes the place of FILES.LST;
+//   3. INDEX.NEW takes the place of INDEX.TXT;
+//   4. WIKI.NEW is written and takes the place of WIKI.INI.
+// Whatever page is cached at any moment matches its line in whatever
+// FILES.LST is cached: step 1 leaves only pages whose line is the same in
+// both lists, and a page downloaded later is checked against the list in
+// place.  A list is never in place with pages of another generation, and
+// the old WIKI.INI stays until everything else is, so a stop at any point
+// leaves the old generation's descriptor: the next refresh fetches the
+// export again.  A stop between a removal and its rename leaves a file
+// missing, which the next start reports and the next refresh fetches; an
+// index that is not the one its list names is fetched again too.
 SyncResult WikiCore::refreshExport(const char* lang) {
     char shown[notifyCapacity];
     remoteSource->describe(exportFileName, shown, sizeof shown);
@@ -126,9 +215,9 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     char freshExport[exportTextSize];
     copyBounded(freshExport, transfer, sizeof freshExport);
 
-    bool current = fresh.generation == exportDescriptor.generation &&
-                   cacheStore->isCached(lang, indexFileName) &&
-                   cacheStore->isCached(lang, exportFileName) && fileList[0] != '\0';
+    // The cached files that the check needs must be there and whole: a
+    // damaged one is fetched again even when the generation is the same.
+    bool current = fresh.generation == exportDescriptor.generation && exportSound;
     exportDescriptor = fresh;
     if (current) {
         return SyncResult::Current;
@@ -153,17 +242,171 @@ SyncResult WikiCore::refreshExport(const char* lang) {
                        static_cast<unsigned>(listSize - 2));
         return SyncResult::Failed;
     }
-    sweepStaleFiles(lang);
-    if (!fetchListedFile(lang, indexFileName, transfer)) {
+    FileListEntry indexEntry;
+    if (!checkNewList(lang, fresh, indexEntry)) {
         return SyncResult::Failed;
     }
-    if (!cacheStore->writeCached(lang, listFileName, transfer)) {
-        return SyncResult::Failed;
+    if (!fetchEntry(lang, indexFileName, indexEntry, newIndexName)) {
+        return abandonRefresh(lang);
+    }
+    if (!checkNewIndex(lang) || !sweepStaleFiles(lang) || !commitRefresh(lang, freshExport)) {
+        return abandonRefresh(lang);
+    }
+    exportSound = true;
+    return SyncResult::Fetched;
+}
+
+bool WikiCore::checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index) {
+    char listPath[remotePathSize];
+    remotePath(lang, listFileName, listPath);
+    const ExportDescriptor::ListCheck* check = fresh.listCheck(lang);
+    if (check != nullptr && !textMatches(transfer, *check)) {
+        errorText->set("%s: bad checksum", listPath);
+        return false;
+    }
+    // A transfer cut short that the server still ended as complete leaves
+    // a list without its last lines; a list without the index is one.
+    FileList list(transfer);
+    if (!list.find(indexFileName, index)) {
+        errorText->set("%s does not list %s", listPath, indexFileName);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+void siftDown(uint16_t* values, uint16_t root, uint16_t count) {
+    for (;;) {
+        uint16_t child = static_cast<uint16_t>(2 * root + 1);
+        if (child >= count) {
+            return;
+        }
+        if (child + 1 < count && values[child + 1] > values[child]) {
+            ++child;
+        }
+        if (values[root] >= values[child]) {
+            return;
+        }
+        uint16_t swap = values[root];
+        values[root] = values[child];
+        values[child] = swap;
+        root = child;
+    }
+}
+
+// Heap sort: no memory of its own and never worse than n log n.
+void sortNumbers(uint16_t* values, uint16_t count) {
+    for (uint16_t i = static_cast<uint16_t>(count / 2); i > 0; --i) {
+        siftDown(values, static_cast<uint16_t>(i - 1), count);
+    }
+    for (uint16_t end = count; end > 1; --end) {
+        uint16_t swap = values[0];
+        values[0] = values[end - 1];
+        values[end - 1] = swap;
+        siftDown(values, 0, static_cast<uint16_t>(end - 1));
+    }
+}
+
+// The number of a page file name as pageFileName writes it, in any letter
+// case; 0 for any other name.
+uint16_t pageNumberOf(const char* name) {
+    if (toUpperAscii(name[0]) != 'P') {
+        return 0;
+    }
+    uint32_t number = 0;
+    for (uint16_t i = 1; i <= 7; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return 0;
+        }
+        number = number * 10u + static_cast<uint32_t>(name[i] - '0');
+    }
+    if (compareNoCase(name + 8, ".TXT") != 0 || number > 0xFFFFu) {
+        return 0;
+    }
+    return static_cast<uint16_t>(number);
+}
+
+}  // namespace
+
+bool WikiCore::checkNewIndex(const char* lang) {
+    char listPath[remotePathSize];
+    remotePath(lang, listFileName, listPath);
+    // The new index is parsed where the index in use lives; a refresh that
+    // fails after this reads the cached one back.
+    if (!loadIndexFile(lang, newIndexName)) {
+        errorText->set("Cannot read the %s index", lang);
+        return false;
+    }
+    uint16_t count = static_cast<uint16_t>(pageIndex->count());
+    for (uint16_t i = 0; i < count; ++i) {
+        newNumbers[i] = pageIndex->entry(static_cast<int16_t>(i)).number;
+    }
+    sortNumbers(newNumbers, count);
+    memset(newNumberListed, 0, sizeof newNumberListed);
+
+    FileList list(transfer);
+    FileListEntry entry;
+    const char* position = list.start();
+    while (list.nextEntry(position, entry)) {
+        uint16_t number = pageNumberOf(entry.name);
+        if (number == 0) {
+            continue;
+        }
+        uint16_t low = 0;
+        uint16_t high = count;
+        while (low < high) {
+            uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
+            if (newNumbers[middle] < number) {
+                low = static_cast<uint16_t>(middle + 1);
+            } else {
+                high = middle;
+            }
+        }
+        for (uint16_t i = low; i < count && newNumbers[i] == number; ++i) {
+            newNumberListed[i / 8] = static_cast<uint8_t>(newNumberListed[i / 8] | (1u << (i % 8)));
+        }
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        if ((newNumberListed[i / 8] & (1u << (i % 8))) == 0) {
+            char name[pageFileNameSize];
+            pageFileName(newNumbers[i], name);
+            errorText->set("%s does not list %s", listPath, name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WikiCore::commitRefresh(const char* lang, const char* freshExport) {
+    if (!cacheStore->writeCached(lang, newListName, transfer) ||
+        !cacheStore->replaceCached(lang, newListName, listFileName)) {
+        return false;
     }
     copyBounded(fileList, transfer, listSize);
-    if (!cacheStore->writeCached(lang, exportFileName, freshExport)) {
-        return SyncResult::Failed;
+    if (!cacheStore->replaceCached(lang, newIndexName, indexFileName)) {
+        return false;
+    }
+    if (!cacheStore->writeCached(lang, newExportName, freshExport) ||
+        !cacheStore->replaceCached(lang, newExportName, exportFileName)) {
+        return false;
     }
     copyBounded(exportText, freshExport, exportTextSize);
-    return SyncResult::Fetched;
+    return true;
+}
+
+SyncResult WikiCore::abandonRefresh(const char* lang) {
+    cacheStore->removeCached(lang, newIndexName);
+    cacheStore->removeCached(lang, newListName);
+    cacheStore->removeCached(lang, newExportName);
+    // What is in memory follows the cache again: the new index may have
+    // been parsed in place of the one in use, and a replacement that failed
+    // half way may have taken a cached file away.
+    readCachedList(lang);
+    if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
+        exportText[0] = '\0';
+    }
+    loadIndex(lang);
+    exportSound = checkCachedExport(lang);
+    return SyncResult::Failed;
 }

@@ -6,9 +6,12 @@
 #include <stdint.h>
 
 #include "store/export_descriptor.h"
+#include "store/file_list_entry.h"
+#include "store/page_index.h"
 #include "wiki/sync_result.h"
 
 class CacheStore;
+class FileList;
 class ErrorText;
 class ExportSource;
 class PageIndex;
@@ -47,7 +50,15 @@ public:
 
     // FILES.LST rules.
     bool fetchListedFile(const char* lang, const char* name, const char* listText);
-    void sweepStaleFiles(const char* lang);
+    // Removes the cached files whose line differs between the current list
+    // and the new one in the transfer buffer.  False, naming the file, when
+    // one of them cannot be removed; a read-only one is found before any
+    // file is touched.
+    bool sweepStaleFiles(const char* lang);
+    // The cached WIKI.INI, FILES.LST and INDEX.TXT of the language as last
+    // read were whole and agreed with each other; when not, the next
+    // refresh fetches them again whatever the server's generation.
+    bool cachedExportSound() const { return exportSound; }
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends
@@ -77,6 +88,28 @@ private:
 
     void readCachedList(const char* lang);
     bool readCachedExport(const char* lang);
+    bool loadIndexFile(const char* lang, const char* name);
+    bool checkCachedExport(const char* lang) const;
+    bool fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
+                    const char* target);
+    bool checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index);
+    bool checkNewIndex(const char* lang);
+    bool sweepPass(const char* lang, bool remove, bool sorted);
+    bool isStale(const char* lang, const FileListEntry& entry, const FileList& other,
+                 const char*& hint, bool sorted);
+    bool commitRefresh(const char* lang, const char* freshExport);
+    SyncResult abandonRefresh(const char* lang);
+
+    // What the last load of the index read: its size and CRC-32, checked
+    // against the index's own line in FILES.LST.
+    bool indexLoaded;
+    uint32_t indexSize;
+    uint32_t indexCrc;
+    bool exportSound;
+    // The page numbers of a new index, sorted, and which of them the new
+    // list names: checking them costs a sort and one pass over the list.
+    uint16_t newNumbers[PageIndex::capacity];
+    uint8_t newNumberListed[(PageIndex::capacity + 7) / 8];
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "store/dos_names.h"
 #include "store/file_list.h"
 #include "text/data_sink.h"
+#include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
 namespace {
@@ -36,6 +37,20 @@ private:
     const char* name;
 };
 
+// The export files and the names they wait under during a refresh are
+// replaced by the refresh itself, never swept: removing the index here
+// would leave the language unreadable until the refresh is done.
+bool isExportFile(const char* name) {
+    static const char* const names[] = {"INDEX.TXT", "FILES.LST", "WIKI.INI", "INDEX.NEW",
+                                        "FILES.NEW", "WIKI.NEW",  "_NEW.TMP"};
+    for (uint16_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
+        if (compareNoCase(name, names[i]) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {
@@ -46,6 +61,11 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
         errorText->set("%s\\%s is not in the export", lang, name);
         return false;
     }
+    return fetchEntry(lang, name, entry, name);
+}
+
+bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
+                          const char* target) {
     // The name comes from the server: refuse it before anything is
     // created, so that a hostile list leaves no temporary file behind.
     if (!isPlainFileName(entry.name)) {
@@ -77,30 +97,55 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
         if (!matches)
             errorText->set("%s%s", shown, reason);
     }
-    bool kept = cacheStore->finishWrite(lang, name, matches);
+    bool kept = cacheStore->finishWrite(lang, target, matches);
     return matches && kept;
 }
 
-void WikiCore::sweepStaleFiles(const char* lang) {
-    FileList oldList;
-    oldList.setText(fileList);
-    FileList newList;
-    newList.setText(transfer);
-    FileListEntry entry;
-
+bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileList& other,
+                       const char*& hint, bool sorted) {
     // Names that are no plain file names are skipped: the store would only
-    // refuse them, and the sweep reports nothing.
-    const char* position = oldList.start();
-    while (oldList.nextEntry(position, entry)) {
-        if (isPlainFileName(entry.name) && !newList.containsSame(entry)) {
-            cacheStore->removeCached(lang, entry.name);
+    // refuse them.
+    if (!isPlainFileName(entry.name) || isExportFile(entry.name)) {
+        return false;
+    }
+    FileListEntry listed;
+    bool found = sorted ? other.findSorted(hint, entry.name, listed)
+                        : other.findFrom(hint, entry.name, listed);
+    bool same = found && listed.crc == entry.crc && listed.size == entry.size;
+    return !same && cacheStore->isCached(lang, entry.name);
+}
+
+bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted) {
+    FileList oldList(fileList);
+    FileList newList(transfer);
+    FileListEntry entry;
+    // Each list is walked once; the search in the other one goes on from
+    // where the last one ended.  Two sorted lists (the builder's) are
+    // merged, one pass over each; lists in the same order cost about that
+    // too, and a name missing from the other list costs one pass over it.
+    for (int16_t side = 0; side < 2; ++side) {
+        const FileList& walked = side == 0 ? oldList : newList;
+        const FileList& other = side == 0 ? newList : oldList;
+        const char* hint = other.start();
+        const char* position = walked.start();
+        while (walked.nextEntry(position, entry)) {
+            if (!isStale(lang, entry, other, hint, sorted)) {
+                continue;
+            }
+            bool done = remove ? cacheStore->removeCached(lang, entry.name)
+                               : !cacheStore->isReadOnly(lang, entry.name);
+            if (!done) {
+                errorText->set("Cannot delete the cached file %s\\%s", lang, entry.name);
+                return false;
+            }
         }
     }
-    position = newList.start();
-    while (newList.nextEntry(position, entry)) {
-        if (isPlainFileName(entry.name) && !oldList.containsSame(entry) &&
-            cacheStore->isCached(lang, entry.name)) {
-            cacheStore->removeCached(lang, entry.name);
-        }
-    }
+    return true;
+}
+
+bool WikiCore::sweepStaleFiles(const char* lang) {
+    // A read-only page (a cache copied from a CD) is found before anything
+    // is removed, so that the refresh it stops changes nothing.
+    bool sorted = FileList(fileList).isSorted() && FileList(transfer).isSorted();
+    return sweepPass(lang, false, sorted) && sweepPass(lang, true, sorted);
 }

@@ -16,6 +16,12 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     if (cacheStore->isCached(lang, name)) {
         return true;
     }
+    // A cached index or list that is damaged is fetched again before the
+    // page: the download would be checked against a list that cannot be
+    // trusted.
+    if (!exportSound && openLanguage(lang) == SyncResult::Failed) {
+        return false;
+    }
     if (fetchPageFile(lang, number)) {
         return true;
     }
@@ -73,7 +79,7 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
-        if (!fetchListedFile(lang, entry.name, fileList)) {
+        if (!fetchEntry(lang, entry.name, entry, entry.name)) {
             remoteSource->disconnect();
             return -1;
         }

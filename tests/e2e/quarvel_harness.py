@@ -203,6 +203,18 @@ class Export:
     def write(self, language, name, data):
         with open(self.path(language, name), "wb") as handle:
             handle.write(data)
+        if name == "FILES.LST":
+            # A server edited by hand still publishes a descriptor that
+            # agrees with its lists; tests that want it to disagree say so.
+            self.set_list_check(language, data)
+
+    def set_list_check(self, language, data):
+        """Gives the FILES_xx line of WIKI.INI the CRC-32 and size of data."""
+        line = b"FILES_%s=%08X %d" % (language.encode(), crc32(data), len(data))
+        ini = self.wiki_ini()
+        pattern = rb"(?m)^FILES_" + language.encode() + rb"=.*$"
+        if re.search(pattern, ini):
+            self.set_wiki_ini(re.sub(pattern, lambda match: line, ini))
 
     def wiki_ini(self):
         with open(os.path.join(self.root, "WIKI.INI"), "rb") as handle:

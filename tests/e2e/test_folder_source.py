@@ -450,11 +450,14 @@ class FolderHostileTest(FolderTest):
     def test_index_cut_in_the_middle_of_a_line(self):
         def edit(export):
             index = export.read("EN", "INDEX.TXT")
+            # The filler lines name a page that the list has: a list that
+            # lacks a page of the index is refused.
+            listed = export.page_number("EN", "/page-002")
             filler = b"%d\t0\t1\t1700000000\tEN\t/filler-%04d\tA filler page with a long title, " \
                      b"long enough to keep the count of lines low %04d\n"
             k = 0
-            while len(index) + len(filler % (1000 + k, k, k)) < 39960:
-                index += filler % (1000 + k, k, k)
+            while len(index) + len(filler % (listed, k, k)) < 39960:
+                index += filler % (listed, k, k)
                 k += 1
             self.valid_lines = len(index.splitlines())
             head = b"2000\t0\t1\t1700000000\tEN\t/"

@@ -115,3 +115,61 @@ TEST(ExportDescriptorTest, FindsAndCyclesLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExportDescriptorTest, ReadsTheListCheckOfEachLanguage) {
+    const struct {
+        const char* line;
+        bool present;
+        bool wellFormed;
+        uint32_t crc;
+        uint32_t size;
+    } cases[] = {
+        {"FILES_EN=1a2B3c4D 1234", true, true, 0x1A2B3C4Du, 1234u},
+        {"files_en = \"0 0\"", true, true, 0u, 0u},
+        {"FILES_EN=FFFFFFFF\t4294967295", true, true, 0xFFFFFFFFu, 4294967295u},
+        {"FILES_EN=1A2B3C4D", true, false, 0, 0},             // no size
+        {"FILES_EN=1A2B3C4D 12x", true, false, 0, 0},         // size not decimal
+        {"FILES_EN=1A2B3C4D 4294967296", true, false, 0, 0},  // beyond 32 bits
+        {"FILES_EN=123456789 1", true, false, 0, 0},          // nine hex digits
+        {"FILES_EN=zz 1", true, false, 0, 0},
+        {"FILES_EN=", true, false, 0, 0},
+        {"FILES_ENGL=1 1", false, false, 0, 0},  // no language code of 3
+        {"FILES_=1 1", false, false, 0, 0},
+        {"FILES=1 1", false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        ExportDescriptor d;
+        std::string text = std::string("FORMAT=1\nLANGUAGES=EN,HU\n") + c.line + "\n";
+        EXPECT_TRUE(d.parse(text.c_str())) << "an unknown or odd key spoils nothing: " << c.line;
+        EXPECT_EQ(d.generation, 0u);
+        EXPECT_EQ(languagesOf(d), "EN HU");
+        const ExportDescriptor::ListCheck* check = d.listCheck("en");
+        ASSERT_EQ(check != nullptr, c.present) << c.line;
+        EXPECT_EQ(d.listCheck("HU"), nullptr);
+        if (check != nullptr) {
+            EXPECT_EQ(check->wellFormed, c.wellFormed) << c.line;
+            if (c.wellFormed) {
+                EXPECT_EQ(check->crc, c.crc) << c.line;
+                EXPECT_EQ(check->size, c.size) << c.line;
+            }
+        }
+    }
+}
+
+TEST(ExportDescriptorTest, TheLastListLineOfALanguageWinsAndParseStartsThemAgain) {
+    ExportDescriptor d;
+    ASSERT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN,HU\nFILES_HU=1 1\nFILES_EN=2 2\nFILES_EN=3 3\n"));
+    ASSERT_NE(d.listCheck("EN"), nullptr);
+    EXPECT_EQ(d.listCheck("EN")->crc, 3u);
+    ASSERT_NE(d.listCheck("HU"), nullptr);
+    EXPECT_EQ(d.listCheck("HU")->size, 1u);
+    ExportDescriptor copy = d;
+    ASSERT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\n"));
+    EXPECT_EQ(d.listCheck("EN"), nullptr) << "an old export names no list";
+    ASSERT_NE(copy.listCheck("EN"), nullptr);
+    EXPECT_EQ(copy.listCheck("EN")->crc, 3u);
+}
+
+}  // namespace

@@ -119,3 +119,73 @@ TEST(FileListTest, ContainsSameWantsNameCrcAndSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileListTest, FindFromGoesOnFromTheLastMatchAndRoundToIt) {
+    const char* text = "1 1 A.TXT\n2 2 B.TXT\n\n3 3 C.TXT\n4 4 b.txt\n";
+    FileList list(text);
+    FileListEntry entry;
+    const char* hint = list.start();
+    // In order: each search ends at the next line.
+    ASSERT_TRUE(list.findFrom(hint, "a.txt", entry));
+    EXPECT_EQ(entry.size, 1u);
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findFrom(hint, "C.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+    // Behind the hint: found going round from the start.
+    ASSERT_TRUE(list.findFrom(hint, "A.TXT", entry));
+    EXPECT_EQ(entry.size, 1u);
+    // After a match the next one of the same name is found.
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findFrom(hint, "B.TXT", entry));
+    EXPECT_EQ(entry.size, 4u);
+    const char* before = hint;
+    EXPECT_FALSE(list.findFrom(hint, "D.TXT", entry));
+    EXPECT_EQ(hint, before) << "a name not listed leaves the hint";
+    // From the end of the text, the whole list is searched once.
+    ASSERT_TRUE(list.findFrom(hint, "C.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+
+    FileList empty;
+    hint = empty.start();
+    EXPECT_FALSE(empty.findFrom(hint, "A.TXT", entry));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileListTest, SortedListsAreMergedInOnePass) {
+    const struct {
+        const char* text;
+        bool sorted;
+    } orders[] = {
+        {"", true},
+        {"1 1 INDEX.TXT\n1 1 P0000001.TXT\n1 1 p0000002.txt\n1 1 P0000010.TXT\n", true},
+        {"1 1 P0000002.TXT\n1 1 P0000001.TXT\n", false},
+        {"1 1 A.TXT\n1 1 a.txt\n", false},  // the same name twice
+    };
+    for (const auto& order : orders) {
+        EXPECT_EQ(FileList(order.text).isSorted(), order.sorted) << order.text;
+    }
+
+    FileList list("1 1 B.TXT\n2 2 D.TXT\n\n3 3 F.TXT\n");
+    FileListEntry entry;
+    const char* hint = list.start();
+    EXPECT_FALSE(list.findSorted(hint, "A.TXT", entry));
+    EXPECT_EQ(hint, list.start()) << "the greater name stays to be found";
+    ASSERT_TRUE(list.findSorted(hint, "b.txt", entry));
+    EXPECT_EQ(entry.size, 1u);
+    EXPECT_FALSE(list.findSorted(hint, "C.TXT", entry));
+    ASSERT_TRUE(list.findSorted(hint, "D.TXT", entry));
+    EXPECT_EQ(entry.size, 2u);
+    ASSERT_TRUE(list.findSorted(hint, "F.TXT", entry));
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_FALSE(list.findSorted(hint, "G.TXT", entry));
+    EXPECT_FALSE(list.findSorted(hint, "H.TXT", entry));
+}
+
+}  // namespace

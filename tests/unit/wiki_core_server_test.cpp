@@ -68,11 +68,14 @@ protected:
 
     // The cache holds the export files of a language whose list is given;
     // its pages are missing.
+    // The export files agree with each other, so that nothing is fetched
+    // again before the page.
     void cacheWithList(const std::string& list) {
-        files.addFile("C:\\CACHE\\EN\\FILES.LST", list);
+        const std::string index =
+            "1\t0\t0\t1700000000\tEN\t/one\tOne\n2\t0\t0\t1700000000\tEN\t/two\tTwo\n";
+        files.addFile("C:\\CACHE\\EN\\FILES.LST", listLine("INDEX.TXT", index) + list);
         files.addFile("C:\\CACHE\\EN\\WIKI.INI", "FORMAT=1\nGENERATION=3\nLANGUAGES=EN\n");
-        files.addFile("C:\\CACHE\\EN\\INDEX.TXT",
-                      "1\t0\t0\t1700000000\tEN\t/one\tOne\n2\t0\t0\t1700000000\tEN\t/two\tTwo\n");
+        files.addFile("C:\\CACHE\\EN\\INDEX.TXT", index);
         core.openCached("EN");
     }
 

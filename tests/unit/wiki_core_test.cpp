@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "net/remote_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
+#include "store/file_list.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "tests/support/memory_file_system.h"
@@ -121,6 +123,7 @@ struct Export {
     std::string languages = "EN";
     std::map<int, std::string> pages;
     std::string wrongListLineFor;  // a page whose listed checksum is off
+    bool listCheck = true;         // WIKI.INI gives the list's CRC-32 and size
 
     void publish(FakeRemote& remote) const {
         for (auto it = remote.files.begin(); it != remote.files.end();) {
@@ -142,6 +145,69 @@ struct Export {
         remote.files["EN/FILES.LST"] = list;
         remote.files["WIKI.INI"] = "FORMAT=1\nGENERATION=" + std::to_string(generation) +
                                    "\nLANGUAGES=" + languages + "\n";
+        if (listCheck) {
+            setListCheck(remote, list);
+        }
+    }
+
+    // The FILES_EN line of the server's WIKI.INI, made to describe list.
+    static void setListCheck(FakeRemote& remote, const std::string& list) {
+        std::string& ini = remote.files["WIKI.INI"];
+        size_t at = ini.find("FILES_EN=");
+        if (at != std::string::npos) {
+            ini.erase(at, ini.find('\n', at) + 1 - at);
+        }
+        std::string line = listLine("X", list);
+        ini += "FILES_EN=" + line.substr(0, line.rfind(' ')) + "\n";
+    }
+};
+
+// A file system that stops changing after a given number of changes, as a
+// machine does when the power goes: the change at that moment is left half
+// done (a write keeps half its bytes), every later one fails.
+class FreezingFileSystem : public MemoryFileSystem {
+public:
+    int16_t create(const char* path) override {
+        return spend() ? MemoryFileSystem::create(path) : static_cast<int16_t>(-1);
+    }
+    int32_t write(int16_t handle, const void* data, uint16_t count) override {
+        if (!frozen && changesLeft == 0) {
+            MemoryFileSystem::write(handle, data, static_cast<uint16_t>(count / 2));
+        }
+        return spend() ? MemoryFileSystem::write(handle, data, count) : -1;
+    }
+    bool remove(const char* path) override { return spend() && MemoryFileSystem::remove(path); }
+    bool rename(const char* from, const char* to) override {
+        return spend() && MemoryFileSystem::rename(from, to);
+    }
+    bool makeFolder(const char* path) override {
+        return spend() && MemoryFileSystem::makeFolder(path);
+    }
+    bool clearAttributes(const char* path) override {
+        return spend() && MemoryFileSystem::clearAttributes(path);
+    }
+
+    // -1: no limit.
+    void freezeAfter(int32_t changes) {
+        changesLeft = changes;
+        frozen = false;
+    }
+    int32_t changesLeft = -1;
+    bool frozen = false;
+
+private:
+    bool spend() {
+        if (frozen) {
+            return false;
+        }
+        if (changesLeft == 0) {
+            frozen = true;
+            return false;
+        }
+        if (changesLeft > 0) {
+            --changesLeft;
+        }
+        return true;
     }
 };
 
@@ -194,9 +260,44 @@ protected:
         }
     }
 
+    // Every cached file with its bytes, read-only ones marked.
+    std::map<std::string, std::string> snapshot() const {
+        std::map<std::string, std::string> all;
+        for (const std::string& path : files.fileNames()) {
+            all[path] = files.content(path.c_str());
+        }
+        return all;
+    }
+    // Number, route and title of every entry of the index in use.
+    std::vector<std::string> indexInUse() const {
+        std::vector<std::string> entries;
+        for (int16_t i = 0; i < pageIndex.count(); ++i) {
+            const PageIndexEntry& e = pageIndex.entry(i);
+            entries.push_back(std::to_string(e.number) + " " + e.route + " " + e.title);
+        }
+        return entries;
+    }
+    // Generation 1 with its three pages cached, and generation 2 on the
+    // server: page 2 changed, page 3 gone, page 4 new.
+    void cacheTheFirstAndPublishTheSecond() {
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+        ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+        exported.generation = 2;
+        exported.pages[2] = pageText("Two changed", 6);
+        exported.pages.erase(3);
+        exported.pages[4] = pageText("Four", 1);
+        exported.publish(remote);
+    }
+    void syncAndExpectTheExport() {
+        EXPECT_NE(core.openLanguage("EN"), SyncResult::Failed) << error.text();
+        EXPECT_GE(core.downloadMissingPages("EN"), 0) << error.text();
+        expectCacheEqualsExport();
+        EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
+    }
+
     OfflineNetwork network;
     StoppedClock clock;
-    MemoryFileSystem files;
+    FreezingFileSystem files;
     ErrorText error;
     Settings settings;
     RecordingSink status;
@@ -294,6 +395,50 @@ TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
     EXPECT_EQ(core.downloadMissingPages("EN"), 2);
     expectCacheEqualsExport();
     EXPECT_FALSE(isCached("P0000003.TXT"));
+}
+
+TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
+    // The builder's lists are sorted and merged; any other order takes the
+    // searches that go round, with the same result.
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        exported = Export();
+        exported.pages = {{1, pageText("One", 3)},
+                          {2, pageText("Two", 5)},
+                          {3, pageText("Three", 2)},
+                          {5, pageText("Five", 2)}};
+        exported.publish(remote);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+        ASSERT_EQ(core.downloadMissingPages("EN"), 4);
+        exported.generation = 2;
+        exported.pages[2] = pageText("Two changed", 6);
+        exported.pages.erase(3);
+        exported.pages[4] = pageText("Four", 1);
+        exported.publish(remote);
+        if (reversed) {
+            std::string& list = remote.files["EN/FILES.LST"];
+            std::vector<std::string> lines;
+            for (size_t at = 0; at < list.size();) {
+                size_t end = list.find('\n', at) + 1;
+                lines.insert(lines.begin(), list.substr(at, end - at));
+                at = end;
+            }
+            list.clear();
+            for (const std::string& line : lines) {
+                list += line;
+            }
+            Export::setListCheck(remote, list);
+        }
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        EXPECT_TRUE(isCached("P0000001.TXT")) << reversed;
+        EXPECT_FALSE(isCached("P0000002.TXT")) << reversed;
+        EXPECT_FALSE(isCached("P0000003.TXT")) << reversed;
+        EXPECT_TRUE(isCached("P0000005.TXT")) << reversed;
+        EXPECT_EQ(core.downloadMissingPages("EN"), 2);
+        expectCacheEqualsExport();
+    }
 }
 
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
@@ -437,6 +582,309 @@ TEST_F(WikiCoreTest, ACtrlBreakDuringAPageDownloadLooksNoFurther) {
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000002.TXT"})
         << "no refresh of the export after the key press";
+}
+
+}  // namespace
+
+namespace {
+
+// What a server can do to a refresh that must leave the cache as it was.
+enum class Refusal {
+    IndexTransferFails,
+    IndexRefused,
+    IndexCutShort,
+    IndexWithoutPages,
+    EmptyList,
+    ListWithoutAPage,
+    ListUnlikeItsLine,
+    ListLineMalformed,
+    StalePageReadOnly,
+};
+
+struct RefusalCase {
+    Refusal refusal;
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << '"' << c.message << '"';
+}
+
+class RefusedRefreshTest : public WikiCoreTest, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    void apply(Refusal refusal) {
+        std::string& list = remote.files["EN/FILES.LST"];
+        std::string& index = remote.files["EN/INDEX.TXT"];
+        switch (refusal) {
+            case Refusal::IndexTransferFails:
+                remote.failFetchOf = "EN/INDEX.TXT";
+                break;
+            case Refusal::IndexRefused:
+                remote.files.erase("EN/INDEX.TXT");
+                break;
+            case Refusal::IndexCutShort:
+                index.resize(index.size() / 2);
+                break;
+            case Refusal::IndexWithoutPages:
+                index = "not an index\n";
+                list = listLine("INDEX.TXT", index) + list.substr(list.find('\n') + 1);
+                Export::setListCheck(remote, list);
+                break;
+            case Refusal::EmptyList:
+                list.clear();
+                Export::setListCheck(remote, list);
+                break;
+            case Refusal::ListWithoutAPage:
+                list.erase(list.find(listLine("P0000004.TXT", exported.pages[4])),
+                           listLine("P0000004.TXT", exported.pages[4]).size());
+                Export::setListCheck(remote, list);
+                break;
+            case Refusal::ListUnlikeItsLine:
+                list += "00000000 0 EXTRA.TXT\n";
+                break;
+            case Refusal::ListLineMalformed:
+                remote.files["WIKI.INI"] += "FILES_EN=not a checksum\n";
+                break;
+            case Refusal::StalePageReadOnly:
+                files.setAttributes("C:\\CACHE\\EN\\P0000003.TXT", attrReadOnly);
+                break;
+        }
+    }
+};
+
+TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
+    cacheTheFirstAndPublishTheSecond();
+    ASSERT_TRUE(core.openCached("EN"));
+    const auto before = snapshot();
+    const auto indexBefore = indexInUse();
+    const std::string goodWikiIni = remote.files["WIKI.INI"];
+    const std::string goodList = remote.files["EN/FILES.LST"];
+    const std::string goodIndex = remote.files["EN/INDEX.TXT"];
+    apply(GetParam().refusal);
+
+    error.clear();
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_STREQ(error.text(), GetParam().message);
+    EXPECT_EQ(snapshot(), before) << "not a file changed";
+    EXPECT_EQ(indexInUse(), indexBefore) << "the index in use is the cached one";
+    // Offline, every page reads as before.
+    remote.reachable = false;
+    for (int number = 1; number <= 3; ++number) {
+        EXPECT_TRUE(navigator.load(static_cast<uint16_t>(number))) << number;
+    }
+    EXPECT_STREQ(navigator.title(), "Three");
+
+    remote.reachable = true;
+    remote.failFetchOf.clear();
+    remote.files["WIKI.INI"] = goodWikiIni;
+    remote.files["EN/FILES.LST"] = goodList;
+    remote.files["EN/INDEX.TXT"] = goodIndex;
+    files.setAttributes("C:\\CACHE\\EN\\P0000003.TXT", 0);
+    syncAndExpectTheExport();
+    EXPECT_TRUE(core.cachedExportSound());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRefusal, RefusedRefreshTest,
+    ::testing::Values(
+        RefusalCase{Refusal::IndexTransferFails, "Data connection error"},
+        RefusalCase{Refusal::IndexRefused, "Cannot download /EN/INDEX.TXT: 550 No such file"},
+        RefusalCase{Refusal::IndexCutShort, "EN/INDEX.TXT: bad checksum"},
+        RefusalCase{Refusal::IndexWithoutPages, "Cannot read the EN index"},
+        RefusalCase{Refusal::EmptyList, "EN/FILES.LST does not list INDEX.TXT"},
+        RefusalCase{Refusal::ListWithoutAPage, "EN/FILES.LST does not list P0000004.TXT"},
+        RefusalCase{Refusal::ListUnlikeItsLine, "EN/FILES.LST: bad checksum"},
+        RefusalCase{Refusal::ListLineMalformed, "EN/FILES.LST: bad checksum"},
+        RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"}));
+
+TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
+    exported.listCheck = false;
+    exported.publish(remote);
+    ASSERT_EQ(remote.files["WIKI.INI"].find("FILES_"), std::string::npos);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_TRUE(core.cachedExportSound());
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    // Without the line, a list that differs from what was published is
+    // taken as it comes; with it, the same list is refused.
+    exported.generation = 2;
+    exported.publish(remote);
+    remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    exported.generation = 3;
+    exported.listCheck = true;
+    exported.publish(remote);
+    remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
+}
+
+TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) {
+    struct Damage {
+        const char* file;
+        std::function<std::string(const std::string&)> edit;
+    };
+    const Damage damages[] = {
+        {"INDEX.TXT", [](const std::string& t) { return "9" + t.substr(1); }},
+        {"INDEX.TXT", [](const std::string&) { return std::string("no index here\n"); }},
+        {"INDEX.TXT", [](const std::string& t) { return t.substr(0, t.size() - 3); }},
+        {"FILES.LST", [](const std::string& t) { return t.substr(0, t.size() / 2); }},
+        {"FILES.LST", [](const std::string& t) { return t.substr(t.find('\n') + 1); }},
+        {"FILES.LST", [](const std::string& t) { return t + "00000000 0 EXTRA.TXT\n"; }},
+        {"FILES.LST", [](const std::string& t) { return t + std::string(17000, 'x'); }},
+        {"WIKI.INI", [](const std::string&) { return std::string("\x01\x02garbage"); }},
+        {"WIKI.INI", [](const std::string&) { return std::string("FORMAT=1\nLANGUAGES=HU\n"); }},
+        {"WIKI.INI", [](const std::string& t) { return t + "FILES_EN=0 0\n"; }},
+    };
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+    for (const Damage& damage : damages) {
+        const std::string path = std::string("C:\\CACHE\\EN\\") + damage.file;
+        files.addFile(path.c_str(), damage.edit(files.content(path.c_str())));
+        core.openCached("EN");
+        EXPECT_FALSE(core.cachedExportSound()) << damage.file;
+        remote.fetched.clear();
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << damage.file;
+        EXPECT_EQ(remote.fetched,
+                  (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"}));
+        EXPECT_TRUE(core.cachedExportSound()) << damage.file;
+        EXPECT_GE(core.downloadMissingPages("EN"), 0);
+        expectCacheEqualsExport();
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current) << damage.file;
+    }
+}
+
+TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
+    ASSERT_TRUE(core.openCached("EN"));
+    remote.fetched.clear();
+    EXPECT_TRUE(navigator.load(3)) << error.text();
+    EXPECT_EQ(remote.fetched, (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT",
+                                                        "EN/P0000003.TXT"}));
+    EXPECT_EQ(cached("INDEX.TXT"), remote.files["EN/INDEX.TXT"]);
+    EXPECT_EQ(pageIndex.count(), 3);
+    // A sound cache opens a missing page with one transfer.
+    remote.fetched.clear();
+    files.remove("C:\\CACHE\\EN\\P0000003.TXT");
+    EXPECT_TRUE(navigator.load(3));
+    EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000003.TXT"});
+}
+
+// The power goes at every change the refresh and the downloads of a SYNC
+// make to the cache.  Whatever is left must open, show its pages or say
+// why not, never hold a page that its cached list does not describe, and
+// be repaired by the next SYNC.
+TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
+    int killPoints = 0;
+    for (int coldCache = 0; coldCache < 2; ++coldCache) {
+        for (int32_t changes = 0;; ++changes) {
+            // The cache before the SYNC: empty, or generation 1 whole.
+            for (const std::string& path : files.fileNames()) {
+                files.remove(path.c_str());
+            }
+            files.freezeAfter(-1);
+            exported = Export();
+            exported.pages = {
+                {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
+            exported.publish(remote);
+            if (coldCache == 0) {
+                ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+                ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+            }
+            exported.generation = 2;
+            exported.pages[2] = pageText("Two changed", 6);
+            exported.pages.erase(3);
+            exported.pages[4] = pageText("Four", 1);
+            exported.publish(remote);
+
+            files.freezeAfter(changes);
+            if (core.openLanguage("EN") != SyncResult::Failed) {
+                core.downloadMissingPages("EN");
+            }
+            if (!files.frozen) {
+                break;  // the SYNC made fewer changes than that
+            }
+            ++killPoints;
+            files.freezeAfter(-1);
+            SCOPED_TRACE("cut after " + std::to_string(changes) + " changes, " +
+                         (coldCache ? "empty cache" : "generation 1 cached"));
+
+            // The next start: a new program over the same disk.
+            std::string indexText2(40000, '\0'), fileList2(16384, '\0'), transfer2(16384, '\0'),
+                exportText2(512, '\0');
+            WikiBuffers group{&fileList2[0], &transfer2[0], &exportText2[0]};
+            PageIndex index2(&indexText2[0]);
+            CacheStore store2(&files, &error);
+            store2.setFolder("C:\\CACHE");
+            std::vector<uint32_t> starts2(6000);
+            std::vector<uint8_t> links2(751);
+            PageDocument document2(&files, &store2, &error, starts2.data(), links2.data(), 6000);
+            WikiCore core2(&remote, &store2, &index2, group, &settings, &status, &error);
+            PageNavigator navigator2(&core2, &document2, &settings);
+            core2.openCached("EN");
+
+            // Every cached page matches its line in the cached list.
+            FileList list(fileList2.c_str());
+            FileListEntry entry;
+            const char* position = list.start();
+            while (list.nextEntry(position, entry)) {
+                if (entry.name[0] != 'P' || !isCached(entry.name)) {
+                    continue;
+                }
+                const std::string data = cached(entry.name);
+                Crc32 crc;
+                crc.reset();
+                crc.update(data.data(), static_cast<uint32_t>(data.size()));
+                EXPECT_EQ(crc.value(), entry.crc) << entry.name;
+                EXPECT_EQ(data.size(), entry.size) << entry.name;
+            }
+            // Offline, each page of the index opens or says why not.
+            remote.reachable = false;
+            for (int16_t i = 0; i < index2.count(); ++i) {
+                error.clear();
+                if (!navigator2.load(index2.entry(i).number)) {
+                    EXPECT_STRNE(error.text(), "") << index2.entry(i).number;
+                }
+            }
+            remote.reachable = true;
+            error.clear();
+            EXPECT_NE(core2.openLanguage("EN"), SyncResult::Failed) << error.text();
+            EXPECT_GE(core2.downloadMissingPages("EN"), 0) << error.text();
+            expectCacheEqualsExport();
+            EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
+            core.openCached("EN");
+        }
+    }
+    std::printf("power cuts tried: %d\n", killPoints);
+    EXPECT_GT(killPoints, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
+    const char* const targets[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
+    for (const char* target : targets) {
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        exported = Export();
+        exported.pages = {
+            {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
+        exported.publish(remote);
+        cacheTheFirstAndPublishTheSecond();
+        // The old file goes, the new one cannot be renamed into its place.
+        files.failRename = true;
+        files.faultPath = std::string("C:\\CACHE\\EN\\") + target;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << target;
+        EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
+        EXPECT_FALSE(isCached(target));
+        EXPECT_FALSE(isCached("_NEW.TMP"));
+        EXPECT_FALSE(core.cachedExportSound()) << target;
+        files.reset();
+        syncAndExpectTheExport();
+    }
 }
 
 }  // namespace
