@@ -657,7 +657,7 @@ class LanguageExport:
         self.page_count = 0
 
 
-def build_language(code, wiki, numbers, config, report):
+def build_language(code, wiki, numbers, config, report, line_end="\n"):
     export = LanguageExport(code)
     listed = wiki.listings[code]
     entries = wiki.preorder(code)
@@ -677,14 +677,14 @@ def build_language(code, wiki, numbers, config, report):
         built = build_page(page, code, wiki, numbers, config, report)
         if built is not None:
             pages.append(built)
-    index = ("\n".join(index_lines) + "\n").encode("utf-8")
+    index = "".join(line + line_end for line in index_lines).encode("utf-8")
     if len(index) > fmt.MAX_INDEX_BYTES:
         report.error(code, 0, "INDEX.TXT would be %d bytes: the reader reads %d"
                      % (len(index), fmt.MAX_INDEX_BYTES))
     export.files.append(("INDEX.TXT", index))
     for built in sorted(pages, key=lambda item: item.number):
         export.files.append((fmt.page_file_name(built.number), built.data))
-    listing = "".join("%08X %d %s\n" % (fmt.crc32(data), len(data), name)
+    listing = "".join("%08X %d %s%s" % (fmt.crc32(data), len(data), name, line_end)
                       for name, data in export.files).encode("ascii")
     if len(listing) > fmt.MAX_FILE_LIST_BYTES:
         report.error(code, 0, "FILES.LST would be %d bytes: the reader takes at most %d (too many pages)"
@@ -832,7 +832,7 @@ def write_export(output, config, exports, generation, report):
 # ---------------------------------------------------------------- main
 
 def build(source, output, forced_generation=None, check_only=False, record=True,
-          out=sys.stdout, err=sys.stderr):
+          out=sys.stdout, err=sys.stderr, line_end="\n"):
     report = fmt.Report(err)
     config = read_config(source, report)
     if config is None or report.errors:
@@ -843,7 +843,8 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
     numbers, fresh = assign_numbers(known, [route for route, _, _ in wiki.preorder()], report)
     if report.errors:
         return finish(report, err)
-    exports = [build_language(code, wiki, numbers, config, report) for code in config.languages]
+    exports = [build_language(code, wiki, numbers, config, report, line_end)
+               for code in config.languages]
     previous, previous_digest = read_generation(source, report)
     if output is not None and not check_output(source, output, config, report):
         return finish(report, err)
@@ -915,6 +916,9 @@ def main(argv=None):
     parser.add_argument("--no-record", action="store_true",
                         help="leave NUMBERS.TXT and GENERATION.TXT in the source as they are "
                         "(for builds from a copy that must not change, such as tests)")
+    parser.add_argument("--crlf", action="store_true",
+                        help="end the lines of INDEX.TXT and FILES.LST with CR LF, as a DOS "
+                        "editor writes them (the reader takes either)")
     args = parser.parse_args(argv)
     if args.output is None and not args.check:
         parser.error("give an output folder, or --check")
@@ -923,7 +927,7 @@ def main(argv=None):
     if not os.path.isdir(args.source):
         parser.error("%s is not a folder" % args.source)
     return build(args.source, None if args.check else args.output, args.generation, args.check,
-                 record=not args.no_record)
+                 record=not args.no_record, line_end="\r\n" if args.crlf else "\n")
 
 
 if __name__ == "__main__":

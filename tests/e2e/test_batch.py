@@ -573,7 +573,7 @@ class HostileExportTest(BatchTest):
             listing = export.read("EN", "FILES.LST")
             entries = listing
             k = 0
-            while len(listing) <= 16383 + 400:
+            while len(listing) <= 20503 + 400:
                 listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
                 k += 1
             self.assertGreater(len(listing), len(entries))

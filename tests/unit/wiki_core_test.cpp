@@ -149,8 +149,8 @@ class WikiCoreTest : public ::testing::Test {
 protected:
     WikiCoreTest()
         : indexText(40000, '\0'),
-          fileList(16384, '\0'),
-          transfer(16384, '\0'),
+          fileList(WikiCore::listSize, '\0'),
+          transfer(WikiCore::listSize, '\0'),
           exportText(512, '\0'),
           lineStarts(6000),
           linkLines(751),
@@ -358,12 +358,12 @@ TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
 
 TEST_F(WikiCoreTest, AListTooLongForItsBufferIsRefused) {
     std::string list = remote.files["EN/FILES.LST"];
-    while (list.size() < 17000) {
+    while (list.size() < 21000) {
         list += "00000000 0 PADDING.TXT\n";
     }
     remote.files["EN/FILES.LST"] = list;
     EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
-    EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 16382 bytes");
+    EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 20502 bytes");
     EXPECT_FALSE(isCached("FILES.LST"));
 }
 
