@@ -96,6 +96,19 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
     }
 }
 
+const uint8_t* searchFoldTable(uint16_t codePage) {
+    // Built on first use from the rules below; 512 bytes for the run.
+    static uint8_t tables[2][256];
+    static bool built[2] = {false, false};
+    int which = codePage == 852 ? 1 : 0;
+    if (!built[which]) {
+        for (uint16_t ch = 0; ch < 256; ++ch)
+            tables[which][ch] = foldForSearch(static_cast<uint8_t>(ch), codePage);
+        built[which] = true;
+    }
+    return tables[which];
+}
+
 uint8_t foldForSearch(uint8_t character, uint16_t codePage) {
     if (character >= 'a' && character <= 'z')
         return static_cast<uint8_t>(character - 'a' + 'A');

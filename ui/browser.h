@@ -95,6 +95,12 @@ private:
     int16_t filtered[maxFiltered];
     int16_t filteredCount;
     char search[searchSize];
+    // What the filtered list was last built from: the index as it was, and
+    // the search text as long as it was then.  The view takes a changed
+    // listVersion as a changed list.
+    uint16_t listVersion;
+    uint16_t listIndexVersion;
+    uint16_t listSearchLength;
 
     BackHistory history;
 
@@ -104,6 +110,8 @@ private:
     char* linePointers[pageRows];
 
     uint16_t keptNumber() const;
+    void narrowList();
+    void listChanged();
     void showFailure(const char* message);
 };
 

@@ -1,6 +1,8 @@
 // The contents screen: the filtered list, its selection and the search.
 #include "ui/browser.h"
 
+#include <string.h>
+
 #include "settings/settings.h"
 #include "store/page_index.h"
 #include "ui/browser_view.h"
@@ -20,21 +22,46 @@ void Browser::rebuildList(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
+    FoldedNeedle needle(search, settings->codePage);
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
         const PageIndexEntry& entry = index->entry(p);
-        if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage) &&
-            !textContainsFolded(entry.route, search, settings->codePage))
+        if (search[0] != '\0' && !needle.foundIn(entry.title) && !needle.foundIn(entry.route))
             continue;
         if (entry.number == keepNumber)
             newSelected = filteredCount;
         filtered[filteredCount] = p;
         ++filteredCount;
     }
+    listChanged();
     // The top row stays where it was and moves only as far as the
     // selection needs.
     list.setCount(filteredCount);
     list.setPosition(newSelected, list.top);
     list.clamp();
+}
+
+void Browser::narrowList() {
+    // Every text that holds the longer search text holds the shorter one,
+    // so the new matches are among the old ones: the same list as a full
+    // rebuild, from a look at far fewer entries.
+    FoldedNeedle needle(search, settings->codePage);
+    int16_t kept = 0;
+    for (int16_t k = 0; k < filteredCount; ++k) {
+        const PageIndexEntry& entry = index->entry(filtered[k]);
+        if (needle.foundIn(entry.title) || needle.foundIn(entry.route))
+            filtered[kept++] = filtered[k];
+    }
+    filteredCount = kept;
+    listChanged();
+    list.setCount(filteredCount);
+    list.setPosition(0, list.top);
+    list.clamp();
+}
+
+void Browser::listChanged() {
+    ++listVersion;
+    listIndexVersion = index->version();
+    listSearchLength = static_cast<uint16_t>(strlen(search));
 }
 
 uint16_t Browser::selectedNumber() const {
@@ -52,6 +79,7 @@ void Browser::drawContentsScreen() {
     model.search = search;
     model.language = settings->lang;
     model.generation = core->descriptor().generation;
+    model.listVersion = listVersion;
     view->drawContents(model);
 }
 
@@ -104,6 +132,14 @@ void Browser::typeCharacter(uint8_t ch) {
             return;
         search[length] = static_cast<char>(ch);
         search[length + 1] = '\0';
+        // The list is still the one of the search text before this
+        // character, over the same index.
+        if (length > 0 && listSearchLength == length && listIndexVersion == index->version()) {
+            narrowList();
+            list.setPosition(0, 0);
+            drawContentsScreen();
+            return;
+        }
     }
     rebuildList(0);
     list.setPosition(0, 0);

@@ -20,14 +20,22 @@ const int statusLimit = 81;
 }  // namespace
 
 BrowserView::BrowserView(ScreenPainter* screenPainter, const char* versionText)
-    : painter(screenPainter), version(versionText) {}
+    : painter(screenPainter), version(versionText), drawn() {
+    drawn.valid = false;
+}
+
+void BrowserView::forgetDrawing() {
+    drawn.valid = false;
+}
 
 void BrowserView::open() {
+    forgetDrawing();
     painter->screen()->open();
     painter->screen()->hideCursor();
 }
 
 void BrowserView::close() {
+    forgetDrawing();
     painter->screen()->close();
 }
 

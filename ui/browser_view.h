@@ -12,6 +12,7 @@
 #include "ui/page_model.h"
 
 class ErrorText;
+class PageIndex;
 class ScreenPainter;
 
 class BrowserView : public StatusSink {
@@ -37,9 +38,35 @@ public:
 
     static uint8_t styleAttribute(char style);
 
+    // From now on the view does not count on what it drew before: the
+    // next drawing of a screen rewrites every row it owns.
+    void forgetDrawing();
+
 private:
+    // What the last drawing of the contents screen showed, so that a
+    // drawing that differs only in the selection rewrites the two rows and
+    // the footer that change.
+    struct ContentsDrawn {
+        bool valid;
+        const PageIndex* index;
+        uint16_t indexVersion;
+        uint16_t listVersion;
+        const int16_t* filtered;
+        int16_t count;
+        int16_t top;
+        int16_t selected;
+        uint32_t generation;
+        char language[8];
+        char search[32];
+    };
+
     ScreenPainter* painter;
     const char* version;
+    ContentsDrawn drawn;
+
+    bool sameContentsBesidesSelection(const ContentsModel& model) const;
+    void rememberContents(const ContentsModel& model);
+    void drawContentsFooter(const ContentsModel& model);
 
     void drawLegend(const char* legend);
     void drawListRow(const ContentsModel& model, int16_t row, int16_t item);

@@ -32,7 +32,49 @@ const char contentsLegend[] =
 
 }  // namespace
 
+bool BrowserView::sameContentsBesidesSelection(const ContentsModel& model) const {
+    return drawn.valid && drawn.index == model.index &&
+           drawn.indexVersion == model.index->version() && drawn.listVersion == model.listVersion &&
+           drawn.filtered == model.filtered && drawn.count == model.count &&
+           drawn.top == model.list->top && drawn.generation == model.generation &&
+           strcmp(drawn.language, model.language) == 0 && strcmp(drawn.search, model.search) == 0;
+}
+
+void BrowserView::rememberContents(const ContentsModel& model) {
+    // A language or search text too long for the copy is never taken as
+    // the same: the next drawing is then a whole one.
+    bool fits = strlen(model.language) < sizeof drawn.language &&
+                strlen(model.search) < sizeof drawn.search;
+    drawn.valid = fits;
+    drawn.index = model.index;
+    drawn.indexVersion = model.index->version();
+    drawn.listVersion = model.listVersion;
+    drawn.filtered = model.filtered;
+    drawn.count = model.count;
+    drawn.top = model.list->top;
+    drawn.selected = model.list->selected;
+    drawn.generation = model.generation;
+    copyBounded(drawn.language, model.language, sizeof drawn.language);
+    copyBounded(drawn.search, model.search, sizeof drawn.search);
+}
+
 void BrowserView::drawContents(const ContentsModel& model) {
+    const ListView& shown = *model.list;
+    if (sameContentsBesidesSelection(model)) {
+        // Only the selection moved within the visible rows: the rows it
+        // left and reached, and the footer that names it, are all that
+        // differ from a whole drawing.
+        int16_t before = drawn.selected;
+        if (before != shown.selected && before >= shown.top && before < shown.top + listRows)
+            drawListRow(model, static_cast<int16_t>(firstListRow + before - shown.top), before);
+        drawListRow(model, static_cast<int16_t>(firstListRow + shown.selected - shown.top),
+                    shown.selected);
+        drawContentsFooter(model);
+        drawn.selected = shown.selected;
+        painter->present();
+        return;
+    }
+
     char left[80];
     snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
     char right[32];
@@ -46,11 +88,17 @@ void BrowserView::drawContents(const ContentsModel& model) {
     painter->putField(0, 1, " Page", headingAttribute, titleWidth);
     painter->putField(dateColumn, 1, "Updated", headingAttribute, dateWidth);
 
-    const ListView& list = *model.list;
     for (int16_t i = 0; i < listRows; ++i)
         drawListRow(model, static_cast<int16_t>(firstListRow + i),
-                    static_cast<int16_t>(list.top + i));
+                    static_cast<int16_t>(shown.top + i));
+    drawContentsFooter(model);
+    drawLegend(contentsLegend);
+    painter->present();
+    rememberContents(model);
+}
 
+void BrowserView::drawContentsFooter(const ContentsModel& model) {
+    const ListView& list = *model.list;
     char footer[81];
     bool empty = model.count == 0;
     if (model.search[0] != '\0') {
@@ -64,9 +112,6 @@ void BrowserView::drawContents(const ContentsModel& model) {
     char counter[16];
     snprintf(counter, sizeof counter, "%d/%d", empty ? 0 : list.selected + 1, model.count);
     painter->putField(dateColumn, footerRow, counter, dimAttribute, dateWidth);
-
-    drawLegend(contentsLegend);
-    painter->present();
 }
 
 void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {

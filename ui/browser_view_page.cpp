@@ -19,6 +19,7 @@ const char pageLegend[] =
 }  // namespace
 
 void BrowserView::drawPage(const PageModel& model) {
+    forgetDrawing();
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
     if (last > model.lineCount)
