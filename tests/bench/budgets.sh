@@ -25,6 +25,7 @@ done
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
 bench_begin
+[ -n "${BENCH_KEEP:-}" ] && trap - EXIT
 
 # 600 pages: the home page, 598 pages of about 2 KiB and one of 6000 lines.
 "$python" - "$work/source" <<'PY'
@@ -107,7 +108,8 @@ row "SHOW of a 6000-line page, offline" "${figure[show]}" 15000000
 row "contents: Down (600 pages)" "${figure[contents-down]}" 30000
 row "contents: PgDn (600 pages)" "${figure[contents-pgdn]}" 30000
 row "contents: the third search character over 600 titles" "${figure[search-3]}" 150000
-row "opening a cached page of 6000 lines ($(wc -c <"$(ls "$program"/CACHE/EN/P*.TXT | xargs ls -S | head -n 1)") bytes)" \
+largest=$(find "$program/CACHE/EN" -name 'P*.TXT' -printf '%s\n' | sort -n | tail -n 1)
+row "opening a cached page of 6000 lines ($largest bytes)" \
     "${figure[open-long-page]}" 1500000
 row "page: Down" "${figure[page-down]}" 30000
 row "page: PgDn" "${figure[page-pgdn]}" 30000
