@@ -68,6 +68,11 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
     const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
     const char* r = text;
     char* w = text;
+    // Until the first multi-byte character the text stays where it is:
+    // ASCII is only passed over, not copied onto itself.
+    while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
+        ++r;
+    w += r - text;
     for (;;) {
         uint8_t b = static_cast<uint8_t>(*r++);
         if (b == 0) {
