@@ -87,7 +87,7 @@ diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' &&
 
 figure[show]=$(unset MTCPCFG; instructions show "$program/quarvel" SHOW /long)
 
-valgrind --tool=callgrind --callgrind-out-file="$work/keys.cg" \
+valgrind --tool=callgrind --compress-strings=no --callgrind-out-file="$work/keys.cg" \
     "$build/key_costs" "$program/CACHE" /long "pag" >"$work/keys.out" 2>"$work/keys.err" ||
     { echo "key_costs failed:" >&2; cat "$work/keys.out" "$work/keys.err" >&2; exit 1; }
 for dump in "$work"/keys.cg.*; do
