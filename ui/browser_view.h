@@ -8,11 +8,11 @@
 #include <stdint.h>
 
 #include "base/status_sink.h"
+#include "store/page_index.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
 
 class ErrorText;
-class PageIndex;
 class ScreenPainter;
 
 class BrowserView : public StatusSink {
@@ -38,9 +38,11 @@ public:
 
     static uint8_t styleAttribute(char style);
 
-    // From now on the view does not count on what it drew before: the
-    // next drawing of a screen rewrites every row it owns.
+    // From now on the view does not count on what it drew or worked out
+    // before: the next drawing of a screen rewrites every row it owns.
     void forgetDrawing();
+    // The same, and the dates worked out for the list rows are made again.
+    void forgetEverything();
 
 private:
     // What the last drawing of the contents screen showed, so that a
@@ -60,9 +62,17 @@ private:
         char search[32];
     };
 
+    // The date text last made for each list row, by its seconds.
+    struct RowDate {
+        bool known;
+        uint32_t seconds;
+        char text[dateTextSize];
+    };
+
     ScreenPainter* painter;
     const char* version;
     ContentsDrawn drawn;
+    RowDate rowDates[listRows];
 
     bool sameContentsBesidesSelection(const ContentsModel& model) const;
     void rememberContents(const ContentsModel& model);

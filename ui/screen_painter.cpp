@@ -30,15 +30,12 @@ void ScreenPainter::putField(int16_t column, int16_t row, const char* text, uint
     int16_t end = static_cast<int16_t>(column + width);
     if (end > columns)
         end = columns;
-    bool inText = true;
-    for (int16_t col = column; col < end; ++col) {
-        uint8_t character = ' ';
-        if (inText && *text != '\0')
-            character = static_cast<uint8_t>(*text++);
-        else
-            inText = false;
-        putChar(cellIndex(row, col), character, attribute);
-    }
+    int16_t index = cellIndex(row, column);
+    int16_t col = column;
+    for (; col < end && *text != '\0'; ++col)
+        index = putChar(index, static_cast<uint8_t>(*text++), attribute);
+    for (; col < end; ++col)
+        index = putChar(index, ' ', attribute);
 }
 
 int16_t ScreenPainter::putLegend(int16_t index, const char* text) {

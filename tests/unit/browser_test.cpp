@@ -579,7 +579,7 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
             ASSERT_EQ(Browser::contentsMode, browser->currentMode());
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-            view.forgetDrawing();
+            view.forgetEverything();
             browser->drawContentsScreen();
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
