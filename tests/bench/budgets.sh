@@ -25,7 +25,6 @@ done
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
 
 bench_begin
-[ -n "${BENCH_KEEP:-}" ] && trap - EXIT
 
 # 600 pages: the home page, 598 pages of about 2 KiB and one of 6000 lines.
 "$python" - "$work/source" <<'PY'

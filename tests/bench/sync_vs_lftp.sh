@@ -28,7 +28,6 @@ python=/usr/bin/python3
 command -v lftp >/dev/null || { echo "lftp is not installed (apt-get install lftp)" >&2; exit 2; }
 
 bench_begin
-[ -n "${BENCH_KEEP:-}" ] && trap - EXIT
 
 case $workload in
 demo) cp -r "$bench_root/demo/wiki" "$work/source" ;;
