@@ -25,7 +25,8 @@ PageDocument::PageDocument(FileSystem* newFiles, CacheStore* newStore, ErrorText
       headerLines(0),
       truncated(false),
       cacheStart(0),
-      cacheLength(0) {
+      cacheLength(0),
+      changes(0) {
     titleText[0] = '\0';
     urlText[0] = '\0';
 }
@@ -61,6 +62,7 @@ bool PageDocument::open(const char* language, uint16_t pageNumberToOpen) {
 }
 
 void PageDocument::close() {
+    ++changes;
     if (handle >= 0) {
         files->close(handle);
     }

@@ -31,12 +31,16 @@ Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pa
       pageTop(0),
       selectedLink(),
       lineBuffers(),
-      linePointers() {
+      linePointers(),
+      bufferedLine(),
+      bufferedVersion(0) {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
-    for (int16_t k = 0; k < pageRows; ++k)
+    for (int16_t k = 0; k < pageRows; ++k) {
         linePointers[k] = lineBuffers[k];
+        bufferedLine[k] = -1;
+    }
 }
 
 void Browser::runLoop() {

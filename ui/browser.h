@@ -72,6 +72,9 @@ public:
     void downloadAll();
     void switchLanguage();
 
+    // The next drawing of the page screen reads every visible line again.
+    void forgetBufferedLines();
+
     // For whoever watches the browser from outside.
     Mode currentMode() const { return mode; }
     const char* searchText() const { return search; }
@@ -108,6 +111,10 @@ private:
     LinkSelection selectedLink;
     char lineBuffers[pageRows][lineSize];
     char* linePointers[pageRows];
+    // Which body line each buffer holds (-1 for none), as the document
+    // was at bufferedVersion.
+    int16_t bufferedLine[pageRows];
+    uint16_t bufferedVersion;
 
     uint16_t keptNumber() const;
     void narrowList();

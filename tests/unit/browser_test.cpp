@@ -592,6 +592,39 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
     EXPECT_GT(compared, 400);
 }
 
+TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
+    fillCache();
+    // Scrolling, link selection and following links to other pages:
+    // every page screen must be what reading its lines afresh gives.
+    const uint16_t pageKeys[] = {keys::up,  keys::down, keys::pageUp,   keys::pageDown, keys::home,
+                                 keys::end, keys::tab,  keys::shiftTab, keys::enter};
+    uint32_t seed = 77;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    openByTitle("long page");
+    std::vector<uint16_t> before(MemoryScreen::cellCount);
+    int compared = 0;
+    for (int step = 0; step < 800; ++step) {
+        keyboard.add(pageKeys[next(sizeof pageKeys / sizeof pageKeys[0])]);
+        keyboard.then([&, step] {
+            ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
+            browser->forgetBufferedLines();
+            view.forgetEverything();
+            browser->drawPageScreen();
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
+                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step;
+            ++compared;
+        });
+    }
+    run();
+    EXPECT_EQ(compared, 800);
+}
+
 TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
     fillCache();
     std::string before;
