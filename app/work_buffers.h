@@ -4,10 +4,12 @@
 
 #include <stdint.h>
 
+#include "wiki/wiki_core.h"
+
 struct WorkBuffers {
     static const uint16_t indexTextSize = 40000;
-    static const uint16_t fileListSize = 16384;
-    static const uint16_t transferSize = 16384;
+    static const uint16_t fileListSize = WikiCore::listSize;  // 20504
+    static const uint16_t transferSize = WikiCore::listSize;  // 20504
     static const uint16_t exportTextSize = 512;
     static const uint16_t pageLineCapacity = 6000;
     static const uint16_t lineStartsSize = pageLineCapacity * 4;  // 24000

@@ -25,7 +25,8 @@ PageDocument::PageDocument(FileSystem* newFiles, CacheStore* newStore, ErrorText
       headerLines(0),
       truncated(false),
       cacheStart(0),
-      cacheLength(0) {
+      cacheLength(0),
+      changes(0) {
     titleText[0] = '\0';
     urlText[0] = '\0';
 }
@@ -61,6 +62,7 @@ bool PageDocument::open(const char* language, uint16_t pageNumberToOpen) {
 }
 
 void PageDocument::close() {
+    ++changes;
     if (handle >= 0) {
         files->close(handle);
     }
@@ -88,25 +90,36 @@ bool PageDocument::scan() {
             length = position;
             return true;
         }
-        for (int32_t i = 0; i < got; ++i, ++position) {
+        // A line at a time rather than a byte at a time: the C library's
+        // search for the line end and for a link mark is far quicker than a
+        // test of every byte in this loop.
+        uint16_t count = static_cast<uint16_t>(got);
+        uint16_t at = 0;
+        while (at < count) {
             if (atLineStart) {
                 if (lineCount == capacity) {
                     truncated = true;
-                    length = position;
+                    length = position + at;
                     return true;
                 }
-                lineStarts[lineCount++] = position;
+                lineStarts[lineCount++] = position + at;
                 atLineStart = false;
             }
-            char c = cache[i];
-            if (c == '\n') {
-                atLineStart = true;
-            } else if (c == markLink) {
+            const char* lineEnd = static_cast<const char*>(memchr(cache + at, '\n', count - at));
+            uint16_t end = lineEnd != nullptr ? static_cast<uint16_t>(lineEnd - cache) : count;
+            if (memchr(cache + at, markLink, end - at) != nullptr) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
             }
+            if (lineEnd != nullptr) {
+                atLineStart = true;
+                at = static_cast<uint16_t>(end + 1);
+            } else {
+                at = count;
+            }
         }
+        position += count;
     }
 }
 

@@ -48,7 +48,14 @@ public:
     // The target of the header line "L=number target".
     virtual bool linkTarget(uint16_t number, char* out, uint16_t size);
 
-    void setCodePage(uint16_t newCodePage) { codePage = newCodePage; }
+    void setCodePage(uint16_t newCodePage) {
+        codePage = newCodePage;
+        ++changes;
+    }
+    // Changes whenever a line may read differently than before (another
+    // page opened or closed, another code page), so that whoever keeps
+    // lines it has read can tell they are still good.
+    uint16_t version() const { return changes; }
 
     enum FileMatch : int16_t { matchFound, matchAbsent, matchNotCached, matchUnreadable };
     // Looks for a folded needle (store/text_match.h) in the body of the
@@ -88,6 +95,7 @@ private:
     char cache[windowSize];
     uint32_t cacheStart;
     uint16_t cacheLength;
+    uint16_t changes;
 };
 
 QUARVEL_FITS_SEGMENT(PageDocument, "the page document must stay below 64 KB");

@@ -6,18 +6,20 @@
 #include "text/code_page.h"
 #include "text/text_tools.h"
 
-PageIndex::PageIndex(char* textBuffer) : text(textBuffer), entryCount(0) {
+PageIndex::PageIndex(char* textBuffer) : text(textBuffer), entryCount(0), changes(0) {
     text[0] = '\0';
 }
 
 void PageIndex::clear() {
     text[0] = '\0';
     entryCount = 0;
+    ++changes;
 }
 
 int16_t PageIndex::parse(uint16_t codePage) {
     const uint16_t fieldCount = 7;
     entryCount = 0;
+    ++changes;
     char* cursor = text;
     while (*cursor != '\0' && entryCount < capacity) {
         char* line = cursor;
@@ -80,19 +82,55 @@ int16_t PageIndex::findByRoute(const char* route) const {
 }
 
 bool textContainsFolded(const char* text, const char* needle, uint16_t codePage) {
-    if (*needle == '\0') {
+    FoldedNeedle folded(needle, codePage);
+    return folded.foundIn(text);
+}
+
+FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
+    : fold(searchFoldTable(page)), original(needle), length(0), fits(true) {
+    while (needle[length] != '\0') {
+        if (length == capacity - 1) {
+            fits = false;
+            break;
+        }
+        folded[length] = fold[static_cast<uint8_t>(needle[length])];
+        ++length;
+    }
+    folded[fits ? length : capacity - 1] = 0;
+}
+
+bool FoldedNeedle::foundIn(const char* text) const {
+    if (length == 0) {
         return true;
     }
-    for (const char* start = text; *start != '\0'; ++start) {
-        const char* t = start;
-        const char* n = needle;
-        while (*t != '\0' && *n != '\0' &&
-               foldForSearch(static_cast<uint8_t>(*t), codePage) ==
-                   foldForSearch(static_cast<uint8_t>(*n), codePage)) {
-            ++t;
-            ++n;
+    const uint8_t* t = reinterpret_cast<const uint8_t*>(text);
+    if (!fits) {
+        // Compared pair by pair, each side folded as it comes.
+        for (; *t != 0; ++t) {
+            const uint8_t* a = t;
+            const char* n = original;
+            while (*a != 0 && *n != '\0' && fold[*a] == fold[static_cast<uint8_t>(*n)]) {
+                ++a;
+                ++n;
+            }
+            if (*n == '\0') {
+                return true;
+            }
         }
-        if (*n == '\0') {
+        return false;
+    }
+    // Only where the first character matches is the rest compared; a NUL
+    // in the text folds to 0, which no character of the needle is.
+    uint8_t first = folded[0];
+    for (; *t != 0; ++t) {
+        if (fold[*t] != first) {
+            continue;
+        }
+        uint16_t i = 1;
+        while (i < length && fold[t[i]] == folded[i]) {
+            ++i;
+        }
+        if (i == length) {
             return true;
         }
     }

@@ -30,11 +30,15 @@ public:
     // or -1.
     int16_t findByNumber(uint16_t number) const;
     int16_t findByRoute(const char* route) const;
+    // Changes whenever the entries may have changed (clear, parse), so that
+    // whoever keeps something derived from them can tell it is still good.
+    uint16_t version() const { return changes; }
 
 private:
     char* text;
     PageIndexEntry entries[capacity];
     int16_t entryCount;
+    uint16_t changes;
 };
 
 QUARVEL_FITS_SEGMENT(PageIndex, "the page index must stay below 64 KB");
@@ -42,6 +46,23 @@ QUARVEL_FITS_SEGMENT(PageIndex, "the page index must stay below 64 KB");
 // The contents search: needle occurs in text when both are compared through
 // the search fold of the code page.  An empty needle is found everywhere.
 bool textContainsFolded(const char* text, const char* needle, uint16_t codePage);
+
+// The same test with the needle folded once, for a search through many
+// texts (the contents search tries every entry of the index).
+class FoldedNeedle {
+public:
+    static const uint16_t capacity = 64;
+
+    FoldedNeedle(const char* needle, uint16_t codePage);
+    bool foundIn(const char* text) const;
+
+private:
+    const uint8_t* fold;
+    const char* original;  // for a needle longer than the folded copy holds
+    uint16_t length;
+    bool fits;
+    uint8_t folded[capacity];
+};
 
 const uint16_t dateTextSize = 11;
 // "YYYY-MM-DD" of a time in seconds since 1970-01-01 UTC, into 11 bytes.

@@ -1,14 +1,11 @@
 #include "store/run_cursor.h"
 
+#include <string.h>
+
 #include "text/text_tools.h"
 
-namespace {
-
-bool isCode(char c) {
-    return c >= markStyle && c <= markLinkEnd;
-}
-
-}  // namespace
+static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
+              "the code bytes are 1 to 4");
 
 bool nextRun(RunCursor& cursor, TextRun& run) {
     const char* p = cursor.position;
@@ -43,7 +40,8 @@ bool nextRun(RunCursor& cursor, TextRun& run) {
         return false;
     }
     const char* start = p;
-    while (*p != '\0' && !isCode(*p)) {
+    // The end of the line and the four code bytes are the bytes 0 to 4.
+    while (static_cast<uint8_t>(*p) > 4) {
         ++p;
     }
     run.text = start;
@@ -64,9 +62,10 @@ void plainText(const char* line, char* out, uint16_t size) {
     RunCursor cursor(line);
     TextRun run;
     while (written < size - 1 && nextRun(cursor, run)) {
-        for (uint16_t i = 0; i < run.length && written < size - 1; ++i) {
-            out[written++] = run.text[i];
-        }
+        uint16_t room = static_cast<uint16_t>(size - 1 - written);
+        uint16_t count = run.length < room ? run.length : room;
+        memcpy(out + written, run.text, count);
+        written = static_cast<uint16_t>(written + count);
     }
     out[written] = '\0';
 }

@@ -68,6 +68,11 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
     const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
     const char* r = text;
     char* w = text;
+    // Until the first multi-byte character the text stays where it is:
+    // ASCII is only passed over, not copied onto itself.
+    while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
+        ++r;
+    w += r - text;
     for (;;) {
         uint8_t b = static_cast<uint8_t>(*r++);
         if (b == 0) {
@@ -94,6 +99,19 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         // pass unchanged, so text that is not UTF-8 at all stays readable.
         *w++ = static_cast<char>(b);
     }
+}
+
+const uint8_t* searchFoldTable(uint16_t codePage) {
+    // Built on first use from the rules below; 512 bytes for the run.
+    static uint8_t tables[2][256];
+    static bool built[2] = {false, false};
+    int which = codePage == 852 ? 1 : 0;
+    if (!built[which]) {
+        for (uint16_t ch = 0; ch < 256; ++ch)
+            tables[which][ch] = foldForSearch(static_cast<uint8_t>(ch), codePage);
+        built[which] = true;
+    }
+    return tables[which];
 }
 
 uint8_t foldForSearch(uint8_t character, uint16_t codePage) {

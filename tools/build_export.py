@@ -661,7 +661,7 @@ class LanguageExport:
         self.page_count = 0
 
 
-def build_language(code, wiki, numbers, config, report):
+def build_language(code, wiki, numbers, config, report, line_end="\n"):
     export = LanguageExport(code)
     listed = wiki.listings[code]
     entries = wiki.preorder(code)
@@ -681,14 +681,14 @@ def build_language(code, wiki, numbers, config, report):
         built = build_page(page, code, wiki, numbers, config, report)
         if built is not None:
             pages.append(built)
-    index = ("\n".join(index_lines) + "\n").encode("utf-8")
+    index = "".join(line + line_end for line in index_lines).encode("utf-8")
     if len(index) > fmt.MAX_INDEX_BYTES:
         report.error(code, 0, "INDEX.TXT would be %d bytes: the reader reads %d"
                      % (len(index), fmt.MAX_INDEX_BYTES))
     export.files.append(("INDEX.TXT", index))
     for built in sorted(pages, key=lambda item: item.number):
         export.files.append((fmt.page_file_name(built.number), built.data))
-    listing = "".join("%08X %d %s\n" % (fmt.crc32(data), len(data), name)
+    listing = "".join("%08X %d %s%s" % (fmt.crc32(data), len(data), name, line_end)
                       for name, data in export.files).encode("ascii")
     if len(listing) > fmt.MAX_FILE_LIST_BYTES:
         report.error(code, 0, "FILES.LST would be %d bytes: the reader takes at most %d (too many pages)"
@@ -850,7 +850,7 @@ def write_export(output, config, exports, generation, report):
 # ---------------------------------------------------------------- main
 
 def build(source, output, forced_generation=None, check_only=False, record=True,
-          out=sys.stdout, err=sys.stderr, importer=None):
+          out=sys.stdout, err=sys.stderr, importer=None, line_end="\n"):
     # An importer (MediaWiki dump, Markdown folder) gives one language's pages and keeps
     # the others already in the output; the output then holds the numbers and generation.
     report = fmt.Report(err) if importer is None else importer.report(err)
@@ -872,7 +872,8 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
     if report.errors:
         return finish(report, err)
     kept = importer.kept if importer is not None else {}
-    exports = [kept[code] if code in kept else build_language(code, wiki, numbers, config, report)
+    exports = [kept[code] if code in kept
+               else build_language(code, wiki, numbers, config, report, line_end)
                for code in config.languages]
     previous, previous_digest = (read_generation(record_folder, report) if record_folder
                                  else (0, ""))
@@ -962,6 +963,9 @@ def main(argv=None):
                        "(default EN); the export keeps its other languages")
     other.add_argument("--web", metavar="ADDRESS", help="the web address of a page, with "
                        "{route} for its name as the site's addresses have it (and {lang})")
+    parser.add_argument("--crlf", action="store_true",
+                        help="end the lines of INDEX.TXT and FILES.LST with CR LF, as a DOS "
+                        "editor writes them (the reader takes either)")
     args = parser.parse_args(argv)
     if args.generation is not None and not 1 <= args.generation <= fmt.MAX_UNSIGNED_32:
         parser.error("--generation takes 1 to %d" % fmt.MAX_UNSIGNED_32)
@@ -976,7 +980,7 @@ def main(argv=None):
     if not os.path.isdir(args.source):
         parser.error("%s is not a folder" % args.source)
     return build(args.source, None if args.check else args.output, args.generation, args.check,
-                 record=not args.no_record)
+                 record=not args.no_record, line_end="\r\n" if args.crlf else "\n")
 
 
 def import_main(parser, args):

@@ -19,9 +19,10 @@ MAX_LANGUAGE_CODE = 3          # characters per language code
 MAX_INI_BYTES = 511            # WIKI.INI is read into 512 bytes
 MAX_PAGES = 600                # entries of the page index
 MAX_INDEX_BYTES = 39999        # INDEX.TXT buffer of 40000 bytes
-# FILES.LST is read into 16384 bytes; a list that fills all 16383 of them
-# cannot be told from a longer one, so the reader refuses it.
-MAX_FILE_LIST_BYTES = 16382
+# FILES.LST is read into 20504 bytes (603 lines of the longest form, CR LF
+# ends included); a list that fills all 20503 of them cannot be told from a
+# longer one, so the reader refuses it.
+MAX_FILE_LIST_BYTES = 20502
 MAX_PAGE_NUMBER = 65535        # page numbers are 16-bit, 0 is never a page
 MAX_TITLE_BYTES = 79           # the page reader keeps 79 bytes of TITLE=
 MAX_URL_BYTES = 127            # and 127 of URL=

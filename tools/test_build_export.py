@@ -125,7 +125,7 @@ class Export:
         folder = os.path.join(self.root, code)
         with open(os.path.join(folder, "FILES.LST"), "rb") as handle:
             listing = handle.read()
-        need(len(listing) <= 16382, "FILES.LST over 16382 bytes")
+        need(len(listing) <= 20502, "FILES.LST over 20502 bytes")
         check = self.ini.get("FILES_" + code)
         need(check is not None, "WIKI.INI gives no FILES_%s line" % code)
         need(check == "%08X %d" % (zlib.crc32(listing) & 0xFFFFFFFF, len(listing)),
@@ -149,7 +149,7 @@ class Export:
         need(len(index) <= 39999, "INDEX.TXT over 39999 bytes")
         need(not index.startswith(b"\xef\xbb\xbf"), "byte-order mark in INDEX.TXT")
         entries = []
-        for line in index.decode("utf-8").split("\n")[:-1]:
+        for line in re.split("\r?\n", index.decode("utf-8"))[:-1]:
             fields = line.split("\t", 6)
             need(len(fields) == 7, "index line with %d fields" % len(fields))
             number, aux, level, updated = (int(field) for field in fields[:4])
@@ -432,11 +432,11 @@ class RebuildTest(TempCase):
 
 # ---------------------------------------------------------------- errors and warnings
 
-def many_pages(count, title_bytes=8, body="Text.\n"):
+def many_pages(count, title_bytes=8, body="Text.\n", route_tail="r" * 40):
     pages = {"EN/home.txt": page_source("/", "Home")}
     for k in range(1, count):
         title = ("Page %d " % k).ljust(title_bytes, "x")
-        pages["EN/p%04d.txt" % k] = page_source("/p%04d/%s" % (k, "r" * 40), title, body)
+        pages["EN/p%04d.txt" % k] = page_source("/p%04d/%s" % (k, route_tail), title, body)
     return pages
 
 
@@ -491,8 +491,6 @@ class ProblemTest(TempCase):
          "EN", r"EN: error: 601 pages: the reader's index holds 600", 1),
         ("index over 39999 bytes", many_pages(300, 79),
          "EN", r"EN: error: INDEX\.TXT would be \d+ bytes: the reader reads 39999", 1),
-        ("file list over 16382 bytes", many_pages(590, body=LONG_BODY),
-         "EN", r"EN: error: FILES\.LST would be \d+ bytes: the reader takes at most 16382", 1),
         ("page of more than 6000 lines",
          {"EN/a.txt": page_source("/a", body="".join("line %d\\\n" % k for k in range(6100)))},
          "EN", r"EN/a\.txt:\d+: warning: the page has 6103 lines: the reader shows the first "
@@ -531,6 +529,45 @@ class ProblemTest(TempCase):
 
 
 # ---------------------------------------------------------------- page file format
+
+class LimitsTest(TempCase):
+    """What the reader can read, the builder writes."""
+
+    def test_largest_exports(self):
+        # (name, pages, languages, options)
+        cases = [
+            ("600 pages of five-digit sizes, CR LF lists", many_pages(600, body=LONG_BODY, route_tail="r"),
+             "EN",
+             ["--crlf"]),
+            ("titles of 79 bytes", many_pages(150, 79), "EN", []),
+            ("eight languages",
+             {"%s/a.txt" % code: page_source("/a") for code in "EN A B C D E F G".split()},
+             "EN A B C D E F G", []),
+        ]
+        for name, pages, languages, options in cases:
+            with self.subTest(name):
+                source = os.path.join(self.temp, name.replace(" ", "_"))
+                output = source + "-out"
+                write_source(source, pages, languages)
+                code, _, err = run_builder(source, output, *options)
+                self.assertEqual(code, 0, err)
+                export = Export(output)
+                self.assertEqual(len(export.languages), len(languages.split()))
+                self.assertEqual(len(export.index["EN"]), len([p for p in pages
+                                                                 if p.startswith("EN/")]))
+        crlf = os.path.join(self.temp, "600_pages_of_five-digit_sizes,_CR_LF_lists-out", "EN")
+        with open(os.path.join(crlf, "FILES.LST"), "rb") as handle:
+            listing = handle.read()
+        self.assertGreater(len(listing), 16382, "more than the old buffer held")
+        self.assertEqual(listing.count(b"\r\n"), 601)
+        self.assertEqual(listing.count(b"\n"), 601)
+        sizes = [int(line.split()[1]) for line in listing.splitlines()]
+        self.assertEqual(sum(10000 <= size <= 99999 for size in sizes), 600, "all but the home page")
+        with open(os.path.join(crlf, "INDEX.TXT"), "rb") as handle:
+            self.assertEqual(handle.read().count(b"\r\n"), 600)
+        titles = os.path.join(self.temp, "titles_of_79_bytes-out")
+        self.assertEqual(max(len(entry[6].encode()) for entry in Export(titles).index["EN"]), 79)
+
 
 class PageFormatTest(TempCase):
     def build_body(self, body, extra_pages=None, url_line=""):

@@ -24,17 +24,24 @@ Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pa
       filtered(),
       filteredCount(0),
       search(),
+      listVersion(0),
+      listIndexVersion(0),
+      listSearchLength(0),
       history(),
       pageTop(0),
       selectedLink(),
       lineBuffers(),
       linePointers(),
+      bufferedLine(),
+      bufferedVersion(0),
       finder() {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
-    for (int16_t k = 0; k < pageRows; ++k)
+    for (int16_t k = 0; k < pageRows; ++k) {
         linePointers[k] = lineBuffers[k];
+        bufferedLine[k] = -1;
+    }
 }
 
 void Browser::runLoop() {

@@ -83,6 +83,8 @@ public:
     void findInContents();
     void openFromContents();
     void endContentsFind();
+    // The next drawing of the page screen reads every visible line again.
+    void forgetBufferedLines();
 
     // For whoever watches the browser from outside.
     Mode currentMode() const { return mode; }
@@ -108,6 +110,12 @@ private:
     int16_t filtered[maxFiltered];
     int16_t filteredCount;
     char search[searchSize];
+    // What the filtered list was last built from: the index as it was, and
+    // the search text as long as it was then.  The view takes a changed
+    // listVersion as a changed list.
+    uint16_t listVersion;
+    uint16_t listIndexVersion;
+    uint16_t listSearchLength;
 
     BackHistory history;
 
@@ -115,10 +123,16 @@ private:
     LinkSelection selectedLink;
     char lineBuffers[pageRows][lineSize];
     char* linePointers[pageRows];
+    // Which body line each buffer holds (-1 for none), as the document
+    // was at bufferedVersion.
+    int16_t bufferedLine[pageRows];
+    uint16_t bufferedVersion;
 
     FindState finder;
 
     uint16_t keptNumber() const;
+    void narrowList();
+    void listChanged();
     void showFailure(const char* message);
 
     // Finding text.

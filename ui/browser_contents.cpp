@@ -1,6 +1,8 @@
 // The contents screen: the filtered list, its selection and the search.
 #include "ui/browser.h"
 
+#include <string.h>
+
 #include "settings/settings.h"
 #include "store/page_index.h"
 #include "ui/browser_view.h"
@@ -21,23 +23,48 @@ void Browser::rebuildList(uint16_t keepNumber) {
     int16_t newSelected = 0;
     int16_t total = index->count();
     checkFoundList();
+    FoldedNeedle needle(search, settings->codePage);
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
         if (finder.listing && finder.foundLine[p] < 0)
             continue;
         const PageIndexEntry& entry = index->entry(p);
-        if (search[0] != '\0' && !textContainsFolded(entry.title, search, settings->codePage) &&
-            !textContainsFolded(entry.route, search, settings->codePage))
+        if (search[0] != '\0' && !needle.foundIn(entry.title) && !needle.foundIn(entry.route))
             continue;
         if (entry.number == keepNumber)
             newSelected = filteredCount;
         filtered[filteredCount] = p;
         ++filteredCount;
     }
+    listChanged();
     // The top row stays where it was and moves only as far as the
     // selection needs.
     list.setCount(filteredCount);
     list.setPosition(newSelected, list.top);
     list.clamp();
+}
+
+void Browser::narrowList() {
+    // Every text that holds the longer search text holds the shorter one,
+    // so the new matches are among the old ones: the same list as a full
+    // rebuild, from a look at far fewer entries.
+    FoldedNeedle needle(search, settings->codePage);
+    int16_t kept = 0;
+    for (int16_t k = 0; k < filteredCount; ++k) {
+        const PageIndexEntry& entry = index->entry(filtered[k]);
+        if (needle.foundIn(entry.title) || needle.foundIn(entry.route))
+            filtered[kept++] = filtered[k];
+    }
+    filteredCount = kept;
+    listChanged();
+    list.setCount(filteredCount);
+    list.setPosition(0, list.top);
+    list.clamp();
+}
+
+void Browser::listChanged() {
+    ++listVersion;
+    listIndexVersion = index->version();
+    listSearchLength = static_cast<uint16_t>(strlen(search));
 }
 
 uint16_t Browser::selectedNumber() const {
@@ -56,6 +83,7 @@ void Browser::drawContentsScreen() {
     model.language = settings->lang;
     model.generation = core->descriptor().generation;
     model.heading = finder.listing ? finder.heading : nullptr;
+    model.listVersion = listVersion;
     view->drawContents(model);
 }
 
@@ -108,6 +136,14 @@ void Browser::typeCharacter(uint8_t ch) {
             return;
         search[length] = static_cast<char>(ch);
         search[length + 1] = '\0';
+        // The list is still the one of the search text before this
+        // character, over the same index.
+        if (length > 0 && listSearchLength == length && listIndexVersion == index->version()) {
+            narrowList();
+            list.setPosition(0, 0);
+            drawContentsScreen();
+            return;
+        }
     }
     rebuildList(0);
     list.setPosition(0, 0);

@@ -17,11 +17,28 @@ const int16_t centreRow = 11;
 
 void Browser::drawPageScreen() {
     int16_t lineCount = navigator->bodyLineCount();
+    // Body line n is kept in buffer n mod 22, so that any 22 lines in a row
+    // have buffers of their own and a scroll reads only the lines that
+    // came into view.
+    uint16_t version = navigator->linesVersion();
+    if (version != bufferedVersion) {
+        forgetBufferedLines();
+        bufferedVersion = version;
+    }
     int16_t shown = 0;
     for (int16_t k = 0; k < pageRows; ++k) {
         int16_t line = static_cast<int16_t>(pageTop + k);
-        if (line >= lineCount || !navigator->bodyLine(line, lineBuffers[k], lineSize))
+        if (line >= lineCount)
             break;
+        int16_t slot = static_cast<int16_t>(line % pageRows);
+        if (bufferedLine[slot] != line) {
+            if (!navigator->bodyLine(line, lineBuffers[slot], lineSize)) {
+                bufferedLine[slot] = -1;
+                break;
+            }
+            bufferedLine[slot] = line;
+        }
+        linePointers[k] = lineBuffers[slot];
         ++shown;
     }
     PageModel model;
@@ -40,6 +57,11 @@ void Browser::drawPageScreen() {
         model.matchLength = finder.matchLength;
     }
     view->drawPage(model);
+}
+
+void Browser::forgetBufferedLines() {
+    for (int16_t k = 0; k < pageRows; ++k)
+        bufferedLine[k] = -1;
 }
 
 void Browser::clampTop() {

@@ -20,14 +20,30 @@ const int statusLimit = 81;
 }  // namespace
 
 BrowserView::BrowserView(ScreenPainter* screenPainter, const char* versionText)
-    : painter(screenPainter), version(versionText) {}
+    : painter(screenPainter), version(versionText), drawn(), rowDates() {
+    drawn.valid = false;
+    for (int16_t row = 0; row < listRows; ++row)
+        rowDates[row].known = false;
+}
+
+void BrowserView::forgetDrawing() {
+    drawn.valid = false;
+}
+
+void BrowserView::forgetEverything() {
+    forgetDrawing();
+    for (int16_t row = 0; row < listRows; ++row)
+        rowDates[row].known = false;
+}
 
 void BrowserView::open() {
+    forgetDrawing();
     painter->screen()->open();
     painter->screen()->hideCursor();
 }
 
 void BrowserView::close() {
+    forgetDrawing();
     painter->screen()->close();
 }
 

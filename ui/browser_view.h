@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "base/status_sink.h"
+#include "store/page_index.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
 
@@ -40,9 +41,45 @@ public:
 
     static uint8_t styleAttribute(char style);
 
+    // From now on the view does not count on what it drew or worked out
+    // before: the next drawing of a screen rewrites every row it owns.
+    void forgetDrawing();
+    // The same, and the dates worked out for the list rows are made again.
+    void forgetEverything();
+
 private:
+    // What the last drawing of the contents screen showed, so that a
+    // drawing that differs only in the selection rewrites the two rows and
+    // the footer that change.
+    struct ContentsDrawn {
+        bool valid;
+        const PageIndex* index;
+        uint16_t indexVersion;
+        uint16_t listVersion;
+        const int16_t* filtered;
+        int16_t count;
+        int16_t top;
+        int16_t selected;
+        uint32_t generation;
+        char language[8];
+        char search[32];
+    };
+
+    // The date text last made for each list row, by its seconds.
+    struct RowDate {
+        bool known;
+        uint32_t seconds;
+        char text[dateTextSize];
+    };
+
     ScreenPainter* painter;
     const char* version;
+    ContentsDrawn drawn;
+    RowDate rowDates[listRows];
+
+    bool sameContentsBesidesSelection(const ContentsModel& model) const;
+    void rememberContents(const ContentsModel& model);
+    void drawContentsFooter(const ContentsModel& model);
 
     void drawLegend(const char* legend);
     void drawListRow(const ContentsModel& model, int16_t row, int16_t item);

@@ -27,32 +27,100 @@ const int16_t maxIndent = 24;
 const int16_t lastTagColumn = 63;  // a tag must start before column 64
 const int16_t tagLength = 6;
 
+// The decimal digits of a count that is not negative, at out + at.
+uint16_t appendNumber(char* out, uint16_t at, int value) {
+    char digits[8];
+    uint16_t count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0 && count < sizeof digits);
+    while (count > 0)
+        out[at++] = digits[--count];
+    return at;
+}
+
 const char contentsLegend[] =
     " ~Enter~ Read  ~Type~ Search  ~F2~ Language  ~F3~ Find  ~F5~ Refresh  ~F6~ Get all"
     "  ~Esc~ Quit";
 
 }  // namespace
 
-void BrowserView::drawContents(const ContentsModel& model) {
-    char left[80];
-    snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
-    char right[32];
-    if (model.generation != 0)
-        snprintf(right, sizeof right, "%s  #%lu ", model.language,
-                 static_cast<unsigned long>(model.generation));
-    else
-        snprintf(right, sizeof right, "%s ", model.language);
-    drawTitleBar(left, right);
+bool BrowserView::sameContentsBesidesSelection(const ContentsModel& model) const {
+    return drawn.valid && drawn.index == model.index &&
+           drawn.indexVersion == model.index->version() && drawn.listVersion == model.listVersion &&
+           drawn.filtered == model.filtered && drawn.count == model.count &&
+           drawn.top == model.list->top && drawn.generation == model.generation &&
+           strcmp(drawn.language, model.language) == 0 && strcmp(drawn.search, model.search) == 0;
+}
 
+void BrowserView::rememberContents(const ContentsModel& model) {
+    // A language or search text too long for the copy is never taken as
+    // the same: the next drawing is then a whole one.
+    bool fits = strlen(model.language) < sizeof drawn.language &&
+                strlen(model.search) < sizeof drawn.search;
+    drawn.valid = fits;
+    drawn.index = model.index;
+    drawn.indexVersion = model.index->version();
+    drawn.listVersion = model.listVersion;
+    drawn.filtered = model.filtered;
+    drawn.count = model.count;
+    drawn.top = model.list->top;
+    drawn.selected = model.list->selected;
+    drawn.generation = model.generation;
+    copyBounded(drawn.language, model.language, sizeof drawn.language);
+    copyBounded(drawn.search, model.search, sizeof drawn.search);
+}
+
+void BrowserView::drawContents(const ContentsModel& model) {
+    const ListView& shown = *model.list;
+    if (sameContentsBesidesSelection(model)) {
+        // Only the selection moved within the visible rows: the rows it
+        // left and reached, and the footer that names it, are all that
+        // differ from a whole drawing.
+        int16_t before = drawn.selected;
+        if (before != shown.selected && before >= shown.top && before < shown.top + listRows)
+            drawListRow(model, static_cast<int16_t>(firstListRow + before - shown.top), before);
+        drawListRow(model, static_cast<int16_t>(firstListRow + shown.selected - shown.top),
+                    shown.selected);
+        drawContentsFooter(model);
+        drawn.selected = shown.selected;
+        painter->present();
+        return;
+    }
+
+    // The title bar and the legend stand as they are when the contents
+    // were drawn last with the same language and export.  The heading row
+    // is drawn each time: it names the pages found by a find.
+    bool frameKept = drawn.valid && drawn.generation == model.generation &&
+                     strcmp(drawn.language, model.language) == 0;
+    if (!frameKept) {
+        char left[80];
+        snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
+        char right[32];
+        if (model.generation != 0)
+            snprintf(right, sizeof right, "%s  #%lu ", model.language,
+                     static_cast<unsigned long>(model.generation));
+        else
+            snprintf(right, sizeof right, "%s ", model.language);
+        drawTitleBar(left, right);
+    }
     painter->putField(0, 1, model.heading != nullptr ? model.heading : " Page", headingAttribute,
                       titleWidth);
     painter->putField(dateColumn, 1, "Updated", headingAttribute, dateWidth);
 
-    const ListView& list = *model.list;
     for (int16_t i = 0; i < listRows; ++i)
         drawListRow(model, static_cast<int16_t>(firstListRow + i),
-                    static_cast<int16_t>(list.top + i));
+                    static_cast<int16_t>(shown.top + i));
+    drawContentsFooter(model);
+    if (!frameKept)
+        drawLegend(contentsLegend);
+    painter->present();
+    rememberContents(model);
+}
 
+void BrowserView::drawContentsFooter(const ContentsModel& model) {
+    const ListView& list = *model.list;
     char footer[81];
     bool empty = model.count == 0;
     if (model.search[0] != '\0') {
@@ -60,15 +128,21 @@ void BrowserView::drawContents(const ContentsModel& model) {
         painter->putField(0, footerRow, footer, promptAttribute, titleWidth);
     } else {
         const char* route = empty ? "" : model.index->entry(model.filtered[list.selected]).route;
-        snprintf(footer, sizeof footer, " %s", route);
-        painter->putField(0, footerRow, footer, dimAttribute, titleWidth);
+        // " %s" of the route, straight into the field.
+        int16_t index = painter->putChar(painter->cellIndex(footerRow, 0), ' ', dimAttribute);
+        const int16_t fieldEnd = painter->cellIndex(footerRow, titleWidth);
+        for (const char* r = route; *r != '\0' && index < fieldEnd; ++r)
+            index = painter->putChar(index, static_cast<uint8_t>(*r), dimAttribute);
+        painter->fillBlank(index, fieldEnd, dimAttribute);
     }
+    // "%d/%d" of two counts from 0 to 600.
     char counter[16];
-    snprintf(counter, sizeof counter, "%d/%d", empty ? 0 : list.selected + 1, model.count);
+    uint16_t length = 0;
+    length = appendNumber(counter, length, empty ? 0 : list.selected + 1);
+    counter[length++] = '/';
+    length = appendNumber(counter, length, model.count);
+    counter[length] = '\0';
     painter->putField(dateColumn, footerRow, counter, dimAttribute, dateWidth);
-
-    drawLegend(contentsLegend);
-    painter->present();
 }
 
 void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {
@@ -87,9 +161,17 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
         if (indent > maxIndent)
             indent = maxIndent;
     }
-    char text[81];
-    snprintf(text, sizeof text, " %*s%s", indent, "", entry.title);
-    painter->putField(0, row, text, isSelected ? selectedAttribute : normalAttribute, titleWidth);
+    // " %*s%s" of the indent and the title, written straight into the
+    // field: a blank, the indent, the title, blanks to the field's end.
+    uint8_t titleAttribute = isSelected ? selectedAttribute : normalAttribute;
+    int16_t index = painter->cellIndex(row, 0);
+    const int16_t fieldEnd = painter->cellIndex(row, titleWidth);
+    index = painter->putChar(index, ' ', titleAttribute);
+    for (int k = 0; k < indent; ++k)
+        index = painter->putChar(index, ' ', titleAttribute);
+    for (const char* t = entry.title; *t != '\0' && index < fieldEnd; ++t)
+        index = painter->putChar(index, static_cast<uint8_t>(*t), titleAttribute);
+    painter->fillBlank(index, fieldEnd, titleAttribute);
 
     if (compareNoCase(entry.language, model.language) != 0) {
         // One blank after the title; a title that leaves no room before
@@ -103,8 +185,14 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
         }
     }
 
-    char date[dateTextSize];
-    formatDate(entry.updated, date);
-    painter->putField(dateColumn, row, date, isSelected ? selectedAttribute : dimAttribute,
-                      dateWidth);
+    // The date of each screen row is kept: most keys show the same
+    // entries again, and a date costs a few hundred instructions.
+    int16_t slot = static_cast<int16_t>(row - firstListRow);
+    if (!rowDates[slot].known || rowDates[slot].seconds != entry.updated) {
+        formatDate(entry.updated, rowDates[slot].text);
+        rowDates[slot].seconds = entry.updated;
+        rowDates[slot].known = true;
+    }
+    painter->putField(dateColumn, row, rowDates[slot].text,
+                      isSelected ? selectedAttribute : dimAttribute, dateWidth);
 }

@@ -18,6 +18,8 @@ const char contentsPromptLegend[] =
 }  // namespace
 
 void BrowserView::showFindPrompt(const char* text, bool onPage) {
+    // The prompt takes the legend row: the next drawing puts it back.
+    forgetDrawing();
     drawLegend(onPage ? pagePromptLegend : contentsPromptLegend);
     char line[promptSize];
     // The underscore stands for the typing cursor, as in the search.

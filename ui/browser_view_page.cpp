@@ -21,6 +21,7 @@ const char pageLegend[] =
 }  // namespace
 
 void BrowserView::drawPage(const PageModel& model) {
+    forgetDrawing();
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
     if (last > model.lineCount)
@@ -48,32 +49,37 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // Column 0 is a margin, so that a coloured line never touches the edge.
     painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
     bool onLinkLine = number == model.linkLine;
-    int16_t column = 1;
+    int16_t index = painter->cellIndex(row, 1);
+    const int16_t rowEnd = painter->cellIndex(row, ScreenPainter::columns);
     RunCursor cursor(line);
     TextRun run;
-    while (column < ScreenPainter::columns && nextRun(cursor, run)) {
+    while (index < rowEnd && nextRun(cursor, run)) {
         uint8_t styleColour = styleAttribute(run.style);
-        for (uint16_t i = 0; i < run.length && column < ScreenPainter::columns; ++i) {
-            uint8_t attribute = styleColour;
+        uint16_t room = static_cast<uint16_t>(rowEnd - index);
+        uint16_t count = run.length < room ? run.length : room;
+        bool matchHere = number == model.matchLine;
+        if (run.link == 0 && !matchHere) {
+            for (uint16_t i = 0; i < count; ++i)
+                index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), styleColour);
+            continue;
+        }
+        uint8_t linkColour = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
+        for (uint16_t i = 0; i < count; ++i) {
             int textColumn = run.column + i;
+            uint8_t attribute = styleColour;
             if (run.link != 0) {
-                if (onLinkLine && textColumn >= model.linkColumn &&
-                    textColumn < model.linkColumn + model.linkLength)
-                    attribute = selectedLinkAttribute;
-                else
-                    attribute = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
+                bool selected = onLinkLine && textColumn >= model.linkColumn &&
+                                textColumn < model.linkColumn + model.linkLength;
+                attribute = selected ? selectedLinkAttribute : linkColour;
             }
-            if (number == model.matchLine && textColumn >= model.matchColumn &&
+            if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)
                 attribute = matchAttribute;
-            painter->putChar(painter->cellIndex(row, column), static_cast<uint8_t>(run.text[i]),
-                             attribute);
-            ++column;
+            index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), attribute);
         }
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
     uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & 0xF0);
-    painter->fillBlank(painter->cellIndex(row, column),
-                       painter->cellIndex(row, ScreenPainter::columns), background);
+    painter->fillBlank(index, rowEnd, background);
 }

@@ -11,17 +11,6 @@ const uint8_t legendKeyToggle = 0x04;  // 0x70 <-> 0x74: red key names on grey
 
 ScreenPainter::ScreenPainter(Screen* screen) : service(screen) {}
 
-int16_t ScreenPainter::cellIndex(int16_t row, int16_t column) const {
-    return static_cast<int16_t>(row * columns + column);
-}
-
-int16_t ScreenPainter::putChar(int16_t index, uint8_t character, uint8_t attribute) {
-    // A negative index becomes a large unsigned one, which the screen
-    // ignores like any other cell outside it.
-    service->putCell(static_cast<uint16_t>(index), character, attribute);
-    return static_cast<int16_t>(index + 1);
-}
-
 int16_t ScreenPainter::putText(int16_t index, const char* text, int16_t maxLength,
                                uint8_t attribute) {
     for (int16_t written = 0; written < maxLength && text[written] != '\0'; ++written)
@@ -41,15 +30,12 @@ void ScreenPainter::putField(int16_t column, int16_t row, const char* text, uint
     int16_t end = static_cast<int16_t>(column + width);
     if (end > columns)
         end = columns;
-    bool inText = true;
-    for (int16_t col = column; col < end; ++col) {
-        uint8_t character = ' ';
-        if (inText && *text != '\0')
-            character = static_cast<uint8_t>(*text++);
-        else
-            inText = false;
-        putChar(cellIndex(row, col), character, attribute);
-    }
+    int16_t index = cellIndex(row, column);
+    int16_t col = column;
+    for (; col < end && *text != '\0'; ++col)
+        index = putChar(index, static_cast<uint8_t>(*text++), attribute);
+    for (; col < end; ++col)
+        index = putChar(index, ' ', attribute);
 }
 
 int16_t ScreenPainter::putLegend(int16_t index, const char* text) {

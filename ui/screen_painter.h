@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-class Screen;
+#include "platform/services.h"
 
 class ScreenPainter {
 public:
@@ -15,8 +15,16 @@ public:
 
     explicit ScreenPainter(Screen* screen);
 
-    int16_t cellIndex(int16_t row, int16_t column) const;
-    int16_t putChar(int16_t index, uint8_t character, uint8_t attribute);
+    // Both in the header: the screens call them for every cell they draw.
+    int16_t cellIndex(int16_t row, int16_t column) const {
+        return static_cast<int16_t>(row * columns + column);
+    }
+    int16_t putChar(int16_t index, uint8_t character, uint8_t attribute) {
+        // A negative index becomes a large unsigned one, which the screen
+        // ignores like any other cell outside it.
+        service->putCell(static_cast<uint16_t>(index), character, attribute);
+        return static_cast<int16_t>(index + 1);
+    }
     // Stops at the terminator or after maxLength characters; it runs on
     // into the next row when asked to.
     int16_t putText(int16_t index, const char* text, int16_t maxLength, uint8_t attribute);

@@ -34,6 +34,10 @@ bool PageNavigator::bodyLine(int16_t index, char* buffer, uint16_t size) {
     return index >= 0 && document->bodyLine(static_cast<uint16_t>(index), buffer, size);
 }
 
+uint16_t PageNavigator::linesVersion() const {
+    return document->version();
+}
+
 bool PageNavigator::bodyLineHasLink(int16_t index) const {
     return index >= 0 && document->bodyLineHasLink(static_cast<uint16_t>(index));
 }

@@ -20,6 +20,8 @@ public:
     int16_t bodyLineCount() const;
     bool isTruncated() const;
     bool bodyLine(int16_t index, char* buffer, uint16_t size);
+    // Changes whenever a body line may read differently than before.
+    uint16_t linesVersion() const;
     bool bodyLineHasLink(int16_t index) const;
     const char* title() const;
     const char* url() const;

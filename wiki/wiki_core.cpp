@@ -232,7 +232,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     if (remoteSource->fetchText(listPath, transfer, listSize) != ExportSource::fetched) {
         return SyncResult::Failed;
     }
-    // Only the first 16383 characters of a list fit.  A longer list would
+    // Only listSize - 1 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
     // it is refused as a whole.
     if (strlen(transfer) >= static_cast<size_t>(listSize - 1)) {

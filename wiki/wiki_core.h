@@ -20,14 +20,20 @@ struct Settings;
 
 // Work buffers 2, 3 and 4 of the start-up, handed over as one group.
 struct WikiBuffers {
-    char* fileList;    // 16384 bytes: FILES.LST of the open language
-    char* transfer;    // 16384 bytes: files fetched into memory
+    char* fileList;    // listSize bytes: FILES.LST of the open language
+    char* transfer;    // listSize bytes: files fetched into memory
     char* exportText;  // 512 bytes: the cached WIKI.INI of the open language
 };
 
 class WikiCore {
 public:
-    static const uint16_t listSize = 16384;
+    // A list of 600 pages, its index and room to spare: 603 lines of the
+    // longest form (8 hex digits, a 10-digit size, a 12-character name, CR
+    // LF).  One byte more than that and the terminator, because a list
+    // that fills the buffer cannot be told from a cut one and is refused.
+    static const uint16_t listLines = 603;
+    static const uint16_t longestListLine = 8 + 1 + 10 + 1 + 12 + 2;
+    static const uint16_t listSize = listLines * longestListLine + 2;  // 20504
     static const uint16_t exportTextSize = 512;
     static const uint16_t remotePathSize = 40;
 

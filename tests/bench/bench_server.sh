@@ -5,6 +5,7 @@
 #
 #     . "$(dirname "$0")/bench_server.sh"
 #     bench_begin                        # sets $work, a new folder under /tmp
+#                                        # (kept at the end when BENCH_KEEP is set)
 #     bench_serve ROOT USER PASSWORD     # sets $port; the server's messages
 #                                        # go to $work/server.log
 #
@@ -21,7 +22,11 @@ bench_end() {
         bench_server_pid=
     fi
     if [ -n "${work:-}" ]; then
-        rm -rf "$work"
+        if [ -n "${BENCH_KEEP:-}" ]; then
+            echo "kept $work" >&2
+        else
+            rm -rf "$work"
+        fi
     fi
 }
 

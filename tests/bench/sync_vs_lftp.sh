@@ -3,9 +3,12 @@
 # mirroring the same files (WIKI.INI and the EN folder) from the same FTP
 # server on 127.0.0.1, in one run, the two taking turns.
 #
-#   tests/bench/sync_vs_lftp.sh [QUARVEL_BINARY] [RUNS]
+#   tests/bench/sync_vs_lftp.sh [QUARVEL_BINARY] [RUNS] [WORKLOAD]
 #
-# The binary defaults to $QUARVEL_BIN, then build/quarvel; RUNS to 11.  Both
+# The binary defaults to $QUARVEL_BIN, then build/quarvel; RUNS to 11.
+# WORKLOAD is demo (the demo wiki, the default), big (one page of 20 MiB)
+# or many (600 pages of 2 KiB); the last two are generated and built with
+# tools/build_export.py.  Both
 # commands start with an empty target folder and fetch one file at a time
 # over passive FTP.  Before timing, both are run once and their files are
 # compared with the export.
@@ -18,6 +21,7 @@ set -euo pipefail
 . "$(dirname "$0")/bench_server.sh"
 binary=${1:-${QUARVEL_BIN:-$bench_root/build/quarvel}}
 runs=${2:-11}
+workload=${3:-demo}
 python=/usr/bin/python3
 
 [ -x "$binary" ] || { echo "no quarvel binary at $binary (build it first)" >&2; exit 2; }
@@ -25,7 +29,31 @@ command -v lftp >/dev/null || { echo "lftp is not installed (apt-get install lft
 
 bench_begin
 
-cp -r "$bench_root/demo/wiki" "$work/source"
+case $workload in
+demo) cp -r "$bench_root/demo/wiki" "$work/source" ;;
+big | many)
+    "$python" - "$work/source" "$workload" <<'PY'
+import os, sys
+root, workload = sys.argv[1], sys.argv[2]
+os.makedirs(os.path.join(root, "EN"))
+with open(os.path.join(root, "wiki.conf"), "w") as handle:
+    handle.write("name = Bench wiki\nlanguages = EN\nweb = https://wiki.example.org{route}\n")
+def page(name, title, route, body):
+    with open(os.path.join(root, "EN", name), "w") as handle:
+        handle.write("title: %s\nroute: %s\nupdated: 2024-03-01\n\n%s" % (title, route, body))
+if workload == "big":
+    line = "%07d " + "a line of the one big page " * 3 + "\n"
+    lines = (20 * 1024 * 1024) // len(line % 0)
+    page("home.txt", "Home", "/", "```\n" + "".join(line % k for k in range(lines)) + "```\n")
+else:
+    paragraph = " ".join("word%d" % (k % 17) for k in range(330)) + "\n"
+    page("home.txt", "Home", "/", "Welcome.\n")
+    for k in range(1, 600):
+        page("p%03d.txt" % k, "Page %03d" % k, "/p%03d" % k, paragraph)
+PY
+    ;;
+*) echo "workload: demo, big or many" >&2; exit 2 ;;
+esac
 "$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 
@@ -66,6 +94,9 @@ files=$(ls "$work/export/EN" | wc -l)
 bytes=$(cat "$work/export/WIKI.INI" "$work/export/EN"/* | wc -c)
 echo "export: WIKI.INI and $files files of EN, $bytes bytes; $runs paired runs"
 
+if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
+    BENCH_TIMER="farm-bench --timeout 900"
+fi
 if [ -n "${BENCH_TIMER:-}" ]; then
     # shellcheck disable=SC2086
     $BENCH_TIMER -n "$runs" --vs "$b" -- $a

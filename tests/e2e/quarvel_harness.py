@@ -146,9 +146,9 @@ def write_source(folder, pages, languages=None, name="Test wiki", web=None):
     return folder
 
 
-def build_export(source, output, generation=None):
+def build_export(source, output, generation=None, options=()):
     """Runs the project's export builder; returns the export's folder."""
-    command = [PYTHON, BUILDER, source, output]
+    command = [PYTHON, BUILDER, source, output] + list(options)
     if generation is not None:
         command += ["--generation", str(generation)]
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)

@@ -330,6 +330,30 @@ GLYPH_TEXT = {
 }
 
 
+class LargestExportTest(BatchTest):
+
+    def test_sync_of_600_pages_with_a_crlf_list_of_five_digit_sizes(self):
+        # The list of 600 pages of 10 to 99 KB with CR LF ends is longer
+        # than a list buffer of 16 KB would take.
+        body = "```\n" + "".join("%03d %s\n" % (k, "x" * 70) for k in range(140)) + "```"
+        pages = {"home.txt": qh.page_source("Home", "/", body)}
+        for k in range(1, 600):
+            pages["p%03d.txt" % k] = qh.page_source("Page %03d" % k, "/p%03d" % k, body)
+        source = qh.write_source(self.work.path("big-source"), {"EN": pages}, ["EN"])
+        export = qh.Export(qh.build_export(source, self.work.path("big"), options=["--crlf"]))
+        listing = export.read("EN", "FILES.LST")
+        self.assertGreater(len(listing), 16384)
+        self.assertEqual(listing.count(b"\r\n"), 601)
+        self.assertTrue(all(10000 <= size <= 99999 for _, size, name in export.file_list("EN")
+                            if name != "INDEX.TXT"))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        run = self.runOk(program, "SYNC", timeout=600)
+        self.assertEqual(run.lines[-1], "EN: export #%d, 600 pages, 600 downloaded"
+                         % export.generation())
+        self.assertCacheEquals(program, export, "EN")
+
+
 class ShowTest(BatchTest):
 
     def glyph_export(self):
@@ -576,7 +600,7 @@ class HostileExportTest(BatchTest):
             listing = export.read("EN", "FILES.LST")
             entries = listing
             k = 0
-            while len(listing) <= 16383 + 400:
+            while len(listing) <= 20503 + 400:
                 listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
                 k += 1
             self.assertGreater(len(listing), len(entries))

@@ -474,14 +474,14 @@ class FolderHostileTest(FolderTest):
         def edit(export):
             listing = export.read("EN", "FILES.LST")
             k = 0
-            while len(listing) <= 16383 + 400:
+            while len(listing) <= 20503 + 400:
                 listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
                 k += 1
             export.write("EN", "FILES.LST", listing)
 
         export, program, runs = self.hostile("list", edit, [["SYNC"], ["SHOW", "/page-001"]])
         self.assertEqual(runs[0].errors, [error_line("", dos_path(export.root) + "\\EN\\FILES.LST",
-                                                     " is longer than 16382 bytes")])
+                                                     " is longer than 20502 bytes")])
         self.assertFalse(os.path.exists(os.path.join(program.cache, "EN", "INDEX.TXT")))
 
 

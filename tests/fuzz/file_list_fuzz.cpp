@@ -6,8 +6,8 @@
 #include "text/text_tools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The wiki core reads the list into 16384 bytes.
-    FuzzText input(data, size, 16383);
+    // The wiki core reads the list into 20504 bytes.
+    FuzzText input(data, size, 20503);
     FileList list(input.text());
     size_t lines = 1;
     for (size_t i = 0; i < input.size(); ++i) {

@@ -605,6 +605,96 @@ TEST_F(BrowserTest, MovingTheSelectionScrollsTheList) {
     run();
 }
 
+TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
+    fillCache();
+    // Keys in pairs and runs that can never leave the browser: Esc only
+    // after a letter (it clears the search) or after Enter (it returns from
+    // the page, or clears the search that emptied the list).
+    const uint16_t moves[] = {keys::up,       keys::down, keys::pageUp,
+                              keys::pageDown, keys::home, keys::end};
+    const char letters[] = "aeoprlt /";
+    uint32_t seed = 20261224;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    std::vector<uint16_t> before(MemoryScreen::cellCount);
+    int compared = 0;
+    std::string history;
+    for (int step = 0; step < 1500; ++step) {
+        uint32_t choice = next(20);
+        if (choice < 11) {
+            uint16_t key = moves[next(6)];
+            keyboard.add(key);
+            history += "m" + std::to_string(key >> 8) + " ";
+        } else if (choice < 16) {
+            char letter = letters[next(sizeof letters - 1)];
+            keyboard.add(static_cast<uint16_t>(static_cast<uint8_t>(letter)));
+            history += std::string(1, letter) + " ";
+        } else if (choice < 18) {
+            keyboard.add(keys::backspace);
+            history += "bs ";
+        } else if (choice == 18) {
+            keyboard.add({static_cast<uint16_t>('e'), keys::escape});
+            history += "e esc ";
+        } else {
+            keyboard.add({keys::enter, keys::escape});
+            history += "enter esc ";
+        }
+        // Partial drawings follow one another for a few keys between the
+        // comparisons, as they do when someone types.
+        if (next(3) != 0)
+            continue;
+        keyboard.then([&, step] {
+            ASSERT_EQ(Browser::contentsMode, browser->currentMode());
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
+            view.forgetEverything();
+            browser->drawContentsScreen();
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
+                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step
+                    << ", keys: " << history;
+            ++compared;
+        });
+    }
+    run();
+    EXPECT_GT(compared, 400);
+}
+
+TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
+    fillCache();
+    // Scrolling, link selection and following links to other pages:
+    // every page screen must be what reading its lines afresh gives.
+    const uint16_t pageKeys[] = {keys::up,  keys::down, keys::pageUp,   keys::pageDown, keys::home,
+                                 keys::end, keys::tab,  keys::shiftTab, keys::enter};
+    uint32_t seed = 77;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    openByTitle("long page");
+    std::vector<uint16_t> before(MemoryScreen::cellCount);
+    int compared = 0;
+    for (int step = 0; step < 800; ++step) {
+        keyboard.add(pageKeys[next(sizeof pageKeys / sizeof pageKeys[0])]);
+        keyboard.then([&, step] {
+            ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
+            browser->forgetBufferedLines();
+            view.forgetEverything();
+            browser->drawPageScreen();
+            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
+                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step;
+            ++compared;
+        });
+    }
+    run();
+    EXPECT_EQ(compared, 800);
+}
+
 TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
     fillCache();
     std::string before;

@@ -50,6 +50,43 @@ TEST(Crc32, BlocksGiveTheSameValueAsOneCall) {
     }
 }
 
+// The register shifted one bit at a time: the definition itself, with no
+// table, against which the program's faster methods are held.
+uint32_t bitwiseCrc(const uint8_t* data, size_t length) {
+    uint32_t r = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+        r ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            r = (r & 1u) != 0 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+    }
+    return ~r;
+}
+
+TEST(Crc32, EveryLengthAndAlignmentMatchesTheBitwiseDefinition) {
+    uint8_t data[300];
+    uint32_t seed = 12345;
+    for (uint8_t& byte : data) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    for (size_t start = 0; start < 9; ++start) {
+        for (size_t length = 0; start + length <= sizeof data; ++length) {
+            Crc32 crc;
+            crc.reset();
+            crc.update(data + start, static_cast<uint32_t>(length));
+            ASSERT_EQ(bitwiseCrc(data + start, length), crc.value())
+                << "start " << start << " length " << length;
+        }
+    }
+    // A value carried over between blocks of odd sizes.
+    Crc32 parts;
+    parts.reset();
+    parts.update(data, 13);
+    parts.update(data + 13, 250);
+    parts.update(data + 263, 37);
+    EXPECT_EQ(bitwiseCrc(data, sizeof data), parts.value());
+}
+
 TEST(Crc32, ResetStartsAgainAndEmptyUpdateKeepsTheValue) {
     Crc32 crc;
     EXPECT_EQ(0u, crc.value());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,99 @@ TEST_F(DosFileSystemTest, NewNamesAreCreatedAsSpelledInTheFolderFound) {
     // No folder is made on the way.
     EXPECT_EQ(-1, files.create(dos("NOPE\\A.TXT").c_str()));
     EXPECT_FALSE(present("NOPE"));
+}
+
+// The stand-in remembers the names of the folder it read last.  Whatever
+// changes the folder, the program's own calls or another program, a name
+// looked up in another letter case must be found exactly when the folder
+// holds it, under the spelling it has there.
+TEST_F(DosFileSystemTest, NamesLookedUpInAnotherCaseFollowEveryChangeOfTheFolder) {
+    folder("Lang");
+    for (int k = 0; k < 300; ++k)
+        put("Lang/P" + std::to_string(1000000 + k) + ".TXT", "page");
+    auto lower = [](std::string text) {
+        for (char& ch : text)
+            ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
+        return text;
+    };
+    // The folder is spelled as the host has it, so that only the names in
+    // it are looked for without regard to case.
+    // The host's time stamps of a folder move in steps of a few
+    // milliseconds; another program's change comes later than that.
+    auto otherProgram = [](const std::function<void()>& change) {
+        usleep(30000);
+        change();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::string asked;     // looked up as, relative to the folder
+        std::string hostName;  // what the host holds under it, "" for nothing
+    };
+    std::vector<Step> steps = {
+        {"a name that was never there", [] {}, "Lang\\_new.tmp", ""},
+        {"a file the program creates",
+         [&] {
+             int16_t handle = files.create(dos("Lang\\_NEW.TMP").c_str());
+             ASSERT_GE(handle, 0);
+             files.close(handle);
+         },
+         "Lang\\_new.tmp", "_NEW.TMP"},
+        {"a file the program renames",
+         [&] {
+             ASSERT_TRUE(
+                 files.rename(dos("Lang\\_NEW.TMP").c_str(), dos("Lang\\P0002000.TXT").c_str()));
+         },
+         "Lang\\p0002000.txt", "P0002000.TXT"},
+        {"the old name of it", [] {}, "Lang\\_new.tmp", ""},
+        {"a file the program removes",
+         [&] { ASSERT_TRUE(files.remove(dos("Lang\\P1000007.TXT").c_str())); },
+         "Lang\\p1000007.txt", ""},
+        {"a folder the program makes",
+         [&] { ASSERT_TRUE(files.makeFolder(dos("Lang\\SUB").c_str())); }, "Lang\\sub", "SUB"},
+        {"and removes", [&] { ASSERT_TRUE(files.removeFolder(dos("Lang\\SUB").c_str())); },
+         "Lang\\sub", ""},
+        {"a file another program creates",
+         [&] { otherProgram([&] { put("Lang/Foreign.Txt", "x"); }); }, "Lang\\FOREIGN.TXT",
+         "Foreign.Txt"},
+        {"a file another program removes",
+         [&] {
+             otherProgram([&] { ASSERT_EQ(0, unlink(hostPath("Lang/P1000009.TXT").c_str())); });
+         },
+         "Lang\\p1000009.txt", ""},
+        {"a file another program renames",
+         [&] {
+             otherProgram([&] {
+                 ASSERT_EQ(0, ::rename(hostPath("Lang/P1000010.TXT").c_str(),
+                                       hostPath("Lang/moved.txt").c_str()));
+             });
+         },
+         "Lang\\MOVED.TXT", "moved.txt"},
+        {"a second spelling of a name",
+         [&] { otherProgram([&] { put("Lang/p1000011.txt", "other"); }); }, "Lang\\P1000011.Txt",
+         "?"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        std::string path = dos(step.asked);
+        bool there = files.exists(path.c_str());
+        EXPECT_EQ(!step.hostName.empty(), there) << step.what;
+        if (step.hostName.empty() || step.hostName == "?")
+            continue;
+        EXPECT_TRUE(present("Lang/" + step.hostName)) << step.what;
+        // Reading a file reaches the host's file of that spelling.
+        struct stat status;
+        if (stat(hostPath("Lang/" + step.hostName).c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode))
+            EXPECT_EQ(hostContent("Lang/" + step.hostName), readAll(path)) << step.what;
+    }
+    // Every name of the folder, in a letter case of its own, is still found,
+    // and each under its spelling.
+    for (int k = 0; k < 300; ++k) {
+        std::string name = "P" + std::to_string(1000000 + k) + ".TXT";
+        bool gone = k == 7 || k == 9 || k == 10;
+        EXPECT_EQ(!gone, files.exists(dos("Lang\\" + lower(name)).c_str())) << name;
+    }
 }
 
 TEST_F(DosFileSystemTest, CreateEmptiesAnExistingFile) {

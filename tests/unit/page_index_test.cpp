@@ -1,5 +1,7 @@
 #include "store/page_index.h"
 
+#include "text/code_page.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -163,6 +165,53 @@ TEST(TextContainsFoldedTest, MatchesWithoutCaseAndAccents) {
         EXPECT_EQ(c.found, textContainsFolded(c.text, c.needle, c.codePage))
             << "text '" << c.text << "' needle '" << c.needle << "' cp " << c.codePage;
     }
+}
+
+// The definition, one pair of characters at a time, each folded as it comes.
+bool containsByDefinition(const std::string& text, const std::string& needle, uint16_t codePage) {
+    for (size_t start = 0; start <= text.size(); ++start) {
+        size_t i = 0;
+        while (start + i < text.size() && i < needle.size() &&
+               foldForSearch(static_cast<uint8_t>(text[start + i]), codePage) ==
+                   foldForSearch(static_cast<uint8_t>(needle[i]), codePage))
+            ++i;
+        if (i == needle.size())
+            return true;
+    }
+    return false;
+}
+
+TEST(TextContainsFoldedTest, AgreesWithTheDefinitionOnRandomTextsAndLongNeedles) {
+    // Few distinct letters, in both cases and with accents of both code
+    // pages, so that matches and near misses are common.
+    const char alphabet[] = "aAbB\x84\x8E\x8B\x8A\x91 ";
+    uint32_t seed = 2024;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 4000; ++round) {
+        std::string text, needle;
+        size_t textLength = next(40), needleLength = 1 + next(round % 10 == 0 ? 90 : 5);
+        for (size_t i = 0; i < textLength; ++i)
+            text += alphabet[next(sizeof alphabet - 1)];
+        if (next(2) == 0 && textLength > 0) {
+            size_t from = next(static_cast<uint32_t>(textLength));
+            needle = text.substr(from, needleLength);
+        } else {
+            for (size_t i = 0; i < needleLength; ++i)
+                needle += alphabet[next(sizeof alphabet - 1)];
+        }
+        uint16_t codePage = next(2) == 0 ? 437 : 852;
+        ASSERT_EQ(containsByDefinition(text, needle, codePage),
+                  textContainsFolded(text.c_str(), needle.c_str(), codePage))
+            << "text '" << text << "' needle '" << needle << "' cp " << codePage;
+    }
+    // A needle longer than the folded copy holds, found and not found.
+    std::string longText(100, 'x');
+    longText += std::string(80, '\x84') + "!";
+    EXPECT_TRUE(textContainsFolded(longText.c_str(), (std::string(80, 'a') + "!").c_str(), 437));
+    EXPECT_FALSE(textContainsFolded(longText.c_str(), (std::string(81, 'a') + "!").c_str(), 437));
 }
 
 }  // namespace

@@ -197,12 +197,12 @@ TEST(Run, TheStartUpTakesTheSixBlocksAndTheApplicationAndNothingElse) {
     watching = false;
     EXPECT_EQ(status, 1);
     const std::vector<uint32_t> expected = {
-        sizeof(WorkBuffers), 40000, 16384, 16384, 512, 24000, 751, sizeof(WikiApp)};
+        sizeof(WorkBuffers), 40000, 20504, 20504, 512, 24000, 751, sizeof(WikiApp)};
     EXPECT_EQ(allocator.sizes, expected);
     EXPECT_TRUE(allocator.held.empty()) << "everything is given back at the end";
     EXPECT_EQ(newCalls, 0);
     std::printf("start-up allocations: %zu requests, %u bytes in the blocks, WikiApp %zu bytes\n",
-                allocator.sizes.size(), 40000u + 16384u + 16384u + 512u + 24000u + 751u,
+                allocator.sizes.size(), 40000u + 20504u + 20504u + 512u + 24000u + 751u,
                 sizeof(WikiApp));
 }
 

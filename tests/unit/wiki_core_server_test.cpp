@@ -45,8 +45,8 @@ class WikiCoreServerTest : public ::testing::Test {
 protected:
     WikiCoreServerTest()
         : indexText(40000, '\0'),
-          fileList(16384, '\0'),
-          transfer(16384, '\0'),
+          fileList(WikiCore::listSize, '\0'),
+          transfer(WikiCore::listSize, '\0'),
           exportText(512, '\0'),
           pageIndex(&indexText[0]),
           remote(&net, &clock, &settings, &status, &error),

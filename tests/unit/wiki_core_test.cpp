@@ -215,8 +215,8 @@ class WikiCoreTest : public ::testing::Test {
 protected:
     WikiCoreTest()
         : indexText(40000, '\0'),
-          fileList(16384, '\0'),
-          transfer(16384, '\0'),
+          fileList(WikiCore::listSize, '\0'),
+          transfer(WikiCore::listSize, '\0'),
           exportText(512, '\0'),
           lineStarts(6000),
           linkLines(751),
@@ -503,12 +503,12 @@ TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
 
 TEST_F(WikiCoreTest, AListTooLongForItsBufferIsRefused) {
     std::string list = remote.files["EN/FILES.LST"];
-    while (list.size() < 17000) {
+    while (list.size() < 21000) {
         list += "00000000 0 PADDING.TXT\n";
     }
     remote.files["EN/FILES.LST"] = list;
     EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
-    EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 16382 bytes");
+    EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 20502 bytes");
     EXPECT_FALSE(isCached("FILES.LST"));
 }
 
@@ -810,8 +810,8 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
                          (coldCache ? "empty cache" : "generation 1 cached"));
 
             // The next start: a new program over the same disk.
-            std::string indexText2(40000, '\0'), fileList2(16384, '\0'), transfer2(16384, '\0'),
-                exportText2(512, '\0');
+            std::string indexText2(40000, '\0'), fileList2(WikiCore::listSize, '\0'),
+                transfer2(WikiCore::listSize, '\0'), exportText2(512, '\0');
             WikiBuffers group{&fileList2[0], &transfer2[0], &exportText2[0]};
             PageIndex index2(&indexText2[0]);
             CacheStore store2(&files, &error);

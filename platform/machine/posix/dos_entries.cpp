@@ -24,8 +24,10 @@ DosResult dosDelete(const char* path) {
     }
     if (S_ISDIR(status.st_mode) || (status.st_mode & S_IWUSR) == 0)
         return dosFailure(dosErrorAccessDenied);
+    FolderChange change(resolved.path);
     if (unlink(resolved.path) != 0)
         return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    change.removed(resolved.path);
     return dosSuccess(0);
 }
 
@@ -36,10 +38,12 @@ DosResult dosMakeDirectory(const char* path) {
         return dosFailure(error);
     if (resolved.exists)
         return dosFailure(dosErrorAccessDenied);
+    FolderChange change(resolved.path);
     if (mkdir(resolved.path, 0777) != 0) {
         return dosFailure(errno == ENOENT ? dosErrorPathNotFound
                                           : dosErrorOf(errno, dosErrorAccessDenied));
     }
+    change.added(resolved.path);
     return dosSuccess(0);
 }
 
@@ -57,7 +61,9 @@ DosResult dosRemoveDirectory(const char* path) {
         current.st_ino == status.st_ino) {
         return dosFailure(dosErrorCurrentDirectory);
     }
+    FolderChange change(resolved.path);
     if (rmdir(resolved.path) != 0)
         return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    change.removed(resolved.path);
     return dosSuccess(0);
 }

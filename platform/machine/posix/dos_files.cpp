@@ -77,6 +77,7 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
         if (S_ISDIR(status.st_mode) || isReadOnly(status))
             return dosFailure(dosErrorAccessDenied);
     }
+    FolderChange change(resolved.path);
     int descriptor;
     do {
         descriptor = open(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -85,6 +86,9 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
         return dosFailure(errno == ENOENT ? dosErrorPathNotFound
                                           : dosErrorOf(errno, dosErrorAccessDenied));
     }
+    // A file that was there keeps its entry; only a new one adds a name.
+    if (!resolved.exists)
+        change.added(resolved.path);
     // A file created read-only keeps a writable handle, as on DOS.
     if ((attributes & dosAttributeReadOnly) != 0 && fstat(descriptor, &status) == 0) {
         fchmod(descriptor, status.st_mode & 07555);

@@ -48,6 +48,21 @@ bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size);
 // regard to letter case; the exact spelling wins.  False when none exists.
 bool findNameNoCase(const char* folder, const char* wanted, char* found, size_t size);
 
+// What findNameNoCase learnt of the last folder it read stays good across
+// the program's own changes to that folder: a call that adds or removes an
+// entry makes one of these for the entry's host path before the change and
+// calls added or removed once the change is done.
+class FolderChange {
+public:
+    explicit FolderChange(const char* entryPath);
+    void added(const char* entryPath) { apply(entryPath, true); }
+    void removed(const char* entryPath) { apply(entryPath, false); }
+
+private:
+    bool current;  // the memory held the folder just before the change
+    void apply(const char* entryPath, bool added);
+};
+
 // ASCII letters compared without regard to case; other bytes as they are.
 bool sameNameNoCase(const char* a, const char* b);
 

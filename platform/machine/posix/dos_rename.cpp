@@ -62,9 +62,14 @@ DosResult dosRename(const char* from, const char* to) {
         return dosFailure(error);
     if (target.exists)
         return dosFailure(dosErrorAccessDenied);
+    FolderChange leaving(source.path);
+    FolderChange arriving(target.path);
     int failure = renameNoReplace(source.path, target.path, S_ISDIR(status.st_mode));
-    if (failure == 0)
+    if (failure == 0) {
+        leaving.removed(source.path);
+        arriving.added(target.path);
         return dosSuccess(0);
+    }
     if (failure == ENOENT)
         return dosFailure(dosErrorPathNotFound);
     return dosFailure(dosErrorOf(failure, dosErrorAccessDenied));

@@ -2,9 +2,11 @@
 //
 // The stack keeps, as on DOS, a receive buffer of its own for each
 // connection: the processing step moves what the host has received into
-// it, as far as it has room, and tcpReceive hands it out from there.  Its
-// size is also what the host is allowed to buffer (SO_RCVBUF), so the
-// window the peer sees follows the size the program asked for.  The end of
+// it, as far as it has room, and tcpReceive hands it out from there.  The
+// host keeps its own receive buffers and windows, as large as it likes: a
+// DOS PC is held back by its wire and its processor, not by a window the
+// stand-in would shrink to the ring's size, so the program's sizes bound
+// only what it holds itself.  The end of
 // the peer's data is known only when the host reports it after the last
 // byte, which is what makes the CLOSE_WAIT state safe to act on: every byte
 // sent before the FIN is in the ring by then.
@@ -284,8 +286,7 @@ TcpConnectResult tcpConnect(TcpSocket* socket, uint16_t localPort, const uint8_t
     socket->descriptor = descriptor;
     int yes = 1;
     setsockopt(descriptor, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    int receiveBytes = socket->receiveSize;
-    setsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &receiveBytes, sizeof receiveBytes);
+    // What goes out is still bounded by the stack's transmit buffers.
     int transmitBytes = tcpTransmitBufferBytes();
     setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &transmitBytes, sizeof transmitBytes);
 

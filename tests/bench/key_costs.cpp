@@ -1,0 +1,123 @@
+// Counts, under callgrind, the instructions of single browser keys over a
+// cache that SYNC filled: the key handler only, from the key to the last
+// cell drawn, on a screen held in memory.  tests/bench/budgets.sh builds
+// the cache and runs this.
+//
+//     valgrind --tool=callgrind key_costs CACHE-FOLDER ROUTE-OF-LONG-PAGE SEARCH
+//
+// Each figure goes into a callgrind dump of its own, named by the key.
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/error_text.h"
+#include "base/idle_task.h"
+#include "base/status_relay.h"
+#include "platform/dos/dos_file_system.h"
+#include "settings/settings.h"
+#include "store/cache_store.h"
+#include "store/page_document.h"
+#include "store/page_index.h"
+#include "tests/support/folder_remote_source.h"
+#include "tests/support/offline_services.h"
+#include "tests/support/scripted_keyboard.h"
+#include "tests/support/temp_folder.h"
+#include "ui/browser.h"
+#include "ui/browser_view.h"
+#include "ui/screen_painter.h"
+#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
+
+namespace {
+
+class NoIdle : public IdleTask {
+public:
+    void idle() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: key_costs CACHE-FOLDER ROUTE-OF-LONG-PAGE SEARCH\n");
+        return 2;
+    }
+    OfflineNetwork net;
+    StoppedClock clock;
+    DosFileSystem files;
+    CellScreen screen;
+    ScriptedKeyboard keyboard;
+    NoIdle idle;
+    ErrorText error;
+    Settings settings;
+    StatusRelay relay;
+    std::vector<char> indexText(PageIndex::bufferSize), fileList(WikiCore::listSize),
+        transfer(WikiCore::listSize), exportText(WikiCore::exportTextSize);
+    std::vector<uint32_t> lineStarts(6000);
+    std::vector<uint8_t> linkLines(751);
+    PageIndex index(indexText.data());
+    FolderRemoteSource remote(&net, &clock, &settings, &relay, &error);
+    CacheStore cache(&files, &error);
+    PageDocument document(&files, &cache, &error, lineStarts.data(), linkLines.data(), 6000);
+    WikiBuffers buffers;
+    buffers.fileList = fileList.data();
+    buffers.transfer = transfer.data();
+    buffers.exportText = exportText.data();
+    WikiCore core(&remote, &cache, &index, buffers, &settings, &relay, &error);
+    PageNavigator navigator(&core, &document, &settings);
+    ScreenPainter painter(&screen);
+    BrowserView view(&painter, "0.2.0");
+    cache.setFolder(dosPathOf(argv[1]).c_str());
+    document.setCodePage(settings.codePage);
+    Browser browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings, &error);
+    relay.setTarget(&view);
+    view.open();
+    if (!core.openCached(settings.lang)) {
+        std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
+        return 1;
+    }
+    browser.rebuildList(0);
+    browser.drawContentsScreen();
+
+    struct Key {
+        const char* name;
+        uint16_t code;
+    };
+    auto measure = [&](const char* name, uint16_t key) {
+        CALLGRIND_ZERO_STATS;
+        if (browser.currentMode() == Browser::contentsMode)
+            browser.contentsKey(key);
+        else
+            browser.pageKey(key);
+        CALLGRIND_DUMP_STATS_AT(name);
+    };
+    measure("contents-down", keys::down);
+    measure("contents-pgdn", keys::pageDown);
+    const char* search = argv[3];
+    for (size_t k = 0; search[k] != '\0'; ++k) {
+        std::string name = "search-" + std::to_string(k + 1);
+        measure(name.c_str(), static_cast<uint8_t>(search[k]));
+    }
+    while (browser.searchText()[0] != '\0')
+        browser.contentsKey(keys::backspace);
+
+    int16_t at = index.findByRoute(argv[2]);
+    if (at < 0) {
+        std::fprintf(stderr, "no page %s in the index\n", argv[2]);
+        return 1;
+    }
+    browser.rebuildList(index.entry(at).number);
+    browser.drawContentsScreen();
+    measure("open-long-page", keys::enter);
+    if (browser.currentMode() != Browser::pageMode) {
+        std::fprintf(stderr, "the page did not open: %s\n", error.text());
+        return 1;
+    }
+    measure("page-down", keys::down);
+    measure("page-pgdn", keys::pageDown);
+    view.close();
+    return 0;
+}
