@@ -4,11 +4,6 @@
 
 #include "text/text_tools.h"
 
-// Compared with EXPECT_EQ and the like, which take them by reference.
-const int16_t ExportSource::fetched;
-const int16_t ExportSource::refused;
-const int16_t ExportSource::failed;
-
 void ExportSource::keepEnd(const char* text, char* out, uint16_t size) {
     if (size == 0) {
         return;

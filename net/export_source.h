@@ -10,13 +10,15 @@
 
 class DataSink;
 
+// What became of a fetch of a small file.
+enum class FetchResult : int16_t {
+    fetched,  // the file, or as much of it as the buffer holds
+    refused,  // the source has no such file
+    failed,   // the error text says why
+};
+
 class ExportSource {
 public:
-    // Results of fetchText.
-    static const int16_t fetched = 0;
-    static const int16_t refused = 1;  // the source has no such file
-    static const int16_t failed = 2;
-
     // Opens a session; must not be called while one is open.
     virtual bool connect() = 0;
     // Ends the session, if one is open.
@@ -25,7 +27,7 @@ public:
     // machine; once, when the program ends.
     virtual void shutdown() = 0;
     // A small file into buffer (at most size - 1 bytes, always terminated).
-    virtual int16_t fetchText(const char* name, char* buffer, uint16_t size) = 0;
+    virtual FetchResult fetchText(const char* name, char* buffer, uint16_t size) = 0;
     // A file into the sink, reporting progress under label.
     virtual bool fetchToSink(const char* name, DataSink& sink, const char* label) = 0;
     // The user pressed Ctrl-Break during the operation under way.

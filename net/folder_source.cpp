@@ -341,13 +341,13 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
     return ok;
 }
 
-int16_t FolderSource::fetchText(const char* name, char* buffer, uint16_t size) {
+FetchResult FolderSource::fetchText(const char* name, char* buffer, uint16_t size) {
     MemorySink sink(buffer, size);
     bool missing = false;
     if (copy(name, sink, nullptr, missing)) {
-        return fetched;
+        return FetchResult::fetched;
     }
-    return missing ? refused : failed;
+    return missing ? FetchResult::refused : FetchResult::failed;
 }
 
 bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label) {

@@ -22,10 +22,21 @@ const uint32_t FtpClient::progressIntervalMs;
 const uint16_t FtpClient::lineBufferSize;
 const uint16_t FtpClient::replySize;
 const uint16_t FtpClient::dataChunk;
-const int16_t FtpClient::tooLong;
 const uint32_t FtpClient::noLimit;
 
 namespace {
+
+// The reply codes the client acts on.
+const int16_t replyReadySoon = 120;
+const int16_t replyDataAlreadyOpen = 125;
+const int16_t replyOpeningData = 150;
+const int16_t replyCommandOk = 200;
+const int16_t replyReady = 220;
+const int16_t replyTransferComplete = 226;
+const int16_t replyPassive = 227;
+const int16_t replyLoggedIn = 230;
+const int16_t replyFileActionDone = 250;
+const int16_t replyNeedPassword = 331;
 
 // A command line is at most 197 characters and CR LF.
 const uint16_t commandTextLength = 197;
@@ -154,7 +165,7 @@ bool FtpClient::readLine(uint32_t replyStart) {
             linePosition = 0;
             continue;
         }
-        if (received == -2) {
+        if (received == NetService::peerClosed) {
             return failLine("Server closed the connection");
         }
         if (received < 0) {
@@ -244,10 +255,10 @@ int16_t FtpClient::command(const char* format, ...) {
 
 bool FtpClient::logIn(const char* user, const char* password) {
     int16_t code = command("USER %s", user);
-    if (code == 331) {
+    if (code == replyNeedPassword) {
         code = command("PASS %s", password);
     }
-    if (code == 230) {
+    if (code == replyLoggedIn) {
         return true;
     }
     // A broken connection has said so already; its half line says nothing.
@@ -280,14 +291,14 @@ bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint1
     // of one reply.
     uint32_t greetingStart = clock.milliseconds();
     int16_t code = readReply(greetingStart);
-    while (code == 120) {
+    while (code == replyReadySoon) {
         code = readReply(greetingStart);
     }
     bool messageSet = code == -1;
-    if (code == 220) {
+    if (code == replyReady) {
         if (logIn(user, password)) {
             int16_t typeCode = command("TYPE I");
-            if (typeCode == 200) {
+            if (typeCode == replyCommandOk) {
                 return true;
             }
             if (typeCode != -1) {
@@ -338,7 +349,7 @@ void FtpClient::close() {
 
 bool FtpClient::openDataConnection() {
     int16_t code = command("PASV");
-    if (code != 227) {
+    if (code != replyPassive) {
         // -1 has its message; any other answer, numbered or not, is a
         // refusal.
         if (code != -1) {
@@ -406,7 +417,7 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
             return DataEnd::failed;
         }
         int16_t received = net.receive(data, dataBuffer, dataChunk);
-        if (received == -2) {
+        if (received == NetService::peerClosed) {
             return DataEnd::complete;
         }
         if (received < 0) {
@@ -438,42 +449,42 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
     }
 }
 
-int16_t FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                            TransferListener* listener, uint32_t limit) {
+Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
+                              TransferListener* listener, uint32_t limit) {
     if (!openDataConnection()) {
-        return -1;
+        return Retrieval::failed;
     }
     int16_t code = command("RETR %s", path);
-    if (code != 150 && code != 125) {
+    if (code != replyOpeningData && code != replyDataAlreadyOpen) {
         closeData();
         if (code == -1) {
-            return -1;
+            return Retrieval::failed;
         }
         if (code == 0) {
             // An answer without a code is no refusal the caller could act
             // on, and least of all a success.
             error.set("Transfer failed: %s", reply);
-            return -1;
+            return Retrieval::failed;
         }
-        return code;
+        return Retrieval::refused;
     }
     DataEnd end = receiveData(sink, label, listener, limit);
     closeData();
     if (end == DataEnd::failed) {
-        return -1;
+        return Retrieval::failed;
     }
     code = readReply();
     if (code == -1) {
-        return -1;
+        return Retrieval::failed;
     }
     if (end == DataEnd::pastLimit) {
         // The server has answered the transfer we cut short (426, as a
         // rule, or 226 when it had sent all): the session is in step.
-        return tooLong;
+        return Retrieval::tooLong;
     }
-    if (code == 226 || code == 250) {
-        return 0;
+    if (code == replyTransferComplete || code == replyFileActionDone) {
+        return Retrieval::received;
     }
     error.set("Transfer failed: %s", reply);
-    return -1;
+    return Retrieval::failed;
 }

@@ -14,6 +14,14 @@ class DataSink;
 class ErrorText;
 class TransferListener;
 
+// What became of a RETR.
+enum class Retrieval : int16_t {
+    received,  // the whole file came and the server confirmed it
+    failed,    // the error text says why
+    refused,   // the server would not send it: lastReply() says why, the error text is untouched
+    tooLong,   // more than the limit came and the transfer was stopped there
+};
+
 class FtpClient {
 public:
     static const uint16_t connectAttempts = 3;
@@ -29,8 +37,6 @@ public:
     static const uint16_t lineBufferSize = 512;
     static const uint16_t replySize = 256;
     static const uint16_t dataChunk = 2048;
-    // Results of retrieve besides 0, -1 and a reply code.
-    static const int16_t tooLong = -2;
     static const uint32_t noLimit = 0xFFFFFFFFul;
 
     FtpClient(NetService& net, ClockService& clock, ErrorText& error);
@@ -41,13 +47,10 @@ public:
               const char* password);
     // QUIT when a session is open; both connections closed.
     void close();
-    // 0: received and confirmed; -1: failed, error text set; a positive
-    // reply code: the server refused RETR, error text untouched; tooLong:
-    // more than limit bytes came, and the transfer was stopped there (the
-    // sink has had the first chunk past the limit, the error text is
-    // untouched and the session can go on).
-    int16_t retrieve(const char* path, DataSink& sink, const char* label,
-                     TransferListener* listener, uint32_t limit = noLimit);
+    // After tooLong the sink has had the first chunk past the limit, the
+    // error text is untouched and the session can go on.
+    Retrieval retrieve(const char* path, DataSink& sink, const char* label,
+                       TransferListener* listener, uint32_t limit = noLimit);
     // The last reply line read.
     const char* lastReply() const { return reply; }
 

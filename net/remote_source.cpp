@@ -12,9 +12,6 @@
 
 QUARVEL_FITS_SEGMENT(RemoteSource, "a RemoteSource must fit a 64 KB segment");
 
-const int16_t RemoteSource::fetched;
-const int16_t RemoteSource::refused;
-const int16_t RemoteSource::failed;
 const uint16_t RemoteSource::remotePathSize;
 
 namespace {
@@ -121,29 +118,29 @@ void RemoteSource::remotePath(const char* name, char* path) const {
     joinRemotePath(path, settings.path, part);
 }
 
-int16_t RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
+FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     char path[remotePathSize];
     remotePath(name, path);
     MemorySink sink(buffer, size);
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
     uint32_t limit = size > 0 ? static_cast<uint32_t>(size - 1u) : 0u;
-    int16_t result = ftp.retrieve(path, sink, nullptr, nullptr, limit);
-    if (result > 0) {
+    Retrieval result = ftp.retrieve(path, sink, nullptr, nullptr, limit);
+    if (result == Retrieval::refused) {
         error.set("%s is not on the server", path);
-        return refused;
+        return FetchResult::refused;
     }
-    if (result == 0 || result == FtpClient::tooLong) {
-        return fetched;
+    if (result == Retrieval::received || result == Retrieval::tooLong) {
+        return FetchResult::fetched;
     }
-    return failed;
+    return FetchResult::failed;
 }
 
 bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
     char path[remotePathSize];
     remotePath(name, path);
-    int16_t result = ftp.retrieve(path, sink, label, this);
-    if (result > 0) {
+    Retrieval result = ftp.retrieve(path, sink, label, this);
+    if (result == Retrieval::refused) {
         // The first refusal is the one reported: it names the file as the
         // caller knows it.
         ErrorText refusal;
@@ -154,12 +151,12 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         if (otherSpelling(path)) {
             result = ftp.retrieve(path, sink, label, this);
         }
-        if (result > 0) {
+        if (result == Retrieval::refused) {
             error.set("%s", refusal.text());
             return false;
         }
     }
-    return result == 0;
+    return result == Retrieval::received;
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {

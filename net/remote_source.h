@@ -19,11 +19,6 @@ struct Settings;
 
 class RemoteSource : public ExportSource, public TransferListener {
 public:
-    // Results of fetchText.
-    static const int16_t fetched = 0;
-    static const int16_t refused = 1;
-    static const int16_t failed = 2;
-
     static const uint16_t remotePathSize = 160;
 
     RemoteSource(NetService* net, ClockService* clock, Settings* settings, StatusSink* status,
@@ -39,7 +34,7 @@ public:
     // Fetches a small file into buffer (at most size - 1 bytes, always
     // terminated; the transfer of a longer one is stopped once the buffer
     // is full): fetched, refused (not on the server) or failed.
-    int16_t fetchText(const char* name, char* buffer, uint16_t size) override;
+    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
     // Fetches a file into the sink, reporting progress under label.  A
     // name the server refuses is asked for once more with its file name in
     // the other letter case.

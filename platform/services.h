@@ -43,8 +43,11 @@ public:
     virtual int16_t connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) = 0;
     // Bytes accepted (0 allowed), -1 on error.  Never blocks.
     virtual int16_t send(int16_t handle, const void* data, uint16_t length) = 0;
-    // Bytes stored (> 0), 0 when nothing has arrived yet, -1 on error,
-    // -2 when no data is waiting and the peer has closed.  Never blocks.
+    // Bytes stored (> 0), 0 when nothing has arrived yet, receiveError,
+    // or peerClosed when no data is waiting and the peer has closed.
+    // Never blocks.
+    static const int16_t receiveError = -1;
+    static const int16_t peerClosed = -2;
     virtual int16_t receive(int16_t handle, void* buffer, uint16_t capacity) = 0;
     virtual void close(int16_t handle) = 0;
     virtual void poll() = 0;

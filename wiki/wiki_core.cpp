@@ -198,8 +198,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     char shown[notifyCapacity];
     remoteSource->describe(exportFileName, shown, sizeof shown);
     notify(*status, "Reading %s", shown);
-    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) !=
-        ExportSource::fetched) {
+    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != FetchResult::fetched) {
         return SyncResult::Failed;
     }
     ExportDescriptor fresh;
@@ -229,7 +228,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
     remotePath(lang, listFileName, listPath);
-    if (remoteSource->fetchText(listPath, transfer, listSize) != ExportSource::fetched) {
+    if (remoteSource->fetchText(listPath, transfer, listSize) != FetchResult::fetched) {
         return SyncResult::Failed;
     }
     // Only listSize - 1 characters of a list fit.  A longer list would

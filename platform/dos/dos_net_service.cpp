@@ -196,17 +196,17 @@ int16_t DosNetService::send(int16_t handle, const void* data, uint16_t length) {
 int16_t DosNetService::receive(int16_t handle, void* buffer, uint16_t capacity) {
     TcpSocket* socket = socketOf(handle);
     if (socket == nullptr) {
-        return -1;
+        return receiveError;
     }
     tcpDrive();
     int16_t count = tcpReceive(socket, buffer, capacity);
     if (count < 0) {
-        return -1;
+        return receiveError;
     }
     if (count > 0) {
         return count;
     }
-    return endOfData(tcpState(socket)) ? static_cast<int16_t>(-2) : static_cast<int16_t>(0);
+    return endOfData(tcpState(socket)) ? peerClosed : static_cast<int16_t>(0);
 }
 
 void DosNetService::close(int16_t handle) {

@@ -69,11 +69,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     CountingSink sink(withCrc);
-    int16_t result = ftp.retrieve(argv[5], sink, nullptr, nullptr);
+    Retrieval result = ftp.retrieve(argv[5], sink, nullptr, nullptr);
     ftp.close();
     net.stop();
-    if (result != 0) {
-        std::fprintf(stderr, "Error: %s\n", result > 0 ? ftp.lastReply() : error.text());
+    if (result != Retrieval::received) {
+        std::fprintf(stderr, "Error: %s\n",
+                     result == Retrieval::refused ? ftp.lastReply() : error.text());
         return 1;
     }
     if (withCrc) {

@@ -91,18 +91,18 @@ bool FolderRemoteSource::openServed(const char* name, int& descriptor) {
     return descriptor >= 0;
 }
 
-int16_t FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
+FetchResult FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     buffer[0] = '\0';
     bool fails = takeFailure();
     int descriptor = -1;
     if (!openServed(name, descriptor)) {
         error->set("/%s is not on the server", name);
-        return refused;
+        return FetchResult::refused;
     }
     if (fails) {
         ::close(descriptor);
         error->set("%s", failMessage);
-        return failed;
+        return FetchResult::failed;
     }
     size_t used = 0;
     while (used + 1 < size) {
@@ -113,7 +113,7 @@ int16_t FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t s
     }
     buffer[used] = '\0';
     ::close(descriptor);
-    return fetched;
+    return FetchResult::fetched;
 }
 
 bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {

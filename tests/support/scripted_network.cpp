@@ -214,9 +214,9 @@ int16_t ScriptedNetwork::receive(int16_t handle, void* buffer, uint16_t capacity
                 ++connection->cursor;
                 continue;
             case ScriptedConnection::Kind::peerClose:
-                return -2;
+                return NetService::peerClosed;
             case ScriptedConnection::Kind::error:
-                return -1;
+                return NetService::receiveError;
             case ScriptedConnection::Kind::bytes: {
                 size_t left = current.bytes.size() - connection->offset;
                 size_t count = std::min<size_t>(left, capacity);

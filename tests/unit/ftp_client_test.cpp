@@ -311,7 +311,7 @@ TEST_F(FtpClientTest, CtrlBreakDuringTheDataConnectEndsTheTransfer) {
     net.breakDuringConnect();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), -1);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::failed);
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_EQ(net.attempts.size(), 2u) << "the control connection and one data attempt";
 }
@@ -347,7 +347,7 @@ TEST_F(FtpClientTest, LongReplyLineIsCutAndTheNextLineStillRead) {
 
     ASSERT_TRUE(openSession()) << error.text();
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::refused);
     EXPECT_EQ(std::string(ftp.lastReply()), longRefusal.substr(0, 255));
 }
 
@@ -363,7 +363,7 @@ ScriptedConnection& transferThen(ScriptedNetwork& net, const std::string& body) 
 struct FinalReplyCase {
     const char* name;
     std::function<void(ScriptedConnection&)> finalReply;
-    int16_t result;
+    Retrieval result;
     const char* message;
     uint32_t atLeastMs;  // the time the client waited, at least ...
     uint32_t atMostMs;   // ... and at most
@@ -412,8 +412,9 @@ std::function<void(ScriptedConnection&)> dripped(const std::string& text, int ti
 }
 
 const FinalReplyCase finalReplyCases[] = {
-    {"ManyLinesWithinAMinute", manyLines(500, "226 Done"), 0, "", 50000, 51000},
-    {"LinesWithoutEnd", manyLines(2000, nullptr), -1, "Server does not answer", 60000, 61000},
+    {"ManyLinesWithinAMinute", manyLines(500, "226 Done"), Retrieval::received, "", 50000, 51000},
+    {"LinesWithoutEnd", manyLines(2000, nullptr), Retrieval::failed, "Server does not answer",
+     60000, 61000},
     {"LinesWithoutEndAfterAnOpening",
      [](ScriptedConnection& c) {
          c.line("226-Done");
@@ -421,14 +422,14 @@ const FinalReplyCase finalReplyCases[] = {
              c.line("226-226-no end");
          }
      },
-     -1, "Server does not answer", 60000, 61000},
+     Retrieval::failed, "Server does not answer", 60000, 61000},
     // Seven bytes a line, one a second: every line within 20 s, the reply
     // never.
-    {"ShortLinesDrippedForever", dripped("226-x\r\n", 40), -1, "Server does not answer", 60000,
-     61000},
-    {"ShortReplyDripped", dripped("226 Ok\r\n", 1), 0, "", 8000, 9000},
-    {"LongLineDripped", dripped("226 This line takes half a minute to come\r\n", 1), -1,
-     "Server does not answer", 20000, 21000},
+    {"ShortLinesDrippedForever", dripped("226-x\r\n", 40), Retrieval::failed,
+     "Server does not answer", 60000, 61000},
+    {"ShortReplyDripped", dripped("226 Ok\r\n", 1), Retrieval::received, "", 8000, 9000},
+    {"LongLineDripped", dripped("226 This line takes half a minute to come\r\n", 1),
+     Retrieval::failed, "Server does not answer", 20000, 21000},
     // A byte with every receive, never a line end: 20 s from the start of
     // the line, although bytes keep coming.
     {"BytesWithoutALineEnd",
@@ -437,7 +438,7 @@ const FinalReplyCase finalReplyCases[] = {
              c.data("z");
          }
      },
-     -1, "Server does not answer", 20000, 21000},
+     Retrieval::failed, "Server does not answer", 20000, 21000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpReplyTimeTest, ::testing::ValuesIn(finalReplyCases),
@@ -508,7 +509,7 @@ TEST_F(FtpClientTest, LineCutAtItsLengthKeepsNoBeginningOfThePassword) {
     net.expectConnection();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::refused);
     EXPECT_EQ(std::string(ftp.lastReply()), "550 " + std::string(246, 'n') + "*****");
     (void)control;
 }
@@ -561,7 +562,7 @@ TEST_F(FtpClientTest, CommandLineIsCutAt197Characters) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     std::string path = "/" + std::string(300, 'p');
-    EXPECT_EQ(ftp.retrieve(path.c_str(), sink, nullptr, nullptr), 550);
+    EXPECT_EQ(ftp.retrieve(path.c_str(), sink, nullptr, nullptr), Retrieval::refused);
     std::vector<std::string> sent = control.sentLines();
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[4], ("RETR " + path).substr(0, 197));
@@ -572,7 +573,8 @@ TEST_F(FtpClientTest, LineBreakInANameCannotStartAnotherCommand) {
     net.expectConnection();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/WIKI/A.TXT\r\nDELE /WIKI/WIKI.INI", sink, nullptr, nullptr), 550);
+    EXPECT_EQ(ftp.retrieve("/WIKI/A.TXT\r\nDELE /WIKI/WIKI.INI", sink, nullptr, nullptr),
+              Retrieval::refused);
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/A.TXT");
     EXPECT_EQ(control.sent().find("DELE"), std::string::npos);
 }
@@ -596,10 +598,10 @@ TEST_P(FtpPasvTest, DataConnectionGoesToTheControlAddress) {
     ASSERT_TRUE(openSession());
 
     StringSink sink;
-    int16_t result = ftp.retrieve("/WIKI/WIKI.INI", sink, nullptr, nullptr);
+    Retrieval result = ftp.retrieve("/WIKI/WIKI.INI", sink, nullptr, nullptr);
 
     if (c.port >= 0) {
-        EXPECT_EQ(result, 0) << error.text();
+        EXPECT_EQ(result, Retrieval::received) << error.text();
         EXPECT_EQ(sink.bytes, "payload");
         ASSERT_EQ(net.connectionCount(), 2u);
         ScriptedConnection& data = net.connection(1);
@@ -608,7 +610,7 @@ TEST_P(FtpPasvTest, DataConnectionGoesToTheControlAddress) {
         EXPECT_EQ(data.receiveBufferSize, FtpClient::dataReceiveBuffer);
         EXPECT_TRUE(data.closed);
     } else {
-        EXPECT_EQ(result, -1);
+        EXPECT_EQ(result, Retrieval::failed);
         EXPECT_STREQ(error.text(), c.message);
         EXPECT_EQ(net.attempts.size(), 1u);
     }
@@ -640,7 +642,7 @@ struct RetrCase {
     const char* name;
     const char* retrAnswer;
     const char* finalAnswer;  // null: none is sent
-    int result;
+    Retrieval result;
     const char* message;  // null: the error text stays as it was
 };
 
@@ -666,16 +668,19 @@ TEST_P(FtpRetrTest, ResultFollowsTheServersAnswers) {
 }
 
 const RetrCase retrCases[] = {
-    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", 0,
+    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", Retrieval::received,
      "earlier message"},
-    {"Confirmed250", "150 Opening BINARY connection", "250 Done", 0, "earlier message"},
-    {"AlreadyOpen125", "125 Data connection already open", "226 Done", 0, "earlier message"},
-    {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, 550, nullptr},
-    {"FinalReplyIs451", "150 Opening", "451 Local error in processing", -1,
+    {"Confirmed250", "150 Opening BINARY connection", "250 Done", Retrieval::received,
+     "earlier message"},
+    {"AlreadyOpen125", "125 Data connection already open", "226 Done", Retrieval::received,
+     "earlier message"},
+    {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, Retrieval::refused,
+     nullptr},
+    {"FinalReplyIs451", "150 Opening", "451 Local error in processing", Retrieval::failed,
      "Transfer failed: 451 Local error in processing"},
-    {"AnswerWithoutCode", "what?", nullptr, -1, "Transfer failed: what?"},
-    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-pass", -1,
-     "Transfer failed: 451 Cannot read ***********"},
+    {"AnswerWithoutCode", "what?", nullptr, Retrieval::failed, "Transfer failed: what?"},
+    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-pass",
+     Retrieval::failed, "Transfer failed: 451 Cannot read ***********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
@@ -695,7 +700,7 @@ TEST_F(FtpClientTest, DataArrivesInOrderAcrossManyChunks) {
     data.closeByPeer();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 0) << error.text();
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::received) << error.text();
     EXPECT_EQ(sink.bytes, expected);
 }
 
@@ -716,7 +721,7 @@ TEST_P(FtpDataFailureTest, FailedTransferLeavesTheControlConnectionOpen) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     sink.failAfter = c.sinkFailsAfter;
-    EXPECT_EQ(ftp.retrieve("/A", sink, "EN A", nullptr), -1);
+    EXPECT_EQ(ftp.retrieve("/A", sink, "EN A", nullptr), Retrieval::failed);
     EXPECT_STREQ(error.text(), c.message);
     EXPECT_EQ(net.openConnections(), 1);
 }
@@ -765,7 +770,7 @@ TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
     ASSERT_TRUE(openSession());
 
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/ENDLESS", sink, nullptr, nullptr, 5000), FtpClient::tooLong);
+    EXPECT_EQ(ftp.retrieve("/ENDLESS", sink, nullptr, nullptr, 5000), Retrieval::tooLong);
     EXPECT_FALSE(error.isSet()) << error.text();
     EXPECT_GT(sink.bytes.size(), 5000u);
     EXPECT_LE(sink.bytes.size(), 5000u + FtpClient::dataChunk);
@@ -773,7 +778,8 @@ TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
     EXPECT_LE(endless.receiveCalls, 4u);
 
     StringSink next;
-    EXPECT_EQ(ftp.retrieve("/NEXT", next, nullptr, nullptr, 9), 0) << error.text();
+    EXPECT_EQ(ftp.retrieve("/NEXT", next, nullptr, nullptr, 9), Retrieval::received)
+        << error.text();
     EXPECT_EQ(next.bytes, "next file");
 }
 
@@ -782,7 +788,7 @@ TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
     net.expectConnection().data("x").silent(300).data("y").closeByPeer();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), 0) << error.text();
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::received) << error.text();
     EXPECT_EQ(sink.bytes, "xy");
 }
 
@@ -798,7 +804,8 @@ TEST_F(FtpClientTest, ProgressIsReportedAtMostEvery500Ms) {
     RecordingListener listener(clock);
     uint32_t begin = clock.now;
 
-    EXPECT_EQ(ftp.retrieve("/WIKI/EN/P0000001.TXT", sink, "EN P0000001.TXT", &listener), 0);
+    EXPECT_EQ(ftp.retrieve("/WIKI/EN/P0000001.TXT", sink, "EN P0000001.TXT", &listener),
+              Retrieval::received);
 
     // A chunk every 100 ms: a report with every sixth chunk, 600 ms apart.
     ASSERT_EQ(listener.reports.size(), 6u);
@@ -838,9 +845,9 @@ TEST_P(FtpQuitTest, TheFirstReasonIsTheOneReported) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     sink.failAfter = c.sinkFailsAfter;
-    int16_t result = ftp.retrieve("/A", sink, nullptr, nullptr);
+    Retrieval result = ftp.retrieve("/A", sink, nullptr, nullptr);
     ftp.close();
-    EXPECT_EQ(result, c.message[0] == '\0' ? 0 : -1);
+    EXPECT_EQ(result, c.message[0] == '\0' ? Retrieval::received : Retrieval::failed);
     EXPECT_STREQ(error.text(), c.message);
     EXPECT_EQ(net.openConnections(), 0);
 }

@@ -45,16 +45,16 @@ public:
     void shutdown() override { connected = false; }
     bool interrupted() override { return breakPressed; }
 
-    int16_t fetchText(const char* name, char* buffer, uint16_t size) override {
+    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override {
         EXPECT_TRUE(connected) << name;
         fetched.push_back(name);
         auto file = files.find(name);
         if (file == files.end()) {
             errorText->set("/%s is not on the server", name);
-            return 1;
+            return FetchResult::refused;
         }
         std::snprintf(buffer, size, "%s", file->second.c_str());
-        return 0;
+        return FetchResult::fetched;
     }
 
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override {
