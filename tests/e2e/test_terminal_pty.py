@@ -149,8 +149,12 @@ class TerminalPtyTest(unittest.TestCase):
                 self.assertEqual(expected, os.WTERMSIG(status))
                 assert_restored(self, terminal)
 
-    def test_without_colours_only_normal_and_inverse(self):
-        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None}):
+    def test_without_colours_normal_inverse_and_underlined(self):
+        # The monochrome adapter: no colours; blue on black (01h) is
+        # underlined and light blue (09h) bright underlined, as an MDA
+        # shows them, which keeps the browser's links visible.
+        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None},
+                            {"TERM": "vt100"}):
             with self.subTest(str(environment)):
                 terminal = self.start(**environment)
                 terminal.wait_for(terminal.picture_shown)
@@ -159,14 +163,17 @@ class TerminalPtyTest(unittest.TestCase):
                         cell = terminal.cell(row, column)
                         where = "cell %d,%d" % (row, column)
                         self.assertEqual(("default", "default"), (cell.fg, cell.bg), where)
-                        self.assertFalse(cell.bold or cell.underscore, where)
+                        underlined = row == 2 and column in (1, 9)
+                        self.assertEqual(underlined, cell.underscore, where)
+                        self.assertEqual(row == 2 and column == 9, cell.bold, where)
                         # Drawn on a coloured background: inverse.
                         inverse = row in (0, 24) or (row == 3 and column in range(1, 8))
                         self.assertEqual(inverse, cell.reverse, where)
                 self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
                 # What the program sent for its picture: no rendition but
-                # normal and inverse.
-                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m"}, terminal.renditions())
+                # normal, inverse, underlined and bright underlined.
+                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m", b"\x1b[0;4m", b"\x1b[0;1;4m"},
+                                 terminal.renditions())
                 terminal.type(b"Q")
                 terminal.wait_end()
                 assert_restored(self, terminal)
@@ -174,11 +181,11 @@ class TerminalPtyTest(unittest.TestCase):
     def test_small_terminal_and_resizing(self):
         notice = "Make the terminal at least 80 x 25"
         terminal = self.start(columns=60, rows=20)
-        terminal.wait_for(lambda: terminal.row(19).startswith(notice), what="the notice")
+        # Too few rows: the notice at the right end of the title bar.
+        terminal.wait_for(lambda: terminal.row(0)[26:60] == notice, what="the notice")
         self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
         self.assertEqual("Keys read: 0", terminal.row(7)[:12])
-        self.assertEqual("", terminal.row(0)[60:].strip())
-        self.assertTrue(terminal.cell(19, 0).reverse)
+        self.assertTrue(terminal.cell(0, 26).reverse)
 
         # Grown to full size: everything is drawn again, the notice is gone.
         terminal.resize(80, 25)
@@ -190,7 +197,7 @@ class TerminalPtyTest(unittest.TestCase):
         # Keys still work after the resize, and shrinking brings the notice.
         self.assertEqual("5000", terminal.press(b"\x1b[B")[0])
         terminal.resize(70, 22)
-        terminal.wait_for(lambda: terminal.row(21).startswith(notice), what="the notice again")
+        terminal.wait_for(lambda: terminal.row(0)[36:70] == notice, what="the notice again")
         self.assertEqual("Keys read: 1, last 5000", terminal.row(7)[:23])
 
         terminal.type(b"Q")

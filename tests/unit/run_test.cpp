@@ -119,6 +119,7 @@ struct Machine {
         platform.screen = &screen;
         platform.keyboard = &keyboard;
         platform.output = &output;
+        output.console = true;
         std::snprintf(platform.programFolder, sizeof platform.programFolder, "%s", folder);
         files.addFolder(folder);
     }

@@ -6,6 +6,9 @@
 // brings the terminal up to date with the video memory; a look that finds
 // no key gives the host a few milliseconds (as a multitasking host does for
 // a DOS program that polls the keyboard) instead of spinning the processor.
+// While the network stack runs, its own step does that waiting, and a look
+// at the keyboard in the middle of a transfer (is Esc pressed?) must not
+// slow the transfer down: the look then returns at once.
 #include "platform/machine/bios_video.h"
 
 #include <cerrno>
@@ -16,6 +19,7 @@
 
 #include "platform/machine/posix/keyboard_decoder.h"
 #include "platform/machine/posix/pc_glyphs.h"
+#include "platform/machine/posix/tcp_internal.h"
 #include "platform/machine/posix/terminal_session.h"
 
 namespace {
@@ -23,8 +27,15 @@ namespace {
 const int inputDescriptor = STDIN_FILENO;
 
 // How long after an ESC the rest of a sequence may still come; past it, the
-// ESC was the Esc key.
-const long escapeWaitMilliseconds = 50;
+// ESC was the Esc key.  A local terminal sends a key's bytes at once; a
+// link with lag may split them.  The wait starts at a tenth of a second,
+// short enough for Esc to feel immediate and long enough for the usual
+// split, and grows to twice the slowest gap seen inside a sequence that
+// did complete, so that a slow link is learnt from its first keys.  The
+// ceiling keeps Esc usable on the worst link.
+const long escapeWaitFloor = 100;
+const long escapeWaitCeiling = 600;
+long escapeWaitMilliseconds = escapeWaitFloor;
 // How long a look at the keyboard that finds nothing waits for a key.
 const int idleWaitMilliseconds = 10;
 // How long readKey sleeps between looks while it waits.
@@ -42,6 +53,16 @@ long millisecondsSince(const struct timespec& then) {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
+}
+
+void learnGap(long gap) {
+    long wanted = 2 * gap;
+    if (wanted > escapeWaitCeiling) {
+        wanted = escapeWaitCeiling;
+    }
+    if (wanted > escapeWaitMilliseconds) {
+        escapeWaitMilliseconds = wanted;
+    }
 }
 
 // Reads what the terminal has sent, waiting at most waitMilliseconds for
@@ -81,8 +102,17 @@ void readInput(int waitMilliseconds) {
         uint8_t bytes[256];
         const ssize_t count = read(inputDescriptor, bytes, sizeof bytes);
         if (count > 0) {
+            if (keys.incomplete() &&
+                (!keys.holdsLoneEscape() || bytes[0] == '[' || bytes[0] == 'O')) {
+                // More of a sequence under way, in time: how slow the link is.
+                learnGap(millisecondsSince(lastByteTime));
+            }
             keys.feed(bytes, static_cast<size_t>(count));
             clock_gettime(CLOCK_MONOTONIC, &lastByteTime);
+            if (keys.takeOverflow()) {
+                // The buffer is full, as the PC's beeps to say so.
+                terminalBell();
+            }
             if (keys.keyWaiting() && !keys.incomplete()) {
                 return;
             }
@@ -108,7 +138,7 @@ bool biosKeystrokeStatus() {
     prepare();
     terminalRefresh();
     readInput(0);
-    if (!decoder().keyWaiting()) {
+    if (!decoder().keyWaiting() && !tcpHost.started) {
         readInput(idleWaitMilliseconds);
     }
     if (!decoder().keyWaiting() && inputEnded) {
