@@ -39,8 +39,9 @@ class Terminal(PtyScreen):
     def type(self, data):
         PtyScreen.type(self, data)
         if data == ESC:
-            # A lone Esc is told from the start of a sequence by a pause.
-            self.pump(0.15)
+            # A lone Esc is told from the start of a sequence by a pause
+            # (the program waits 150 ms at least).
+            self.pump(0.4)
 
     def title(self):
         return self.row(0)

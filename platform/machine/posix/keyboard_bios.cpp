@@ -26,16 +26,6 @@ namespace {
 
 const int inputDescriptor = STDIN_FILENO;
 
-// How long after an ESC the rest of a sequence may still come; past it, the
-// ESC was the Esc key.  A local terminal sends a key's bytes at once; a
-// link with lag may split them.  The wait starts at a tenth of a second,
-// short enough for Esc to feel immediate and long enough for the usual
-// split, and grows to twice the slowest gap seen inside a sequence that
-// did complete, so that a slow link is learnt from its first keys.  The
-// ceiling keeps Esc usable on the worst link.
-const long escapeWaitFloor = 100;
-const long escapeWaitCeiling = 600;
-long escapeWaitMilliseconds = escapeWaitFloor;
 // How long a look at the keyboard that finds nothing waits for a key.
 const int idleWaitMilliseconds = 10;
 // How long readKey sleeps between looks while it waits.
@@ -55,16 +45,6 @@ long millisecondsSince(const struct timespec& then) {
     return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
 }
 
-void learnGap(long gap) {
-    long wanted = 2 * gap;
-    if (wanted > escapeWaitCeiling) {
-        wanted = escapeWaitCeiling;
-    }
-    if (wanted > escapeWaitMilliseconds) {
-        escapeWaitMilliseconds = wanted;
-    }
-}
-
 // Reads what the terminal has sent, waiting at most waitMilliseconds for
 // the first byte.
 void readInput(int waitMilliseconds) {
@@ -72,7 +52,7 @@ void readInput(int waitMilliseconds) {
     for (;;) {
         int timeout = waitMilliseconds;
         if (keys.incomplete()) {
-            const long left = escapeWaitMilliseconds - millisecondsSince(lastByteTime);
+            const long left = keys.escapeWait() - millisecondsSince(lastByteTime);
             if (left <= 0) {
                 keys.timeOut();
                 return;
@@ -90,7 +70,7 @@ void readInput(int waitMilliseconds) {
             return;  // a signal (a resize, say): the caller looks again
         }
         if (ready == 0) {
-            if (keys.incomplete() && millisecondsSince(lastByteTime) >= escapeWaitMilliseconds) {
+            if (keys.incomplete() && millisecondsSince(lastByteTime) >= keys.escapeWait()) {
                 keys.timeOut();
             }
             return;
@@ -102,10 +82,8 @@ void readInput(int waitMilliseconds) {
         uint8_t bytes[256];
         const ssize_t count = read(inputDescriptor, bytes, sizeof bytes);
         if (count > 0) {
-            if (keys.incomplete() &&
-                (!keys.holdsLoneEscape() || bytes[0] == '[' || bytes[0] == 'O')) {
-                // More of a sequence under way, in time: how slow the link is.
-                learnGap(millisecondsSince(lastByteTime));
+            if (keys.incomplete()) {
+                keys.noteGap(static_cast<uint32_t>(millisecondsSince(lastByteTime)), bytes[0]);
             }
             keys.feed(bytes, static_cast<size_t>(count));
             clock_gettime(CLOCK_MONOTONIC, &lastByteTime);

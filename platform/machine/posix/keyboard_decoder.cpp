@@ -297,6 +297,8 @@ const uint16_t parameterLimit = 9999;
 }  // namespace
 
 const uint8_t KeyboardDecoder::bufferSize;
+const uint16_t KeyboardDecoder::escapeWaitFloor;
+const uint16_t KeyboardDecoder::escapeWaitCeiling;
 
 KeyboardDecoder::KeyboardDecoder(uint16_t page)
     : codePage(page == 852 ? 852 : 437),
@@ -312,6 +314,7 @@ KeyboardDecoder::KeyboardDecoder(uint16_t page)
       stringIntroducer(0),
       mouseBytesLeft(0),
       overflowed(false),
+      wait(escapeWaitFloor),
       firstKey(0),
       keyCount(0) {
     for (uint8_t i = 0; i < 4; ++i) {
@@ -373,8 +376,14 @@ void KeyboardDecoder::feed(uint8_t byte) {
     }
 }
 
-bool KeyboardDecoder::holdsLoneEscape() const {
-    return state == escape;
+void KeyboardDecoder::noteGap(uint32_t milliseconds, uint8_t nextByte) {
+    if (state == ground || (state == escape && nextByte != '[' && nextByte != 'O')) {
+        return;
+    }
+    const uint32_t wanted = 2 * milliseconds;
+    if (wanted > wait) {
+        wait = wanted > escapeWaitCeiling ? escapeWaitCeiling : static_cast<uint16_t>(wanted);
+    }
 }
 
 bool KeyboardDecoder::takeOverflow() {

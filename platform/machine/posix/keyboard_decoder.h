@@ -32,9 +32,19 @@ public:
 
     // True while the start of a sequence is held back.
     bool incomplete() const;
-    // True when what is held back is a lone ESC, which may yet be the Esc
-    // key (rather than a sequence already under way).
-    bool holdsLoneEscape() const;
+    // How long (ms) to wait after the last byte of a held start before
+    // timeOut.  A local terminal sends a key's bytes at once; a link with
+    // lag may split them.  The wait starts at escapeWaitFloor, short enough
+    // for Esc to feel immediate and long enough for the usual split, and
+    // grows to twice the slowest gap seen inside a sequence, up to
+    // escapeWaitCeiling, so that a slow link is learnt from its first keys.
+    uint16_t escapeWait() const { return wait; }
+    static const uint16_t escapeWaitFloor = 150;
+    static const uint16_t escapeWaitCeiling = 600;
+    // The next bytes arrived after a gap of that many ms, in time, while
+    // a start was held: when they continue a sequence (not a key typed
+    // after Esc), the gap tells how slow the link is.  Call before feed.
+    void noteGap(uint32_t milliseconds, uint8_t nextByte);
     // No byte followed the held start in time: settle it (a lone ESC is the
     // Esc key, a cut-off sequence is dropped).
     void timeOut();
@@ -93,6 +103,7 @@ private:
     uint8_t stringIntroducer;
     uint8_t mouseBytesLeft;
     bool overflowed;
+    uint16_t wait;
 
     uint16_t keys[bufferSize];
     uint8_t firstKey;
