@@ -27,7 +27,7 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -127,6 +127,8 @@ def main(argv=None):
     parser.add_argument("--events")
     parser.add_argument("--die-in-retr", type=int, default=0)
     parser.add_argument("--exit-on-stdin-eof", action="store_true")
+    parser.add_argument("--rate", type=int, default=0,
+                        help="bytes a second sent on each data connection (0: no limit)")
     args = parser.parse_args(argv)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -136,6 +138,10 @@ def main(argv=None):
     handler = make_handler(events, args.die_in_retr)
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if args.rate:
+        # A slow line, so that a transfer lasts long enough to report progress.
+        dtp = type("SlowDTPHandler", (ThrottledDTPHandler,), {"write_limit": args.rate})
+        handler.dtp_handler = dtp
     server = FTPServer(("127.0.0.1", args.port), handler)
     server.max_cons = 64
     if args.exit_on_stdin_eof:

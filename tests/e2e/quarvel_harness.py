@@ -285,12 +285,13 @@ class FtpServer:
     """The test FTP server (ftp_harness.py) in a process of its own."""
 
     def __init__(self, root, log_folder, port=0, die_in_retr=0, user=FTP_USER,
-                 password=FTP_PASSWORD):
+                 password=FTP_PASSWORD, rate=0):
         self.root = root
         self.user = user
         self.password = password
         self.wanted_port = port
         self.die_in_retr = die_in_retr
+        self.rate = rate
         os.makedirs(log_folder, exist_ok=True)
         handle, self.events_path = tempfile.mkstemp(prefix="events-", suffix=".log",
                                                     dir=log_folder)
@@ -305,6 +306,8 @@ class FtpServer:
                    "--events", self.events_path, "--exit-on-stdin-eof"]
         if self.die_in_retr:
             command += ["--die-in-retr", str(self.die_in_retr)]
+        if self.rate:
+            command += ["--rate", str(self.rate)]
         self._stderr = open(self.stderr_path, "ab")
         # The server lives as long as this pipe is open: when the tests are
         # killed, it goes with them.

@@ -133,6 +133,95 @@ class TerminalPtyTest(unittest.TestCase):
         # what the user sees after it is the shell's own screen again.
         self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE_ALTERNATE) - 32:])
 
+    def test_split_sequences_on_a_slow_link_and_a_prompt_esc(self):
+        # An arrow whose bytes arrive 60 ms apart (a link with lag) is one
+        # key, not Esc and "[B"; a lone Esc still acts at once.  The key
+        # bytes are the same for every TERM, the linux console's F2 aside.
+        for term, f2 in (("xterm-256color", b"\x1bOQ"), ("linux", b"\x1b[[B"),
+                         ("vt100", b"\x1bOQ"), ("tmux-256color", b"\x1bOQ")):
+            with self.subTest(term):
+                terminal = self.start(TERM=term)
+                terminal.wait_for(terminal.picture_shown)
+                for key, code in ((b"\x1b[B", "5000"), (f2, "3C00")):
+                    before = terminal.keys_read()
+                    for byte in key:
+                        terminal.type(bytes([byte]))
+                        terminal.pump(0.06)
+                    terminal.wait_for(lambda: terminal.keys_read() > before, what="the key")
+                    terminal.pump(0.3)
+                    self.assertEqual(before + 1, terminal.keys_read(), "one key for %r" % key)
+                    self.assertEqual(code, terminal.row(7).split("last ")[1][:4])
+
+                # Esc alone: shown well within a second (the wait is 150 ms
+                # and grows with the gaps seen, to at most 600 ms).
+                before = terminal.keys_read()
+                terminal.type(b"\x1b")
+                seconds = terminal.wait_for(lambda: terminal.keys_read() > before, what="Esc")
+                self.assertEqual("011B", terminal.row(7).split("last ")[1][:4])
+                self.assertLess(seconds, 2.0)
+                terminal.type(b"Q")
+                terminal.wait_end()
+                assert_restored(self, terminal)
+
+    def test_reports_of_the_terminal_are_not_keys(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        reports = [
+            b"\x1b]11;rgb:0000/0000/0000\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+            b"\x1bP1$r0;1m\x1b\\", b"\x1b_Gi=1;OK\x1b\\", b"\x1b^note\x1b\\",
+            b"\x1b[M !!", b"\x1b[M#\xe0\xff", b"\x1b[<0;10;5M", b"\x1b[<0;10;5m",
+        ]
+        for report in reports:
+            with self.subTest(report):
+                before = terminal.keys_read()
+                shown, _ = terminal.press(report + b"a")
+                terminal.pump(0.3)
+                self.assertEqual("1E61", shown)
+                self.assertEqual(before + 1, terminal.keys_read())
+        # A report that arrives in pieces is dropped all the same.
+        before = terminal.keys_read()
+        for piece in (b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"):
+            terminal.type(piece)
+            terminal.pump(0.03)
+        terminal.wait_for(lambda: terminal.keys_read() > before, what="the x")
+        terminal.pump(0.3)
+        self.assertEqual((before + 1, "2D78"),
+                         (terminal.keys_read(), terminal.row(7).split("last ")[1][:4]))
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
+    def test_a_full_key_buffer_beeps(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        terminal.settle()
+        mark = len(terminal.raw)
+        # Far more keys at once than the 32-key buffer holds.
+        terminal.type(b"a" * 100)
+        terminal.wait_for(lambda: b"\x07" in terminal.raw[mark:], what="the bell")
+        terminal.settle()
+        self.assertGreaterEqual(terminal.keys_read(), 32)
+        self.assertLess(terminal.keys_read(), 100, "keys beyond the buffer are lost")
+        # Keys typed one by one never beep.
+        mark = len(terminal.raw)
+        for _ in range(3):
+            terminal.press(b"b")
+        self.assertNotIn(b"\x07", terminal.raw[mark:])
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
+    def test_ctrl_c_flushes_no_output(self):
+        # NOFLSH while the program has the terminal: a Ctrl-C (Ctrl-Break)
+        # must not throw away picture bytes the renderer counts as shown.
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        self.assertTrue(terminal.modes()[3] & termios.NOFLSH)
+        self.assertTrue(terminal.modes()[3] & termios.ISIG, "Ctrl-C stays a signal")
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
     def test_ending_signals_restore_the_terminal(self):
         for name, end in (("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM)),
                           ("SIGHUP", lambda t: os.kill(t.pid, signal.SIGHUP)),
