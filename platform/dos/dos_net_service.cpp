@@ -20,12 +20,13 @@ void onBreak() {
 // is taken off the keyboard and dropped, so that nothing typed blind
 // during a long operation acts once it is over (an Esc meant for the
 // transfer must not leave the program afterwards).  The keyboard is looked
-// at once per timer tick, which costs a transfer nothing.
+// at once per timer tick, in the BIOS's buffer, which costs a transfer
+// nothing.
 const uint16_t keyEsc = 0x011B;
 uint32_t lastKeyboardTick = 0xFFFFFFFFu;
 
 void takeTypedKeys() {
-    while (biosKeystrokeStatus()) {
+    while (biosKeyBuffered()) {
         if (biosReadKeystroke() == keyEsc) {
             breakFlag = 1;
         }

@@ -6,9 +6,8 @@
 // brings the terminal up to date with the video memory; a look that finds
 // no key gives the host a few milliseconds (as a multitasking host does for
 // a DOS program that polls the keyboard) instead of spinning the processor.
-// While the network stack runs, its own step does that waiting, and a look
-// at the keyboard in the middle of a transfer (is Esc pressed?) must not
-// slow the transfer down: the look then returns at once.
+// A look at the buffer in memory (the program checks for Esc in the middle
+// of a transfer) takes what the terminal has sent and never waits.
 #include "platform/machine/bios_video.h"
 
 #include <cerrno>
@@ -19,7 +18,6 @@
 
 #include "platform/machine/posix/keyboard_decoder.h"
 #include "platform/machine/posix/pc_glyphs.h"
-#include "platform/machine/posix/tcp_internal.h"
 #include "platform/machine/posix/terminal_session.h"
 
 namespace {
@@ -116,9 +114,18 @@ bool biosKeystrokeStatus() {
     prepare();
     terminalRefresh();
     readInput(0);
-    if (!decoder().keyWaiting() && !tcpHost.started) {
+    if (!decoder().keyWaiting()) {
         readInput(idleWaitMilliseconds);
     }
+    if (!decoder().keyWaiting() && inputEnded) {
+        terminalHangUp();
+    }
+    return decoder().keyWaiting();
+}
+
+bool biosKeyBuffered() {
+    prepare();
+    readInput(0);
     if (!decoder().keyWaiting() && inputEnded) {
         terminalHangUp();
     }
