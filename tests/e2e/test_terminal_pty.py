@@ -11,6 +11,7 @@ import os
 import signal
 import sys
 import termios
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -143,12 +144,22 @@ class TerminalPtyTest(unittest.TestCase):
                 terminal = self.start(TERM=term)
                 terminal.wait_for(terminal.picture_shown)
                 for key, code in ((b"\x1b[B", "5000"), (f2, "3C00")):
-                    before = terminal.keys_read()
-                    for byte in key:
-                        terminal.type(bytes([byte]))
-                        terminal.pump(0.06)
-                    terminal.wait_for(lambda: terminal.keys_read() > before, what="the key")
-                    terminal.pump(0.3)
+                    # A busy machine may stretch a gap past the wait; such
+                    # a try proves nothing and is made again.
+                    for _ in range(5):
+                        before = terminal.keys_read()
+                        gaps = []
+                        for byte in key:
+                            sent = time.monotonic()
+                            terminal.type(bytes([byte]))
+                            terminal.pump(0.06)
+                            gaps.append(time.monotonic() - sent)
+                        terminal.wait_for(lambda: terminal.keys_read() > before, what="the key")
+                        terminal.pump(0.3)
+                        if max(gaps[:-1]) < 0.12:
+                            break
+                    else:
+                        self.skipTest("the machine is too busy to send bytes 60 ms apart")
                     self.assertEqual(before + 1, terminal.keys_read(), "one key for %r" % key)
                     self.assertEqual(code, terminal.row(7).split("last ")[1][:4])
 

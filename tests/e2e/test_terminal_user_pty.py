@@ -265,7 +265,13 @@ class TerminalUserTest(unittest.TestCase):
                 if stdin == subprocess.PIPE:
                     process.stdin.write(b"\x1b\x1b")
                     process.stdin.close()
-                self.assertEqual(1, process.wait(timeout=WAIT))
+                try:
+                    status = process.wait(timeout=WAIT)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+                    raise AssertionError("the browser ran without a terminal (%s)" % what)
+                self.assertEqual(1, status)
                 if stdout is slave:
                     arrived = b""
                     deadline = time.monotonic() + WAIT
