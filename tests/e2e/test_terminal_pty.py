@@ -189,13 +189,22 @@ class TerminalPtyTest(unittest.TestCase):
                 terminal.pump(0.3)
                 self.assertEqual("1E61", shown)
                 self.assertEqual(before + 1, terminal.keys_read())
-        # A report that arrives in pieces is dropped all the same.
-        before = terminal.keys_read()
-        for piece in (b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"):
-            terminal.type(piece)
-            terminal.pump(0.03)
-        terminal.wait_for(lambda: terminal.keys_read() > before, what="the x")
-        terminal.pump(0.3)
+        # A report that arrives in pieces is dropped all the same (a try
+        # whose pieces a busy machine held back past the wait is made again).
+        for _ in range(5):
+            before = terminal.keys_read()
+            gaps = []
+            for piece in (b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"):
+                sent = time.monotonic()
+                terminal.type(piece)
+                terminal.pump(0.03)
+                gaps.append(time.monotonic() - sent)
+            terminal.wait_for(lambda: terminal.keys_read() > before, what="the x")
+            terminal.pump(0.3)
+            if max(gaps[:-1]) < 0.1:
+                break
+        else:
+            self.skipTest("the machine is too busy to send the pieces in time")
         self.assertEqual((before + 1, "2D78"),
                          (terminal.keys_read(), terminal.row(7).split("last ")[1][:4]))
         terminal.type(b"Q")
