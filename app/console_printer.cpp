@@ -6,8 +6,10 @@
 
 #include "base/error_text.h"
 #include "store/run_cursor.h"
+#include "text/text_tools.h"
 
 void ConsolePrinter::print(const char* format, ...) {
+    endProgress();
     char buffer[bufferSize];
     va_list arguments;
     va_start(arguments, format);
@@ -20,10 +22,51 @@ void ConsolePrinter::print(const char* format, ...) {
 }
 
 void ConsolePrinter::status(const char* text) {
-    if (strstr(text, " bytes") != nullptr) {
+    const bool byteCount = strstr(text, " bytes") != nullptr;
+    if (!output->isConsole()) {
+        if (!byteCount) {
+            print("%s\n", text);
+        }
         return;
     }
-    print("%s\n", text);
+    if (!byteCount) {
+        copyBounded(lastProgress, text, sizeof lastProgress);
+        showProgress(text);
+        return;
+    }
+    // Room for both whole; showProgress cuts the line to its width.
+    char line[2 * progressWidth + 3];
+    snprintf(line, sizeof line, "%s%s%.79s", lastProgress, lastProgress[0] != '\0' ? "  " : "",
+             text);
+    showProgress(line);
+}
+
+void ConsolePrinter::showProgress(const char* text) {
+    // CR, the new text, and blanks over what is left of the longer text
+    // before: no terminal control sequences, so DOS's console shows it too.
+    char buffer[2 * progressWidth + 2];
+    uint16_t length = 0;
+    buffer[length++] = '\r';
+    uint16_t shown = 0;
+    for (const char* at = text; *at != '\0' && shown < progressWidth; ++at, ++shown) {
+        buffer[length++] = *at;
+    }
+    for (uint16_t blank = shown; blank < progressShown; ++blank) {
+        buffer[length++] = ' ';
+    }
+    buffer[length] = '\0';
+    output->write(buffer);
+    progressOpen = true;
+    progressShown = shown;
+}
+
+void ConsolePrinter::endProgress() {
+    if (progressOpen) {
+        progressOpen = false;
+        progressShown = 0;
+        lastProgress[0] = '\0';
+        output->write("\n");
+    }
 }
 
 void ConsolePrinter::printUsage(const char* version) {
@@ -76,8 +119,8 @@ char plainForm(unsigned char character) {
 }  // namespace
 
 void ConsolePrinter::printPageLine(const char* line) {
-    char text[bufferSize];
-    plainText(line, text, sizeof text);
+    char text[bufferSize + 1];
+    plainText(line, text, bufferSize);
     size_t length = strlen(text);
     for (size_t i = 0; i < length; ++i) {
         text[i] = plainForm(static_cast<unsigned char>(text[i]));
@@ -85,9 +128,10 @@ void ConsolePrinter::printPageLine(const char* line) {
     while (length > 0 && text[length - 1] == ' ') {
         --length;
     }
-    text[length] = '\0';
-    // A line of 255 characters fills the format buffer; its line end goes
-    // out on its own so that it is never cut off and two lines never merge.
-    print("%s", text);
-    print("\n");
+    // One write per line: the line end has its own place after the 255
+    // characters, so it is never cut off and two lines never merge.
+    text[length] = '\n';
+    text[length + 1] = '\0';
+    endProgress();
+    output->write(text);
 }

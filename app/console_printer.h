@@ -1,4 +1,11 @@
 // The program's only writer to standard output.
+//
+// On the console the progress of a transfer is one line, rewritten in place
+// with a carriage return: the last progress message with the byte count of
+// the file being fetched beside it.  The next message of any other kind
+// ends that line, so the last progress stays readable above it.  Output
+// redirected to a file or a printer gets one line per progress message and
+// no byte counts, a record that reads well on paper.
 #ifndef QUARVEL_APP_CONSOLE_PRINTER_H
 #define QUARVEL_APP_CONSOLE_PRINTER_H
 
@@ -12,7 +19,13 @@ class ConsolePrinter : public StatusSink {
 public:
     static const uint16_t bufferSize = 256;
 
-    explicit ConsolePrinter(TextOutput* textOutput) : output(textOutput) {}
+    // The longest progress line: it never wraps on an 80-column screen.
+    static const uint16_t progressWidth = 79;
+
+    explicit ConsolePrinter(TextOutput* textOutput)
+        : output(textOutput), progressOpen(false), progressShown(0) {
+        lastProgress[0] = '\0';
+    }
 
     // Progress lines; byte counts of transfers are dropped.
     void status(const char* text) override;
@@ -24,6 +37,15 @@ public:
 
 private:
     TextOutput* output;
+    // The progress line on the console: whether one stands unfinished, how
+    // many characters it shows, and the last progress message without its
+    // byte count.
+    bool progressOpen;
+    uint16_t progressShown;
+    char lastProgress[progressWidth + 1];
+
+    void showProgress(const char* text);
+    void endProgress();
 
     void print(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
 };

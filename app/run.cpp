@@ -168,6 +168,11 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
     if (!loadSettings(platform, *app)) {
         printer.printError(app->errorText);
         result = 1;
+    } else if (argc <= 1 && (!platform.keyboard->isConsole() || !platform.output->isConsole())) {
+        // Keys from a file would run the browser blind, a picture into a
+        // file would leave the user with nothing on the screen.
+        printer.printMessage("The browser needs a terminal: use SYNC or SHOW");
+        result = 1;
     } else if (argc <= 1) {
         runBrowser(platform, *app, relay, allocator);
         result = 0;

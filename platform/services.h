@@ -116,6 +116,9 @@ public:
     virtual void present() = 0;
     virtual void hideCursor() = 0;
     virtual void setCursor(uint8_t row, uint8_t column) = 0;
+    // True on a monochrome adapter (after open): it shows normal, bright,
+    // underlined and inverse text, no colours.
+    virtual bool monochrome() = 0;
 
 protected:
     ~Screen() {}
@@ -129,6 +132,9 @@ public:
     virtual bool keyReady() = 0;
     virtual uint16_t readKey() = 0;
     virtual bool shiftDown() = 0;
+    // True when the keys come from the console's keyboard (false when the
+    // standard input of the program is redirected).
+    virtual bool isConsole() = 0;
 
 protected:
     ~Keyboard() {}
@@ -138,6 +144,9 @@ class TextOutput {
 public:
     // Writes the text to standard output and flushes it.
     virtual void write(const char* text) = 0;
+    // True when standard output is the console (the screen), false when it
+    // is redirected to a file or another device such as a printer.
+    virtual bool isConsole() = 0;
 
 protected:
     ~TextOutput() {}

@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "platform/services.h"
 #include "store/run_cursor.h"
 #include "ui/screen_painter.h"
 
@@ -12,6 +13,10 @@ namespace {
 const uint8_t normalAttribute = 0x07;
 const uint8_t selectedLinkAttribute = 0x70;
 const uint8_t linkForeground = 0x09;  // light blue on the style's background
+// A monochrome card shows a shaded band inverse, and the selected link
+// (black on grey) would vanish in it: there the selected link is bright
+// underlined on black instead, the adapter's other way to show a link.
+const uint8_t monoSelectedInBand = 0x09;
 
 const uint8_t matchAttribute = 0x30;  // black on cyan: the text found with F3
 
@@ -49,6 +54,7 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // Column 0 is a margin, so that a coloured line never touches the edge.
     painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
     bool onLinkLine = number == model.linkLine;
+    bool mono = onLinkLine && painter->screen()->monochrome();
     int16_t index = painter->cellIndex(row, 1);
     const int16_t rowEnd = painter->cellIndex(row, ScreenPainter::columns);
     RunCursor cursor(line);
@@ -70,7 +76,11 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             if (run.link != 0) {
                 bool selected = onLinkLine && textColumn >= model.linkColumn &&
                                 textColumn < model.linkColumn + model.linkLength;
-                attribute = selected ? selectedLinkAttribute : linkColour;
+                if (selected)
+                    attribute = mono && (styleColour & 0xF0) != 0 ? monoSelectedInBand
+                                                                  : selectedLinkAttribute;
+                else
+                    attribute = linkColour;
             }
             if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)

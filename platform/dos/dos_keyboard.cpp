@@ -2,11 +2,24 @@
 
 #include "platform/machine/machine.h"
 
-void DosKeyboard::begin() {
-    // The BIOS keyboard needs no preparation.
+namespace {
+
+bool inUse = false;
+
+}  // namespace
+
+bool dosKeyboardInUse() {
+    return inUse;
 }
 
-void DosKeyboard::end() {}
+void DosKeyboard::begin() {
+    // The BIOS keyboard needs no preparation.
+    inUse = true;
+}
+
+void DosKeyboard::end() {
+    inUse = false;
+}
 
 bool DosKeyboard::keyReady() {
     return biosKeystrokeStatus();
@@ -18,4 +31,10 @@ uint16_t DosKeyboard::readKey() {
 
 bool DosKeyboard::shiftDown() {
     return (biosShiftFlags() & (shiftFlagRight | shiftFlagLeft)) != 0;
+}
+
+bool DosKeyboard::isConsole() {
+    const DosResult information = dosDeviceInformation(0);
+    const uint16_t wanted = dosDeviceIsDevice | dosDeviceConsoleInput;
+    return !information.carry && (information.ax & wanted) == wanted;
 }

@@ -13,6 +13,11 @@ public:
     bool keyReady() override;
     uint16_t readKey() override;
     bool shiftDown() override;
+    bool isConsole() override;
 };
+
+// True between begin and end: the browser reads keys, and a key pressed
+// during a long operation is meant for it (Esc stops the operation).
+bool dosKeyboardInUse();
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/dos/dos_keyboard.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -12,6 +13,35 @@ volatile uint8_t breakFlag = 0;
 
 void onBreak() {
     breakFlag = 1;
+}
+
+// While the browser waits for a transfer, the keyboard is the user's way
+// to stop it: Esc counts as Ctrl-Break.  Every other key pressed meanwhile
+// is taken off the keyboard and dropped, so that nothing typed blind
+// during a long operation acts once it is over (an Esc meant for the
+// transfer must not leave the program afterwards).  The keyboard is looked
+// at once per timer tick, in the BIOS's buffer, which costs a transfer
+// nothing.
+const uint16_t keyEsc = 0x011B;
+uint32_t lastKeyboardTick = 0xFFFFFFFFu;
+
+void takeTypedKeys() {
+    while (biosKeyBuffered()) {
+        if (biosReadKeystroke() == keyEsc) {
+            breakFlag = 1;
+        }
+    }
+}
+
+void watchKeyboard() {
+    if (breakFlag != 0 || !dosKeyboardInUse()) {
+        return;
+    }
+    const uint32_t tick = biosTickCount();
+    if (tick != lastKeyboardTick) {
+        lastKeyboardTick = tick;
+        takeTypedKeys();
+    }
 }
 
 // DOS would end the program on Ctrl-C in the middle of a transfer, with the
@@ -120,7 +150,7 @@ bool DosNetService::resolve(const char* hostName, uint8_t address[4]) {
     if (tcpResolve(hostName, found, true) == tcpResolveFailed) {
         return false;
     }
-    while (breakFlag == 0 && tcpQueryOutstanding()) {
+    while (!interrupted() && tcpQueryOutstanding()) {
         tcpDrive();
         if (tcpQueryOutstanding()) {
             tcpDriveResolver();
@@ -217,6 +247,10 @@ void DosNetService::close(int16_t handle) {
     tcpClose(socket);
     tcpFreeSocket(socket);
     connections[handle] = nullptr;
+    // The end of a transfer: what was typed since the last look goes too.
+    if (dosKeyboardInUse()) {
+        takeTypedKeys();
+    }
 }
 
 void DosNetService::poll() {
@@ -226,6 +260,7 @@ void DosNetService::poll() {
 }
 
 bool DosNetService::interrupted() {
+    watchKeyboard();
     return breakFlag != 0;
 }
 

@@ -6,6 +6,7 @@ namespace {
 
 const uint8_t attributeNormal = 0x07;
 const uint8_t attributeInverse = 0x70;
+const uint8_t attributeUnderline = 0x01;
 
 }  // namespace
 
@@ -43,9 +44,17 @@ void DosScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
         return;
     }
     if (mono) {
-        // A monochrome adapter knows normal and inverse only: anything
-        // drawn on a coloured background stands out as inverse.
-        attribute = (attribute & 0xF0) != 0 ? attributeInverse : attributeNormal;
+        // A monochrome adapter shows no colours: anything drawn on a
+        // coloured background stands out as inverse, and the rest is
+        // normal, except blue on black, which the adapter shows underlined
+        // (01h) or bright underlined (09h): links keep their mark.
+        if ((attribute & 0xF0) != 0) {
+            attribute = attributeInverse;
+        } else if ((attribute & 0x07) == attributeUnderline) {
+            attribute &= 0x0F;
+        } else {
+            attribute = attributeNormal;
+        }
     }
     uint8_t* at = video + 2 * cell;
     at[0] = character;
@@ -72,4 +81,8 @@ void DosScreen::hideCursor() {
 
 void DosScreen::setCursor(uint8_t row, uint8_t column) {
     biosSetCursorPosition(0, row, column);
+}
+
+bool DosScreen::monochrome() {
+    return mono;
 }

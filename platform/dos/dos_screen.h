@@ -20,6 +20,7 @@ public:
     void present() override;
     void hideCursor() override;
     void setCursor(uint8_t row, uint8_t column) override;
+    bool monochrome() override;
 
 private:
     bool detect;

@@ -2,6 +2,7 @@
 // every line feed goes out as CR LF, the DOS line end, so that a redirected
 // file or a printer gets proper lines.  Nothing is kept back: each write is
 // handed to DOS before it returns, so messages appear at once and in order.
+// A text of up to a line of the longest page line goes to DOS in one call.
 #include "platform/dos/dos_text_output.h"
 
 #include <stdint.h>
@@ -11,7 +12,7 @@
 void DosTextOutput::write(const char* text) {
     if (text == nullptr)
         return;
-    char chunk[256];
+    char chunk[512];
     uint16_t used = 0;
     for (const char* p = text; *p != '\0'; ++p) {
         if (used + 2u > sizeof chunk) {
@@ -24,4 +25,13 @@ void DosTextOutput::write(const char* text) {
     }
     if (used > 0)
         dosWriteStandardOutput(chunk, used);
+}
+
+bool DosTextOutput::isConsole() {
+    if (console == unknown) {
+        const DosResult information = dosDeviceInformation(1);
+        const uint16_t wanted = dosDeviceIsDevice | dosDeviceConsoleOutput;
+        console = !information.carry && (information.ax & wanted) == wanted ? yes : no;
+    }
+    return console == yes;
 }

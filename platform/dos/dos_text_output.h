@@ -6,7 +6,13 @@
 
 class DosTextOutput : public TextOutput {
 public:
+    DosTextOutput() : console(unknown) {}
     void write(const char* text) override;
+    bool isConsole() override;
+
+private:
+    enum Console : uint8_t { unknown, yes, no };
+    Console console;  // asked of DOS once
 };
 
 #endif

@@ -49,6 +49,12 @@ void biosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
 // the keyboard buffer.
 bool biosKeystrokeStatus();
 
+// The keyboard buffer in the BIOS data area (head at 0040:001Ah, tail at
+// 0040:001Ch): true when a key is waiting.  A look at two words of memory,
+// for a program that checks the keyboard in the middle of work (is Esc
+// pressed?) and must not lose time doing so.
+bool biosKeyBuffered();
+
 // INT 16h AH=00h: takes the next key and returns AX, the scan code in AH
 // and the character in AL.  Waits when no key is waiting.
 uint16_t biosReadKeystroke();

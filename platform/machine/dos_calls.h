@@ -104,6 +104,15 @@ DosResult dosGetCurrentFolder(uint8_t drive, char* folder, uint16_t size);
 // environment block ("C:\FOLDER\PROGRAM").
 DosResult dosProgramPath(char* path, uint16_t size);
 
+// AX=4400h: the device information word of a handle (the DX of DOS).
+// Bit 7 set: a character device, and then bit 0 says it is the console's
+// input and bit 1 its output; bit 7 clear: a file, with its drive number in
+// bits 0 to 5.  Error 6 for a handle that is not open.
+const uint16_t dosDeviceIsDevice = 0x80;
+const uint16_t dosDeviceConsoleInput = 0x01;
+const uint16_t dosDeviceConsoleOutput = 0x02;
+DosResult dosDeviceInformation(uint16_t handle);
+
 // AH=40h on handle 1: the bytes go to the console, or unchanged to wherever
 // standard output is redirected.
 DosResult dosWriteStandardOutput(const void* bytes, uint16_t length);

@@ -37,7 +37,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -160,6 +160,8 @@ def main(argv=None):
     parser.add_argument("--endless")
     parser.add_argument("--stall-quit", type=float, default=0.0)
     parser.add_argument("--exit-on-stdin-eof", action="store_true")
+    parser.add_argument("--rate", type=int, default=0,
+                        help="bytes a second sent on each data connection (0: no limit)")
     args = parser.parse_args(argv)
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
@@ -169,6 +171,10 @@ def main(argv=None):
     handler = make_handler(events, args.die_in_retr, args.endless, args.stall_quit)
     handler.authorizer = authorizer
     handler.passive_ports = None
+    if args.rate:
+        # A slow line, so that a transfer lasts long enough to report progress.
+        dtp = type("SlowDTPHandler", (ThrottledDTPHandler,), {"write_limit": args.rate})
+        handler.dtp_handler = dtp
     server = FTPServer(("127.0.0.1", args.port), handler)
     server.max_cons = 64
     if args.exit_on_stdin_eof:

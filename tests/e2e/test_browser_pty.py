@@ -39,8 +39,9 @@ class Terminal(PtyScreen):
     def type(self, data):
         PtyScreen.type(self, data)
         if data == ESC:
-            # A lone Esc is told from the start of a sequence by a pause.
-            self.pump(0.15)
+            # A lone Esc is told from the start of a sequence by a pause
+            # (the program waits 150 ms at least).
+            self.pump(0.4)
 
     def title(self):
         return self.row(0)
@@ -223,7 +224,7 @@ class BrowserPtyTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.program.cache, "EN", "INDEX.TXT")))
         self.leave(terminal)
 
-    def test_without_colours_only_normal_and_inverse(self):
+    def test_without_colours_links_stay_marked(self):
         # The English pages on the disk and a server that does not answer:
         # the pages are readable all the same, and the error is shown too.
         shutil.copytree(self.export.path("EN"), self.program.language_folder("EN"))
@@ -239,16 +240,22 @@ class BrowserPtyTest(unittest.TestCase):
         terminal.settle()
         link = terminal.row(2).index("Lake Velka")
         self.assertTrue(terminal.cell(2, link).reverse, "the selected link is inverse")
+        self.assertFalse(terminal.cell(2, link).underscore)
         self.assertFalse(terminal.cell(2, link - 2).reverse)
+        links = 0
         for row in range(25):
             for column in range(80):
                 cell = terminal.cell(row, column)
                 self.assertEqual(("default", "default"), (cell.fg, cell.bg), (row, column))
+                # Links are bright underlined (09h on the monochrome card);
+                # nothing else is bold or underlined.
+                self.assertEqual(cell.bold, cell.underscore, (row, column))
+                links += cell.underscore and cell.data != " "
+        self.assertGreater(links, 0, "the other links are marked")
         self.assertTrue(terminal.cell(0, 1).reverse, "the title bar is inverse")
         self.assertTrue(terminal.cell(24, 1).reverse, "the legend is inverse")
         renditions = terminal.renditions()
-        self.assertLessEqual(renditions, {b"\x1b[0m", b"\x1b[0;7m", b"\x1b[m", b"\x1b[7m"},
-                             renditions)
+        self.assertLessEqual(renditions, {b"\x1b[0m", b"\x1b[0;7m", b"\x1b[0;1;4m"}, renditions)
         self.leave(terminal)
 
 

@@ -11,6 +11,7 @@ import os
 import signal
 import sys
 import termios
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -133,6 +134,114 @@ class TerminalPtyTest(unittest.TestCase):
         # what the user sees after it is the shell's own screen again.
         self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE_ALTERNATE) - 32:])
 
+    def test_split_sequences_on_a_slow_link_and_a_prompt_esc(self):
+        # An arrow whose bytes arrive 60 ms apart (a link with lag) is one
+        # key, not Esc and "[B"; a lone Esc still acts at once.  The key
+        # bytes are the same for every TERM, the linux console's F2 aside.
+        for term, f2 in (("xterm-256color", b"\x1bOQ"), ("linux", b"\x1b[[B"),
+                         ("vt100", b"\x1bOQ"), ("tmux-256color", b"\x1bOQ")):
+            with self.subTest(term):
+                terminal = self.start(TERM=term)
+                terminal.wait_for(terminal.picture_shown)
+                for key, code in ((b"\x1b[B", "5000"), (f2, "3C00")):
+                    # A busy machine may stretch a gap past the wait; such
+                    # a try proves nothing and is made again.
+                    for _ in range(5):
+                        before = terminal.keys_read()
+                        gaps = []
+                        for byte in key:
+                            sent = time.monotonic()
+                            terminal.type(bytes([byte]))
+                            terminal.pump(0.06)
+                            gaps.append(time.monotonic() - sent)
+                        terminal.wait_for(lambda: terminal.keys_read() > before, what="the key")
+                        terminal.pump(0.3)
+                        if max(gaps[:-1]) < 0.12:
+                            break
+                    else:
+                        self.skipTest("the machine is too busy to send bytes 60 ms apart")
+                    self.assertEqual(before + 1, terminal.keys_read(), "one key for %r" % key)
+                    self.assertEqual(code, terminal.row(7).split("last ")[1][:4])
+
+                # Esc alone: shown well within a second (the wait is 150 ms
+                # and grows with the gaps seen, to at most 600 ms).
+                before = terminal.keys_read()
+                terminal.type(b"\x1b")
+                seconds = terminal.wait_for(lambda: terminal.keys_read() > before, what="Esc")
+                self.assertEqual("011B", terminal.row(7).split("last ")[1][:4])
+                self.assertLess(seconds, 2.0)
+                terminal.type(b"Q")
+                terminal.wait_end()
+                assert_restored(self, terminal)
+
+    def test_reports_of_the_terminal_are_not_keys(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        reports = [
+            b"\x1b]11;rgb:0000/0000/0000\x07", b"\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+            b"\x1bP1$r0;1m\x1b\\", b"\x1b_Gi=1;OK\x1b\\", b"\x1b^note\x1b\\",
+            b"\x1b[M !!", b"\x1b[M#\xe0\xff", b"\x1b[<0;10;5M", b"\x1b[<0;10;5m",
+        ]
+        for report in reports:
+            with self.subTest(report):
+                before = terminal.keys_read()
+                shown, _ = terminal.press(report + b"a")
+                terminal.pump(0.3)
+                self.assertEqual("1E61", shown)
+                self.assertEqual(before + 1, terminal.keys_read())
+        # A report that arrives in pieces is dropped all the same (a try
+        # whose pieces a busy machine held back past the wait is made again).
+        for _ in range(5):
+            before = terminal.keys_read()
+            gaps = []
+            for piece in (b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"):
+                sent = time.monotonic()
+                terminal.type(piece)
+                terminal.pump(0.03)
+                gaps.append(time.monotonic() - sent)
+            terminal.wait_for(lambda: terminal.keys_read() > before, what="the x")
+            terminal.pump(0.3)
+            if max(gaps[:-1]) < 0.1:
+                break
+        else:
+            self.skipTest("the machine is too busy to send the pieces in time")
+        self.assertEqual((before + 1, "2D78"),
+                         (terminal.keys_read(), terminal.row(7).split("last ")[1][:4]))
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
+    def test_a_full_key_buffer_beeps(self):
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        terminal.settle()
+        mark = len(terminal.raw)
+        # Far more keys at once than the 32-key buffer holds.
+        terminal.type(b"a" * 100)
+        terminal.wait_for(lambda: b"\x07" in terminal.raw[mark:], what="the bell")
+        terminal.settle()
+        self.assertGreaterEqual(terminal.keys_read(), 32)
+        self.assertLess(terminal.keys_read(), 100, "keys beyond the buffer are lost")
+        # Keys typed one by one never beep.
+        mark = len(terminal.raw)
+        for _ in range(3):
+            terminal.press(b"b")
+        self.assertNotIn(b"\x07", terminal.raw[mark:])
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
+    def test_ctrl_c_flushes_no_output(self):
+        # NOFLSH while the program has the terminal: a Ctrl-C (Ctrl-Break)
+        # must not throw away picture bytes the renderer counts as shown.
+        terminal = self.start()
+        terminal.wait_for(terminal.picture_shown)
+        self.assertTrue(terminal.modes()[3] & termios.NOFLSH)
+        self.assertTrue(terminal.modes()[3] & termios.ISIG, "Ctrl-C stays a signal")
+        terminal.type(b"Q")
+        terminal.wait_end()
+        assert_restored(self, terminal)
+
     def test_ending_signals_restore_the_terminal(self):
         for name, end in (("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM)),
                           ("SIGHUP", lambda t: os.kill(t.pid, signal.SIGHUP)),
@@ -149,8 +258,12 @@ class TerminalPtyTest(unittest.TestCase):
                 self.assertEqual(expected, os.WTERMSIG(status))
                 assert_restored(self, terminal)
 
-    def test_without_colours_only_normal_and_inverse(self):
-        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None}):
+    def test_without_colours_normal_inverse_and_underlined(self):
+        # The monochrome adapter: no colours; blue on black (01h) is
+        # underlined and light blue (09h) bright underlined, as an MDA
+        # shows them, which keeps the browser's links visible.
+        for environment in ({"NO_COLOR": "1"}, {"TERM": "dumb"}, {"TERM": None},
+                            {"TERM": "vt100"}):
             with self.subTest(str(environment)):
                 terminal = self.start(**environment)
                 terminal.wait_for(terminal.picture_shown)
@@ -159,14 +272,17 @@ class TerminalPtyTest(unittest.TestCase):
                         cell = terminal.cell(row, column)
                         where = "cell %d,%d" % (row, column)
                         self.assertEqual(("default", "default"), (cell.fg, cell.bg), where)
-                        self.assertFalse(cell.bold or cell.underscore, where)
+                        underlined = row == 2 and column in (1, 9)
+                        self.assertEqual(underlined, cell.underscore, where)
+                        self.assertEqual(row == 2 and column == 9, cell.bold, where)
                         # Drawn on a coloured background: inverse.
                         inverse = row in (0, 24) or (row == 3 and column in range(1, 8))
                         self.assertEqual(inverse, cell.reverse, where)
                 self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
                 # What the program sent for its picture: no rendition but
-                # normal and inverse.
-                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m"}, terminal.renditions())
+                # normal, inverse, underlined and bright underlined.
+                self.assertEqual({b"\x1b[0m", b"\x1b[0;7m", b"\x1b[0;4m", b"\x1b[0;1;4m"},
+                                 terminal.renditions())
                 terminal.type(b"Q")
                 terminal.wait_end()
                 assert_restored(self, terminal)
@@ -174,11 +290,11 @@ class TerminalPtyTest(unittest.TestCase):
     def test_small_terminal_and_resizing(self):
         notice = "Make the terminal at least 80 x 25"
         terminal = self.start(columns=60, rows=20)
-        terminal.wait_for(lambda: terminal.row(19).startswith(notice), what="the notice")
+        # Too few rows: the notice at the right end of the title bar.
+        terminal.wait_for(lambda: terminal.row(0)[26:60] == notice, what="the notice")
         self.assertEqual(" QUARVEL screen check", terminal.row(0)[:21])
         self.assertEqual("Keys read: 0", terminal.row(7)[:12])
-        self.assertEqual("", terminal.row(0)[60:].strip())
-        self.assertTrue(terminal.cell(19, 0).reverse)
+        self.assertTrue(terminal.cell(0, 26).reverse)
 
         # Grown to full size: everything is drawn again, the notice is gone.
         terminal.resize(80, 25)
@@ -190,7 +306,7 @@ class TerminalPtyTest(unittest.TestCase):
         # Keys still work after the resize, and shrinking brings the notice.
         self.assertEqual("5000", terminal.press(b"\x1b[B")[0])
         terminal.resize(70, 22)
-        terminal.wait_for(lambda: terminal.row(21).startswith(notice), what="the notice again")
+        terminal.wait_for(lambda: terminal.row(0)[36:70] == notice, what="the notice again")
         self.assertEqual("Keys read: 1, last 5000", terminal.row(7)[:23])
 
         terminal.type(b"Q")

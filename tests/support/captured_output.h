@@ -10,7 +10,10 @@
 class CapturedOutput : public TextOutput {
 public:
     void write(const char* data) override { text += data; }
+    bool isConsole() override { return console; }
     std::string text;
+    // What isConsole answers: redirected unless set.
+    bool console = false;
 };
 
 #endif

@@ -24,6 +24,10 @@ public:
     void present() override;
     void hideCursor() override;
     void setCursor(uint8_t row, uint8_t column) override;
+    bool monochrome() override { return mono; }
+
+    // The adapter that monochrome reports (a colour one unless set).
+    bool mono = false;
 
     // Fills every cell with one character and attribute, to tell cells that
     // were written from those that were not.

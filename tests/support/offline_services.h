@@ -48,6 +48,7 @@ public:
     void present() override {}
     void hideCursor() override {}
     void setCursor(uint8_t, uint8_t) override {}
+    bool monochrome() override { return false; }
     uint16_t cells[2000];
 };
 
@@ -58,6 +59,7 @@ public:
     bool keyReady() override { return true; }
     uint16_t readKey() override { return 0x011B; }
     bool shiftDown() override { return false; }
+    bool isConsole() override { return true; }
 };
 
 #endif

@@ -56,6 +56,10 @@ public:
     bool keyReady() override;
     uint16_t readKey() override;
     bool shiftDown() override;
+    bool isConsole() override { return console; }
+
+    // What isConsole answers: the keys come from the console unless set.
+    bool console = true;
 
     int keysRead() const { return readCount; }
     // Esc keys answered after the script ran out.

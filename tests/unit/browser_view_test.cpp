@@ -345,6 +345,30 @@ TEST_F(PageDrawingTest, StylesLinksAndTheSelectedLink) {
     EXPECT_EQ(0x0E, screen.attrAt(3, 8));
 }
 
+TEST_F(PageDrawingTest, OnAMonochromeCardTheSelectedLinkStandsOutOfAShadedBand) {
+    // Link 7 "EF" in a shaded band (style p) with "G" on black inside it.
+    std::string line =
+        "ab\x01p\x02"
+        "7\x03"
+        "EF\x01"
+        "1G\x04h";
+    screen.mono = true;
+    draw({line, line}, 2, 0, 1, 2, 3);
+    // Not selected: the usual link colours, which the adapter shows
+    // inverse in the band and bright underlined on black.
+    EXPECT_EQ(0x19, screen.attrAt(1, 3));
+    EXPECT_EQ(0x09, screen.attrAt(1, 5));
+    // Selected: inverse on black as on a colour card, but bright
+    // underlined inside the band, which the adapter shows inverse.
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x09, 3, 5)) << screen.rowAttributes(2);
+    EXPECT_EQ(0x70, screen.attrAt(2, 5));
+
+    // On a colour card the selected link is black on grey everywhere.
+    screen.mono = false;
+    draw({line, line}, 2, 0, 1, 2, 3);
+    EXPECT_TRUE(screen.rowHasAttribute(2, 0x70, 3, 6)) << screen.rowAttributes(2);
+}
+
 TEST_F(PageDrawingTest, ShadedLineIsABandToTheEdge) {
     draw({"\x01pquote", "\x01Pupper", "\x01qbrown"}, 3);
     EXPECT_TRUE(screen.rowHasAttribute(1, 0x17, 1, 6));

@@ -30,6 +30,38 @@ TEST(ConsolePrinter, StatusDropsByteCounts) {
     EXPECT_EQ(output.text, "Downloading the pages...\nConnecting to x\n");
 }
 
+TEST(ConsolePrinter, OnTheConsoleTheProgressIsOneLineRewritten) {
+    CapturedOutput output;
+    output.console = true;
+    ConsolePrinter printer(&output);
+    printer.status("Connecting to 127.0.0.1");
+    printer.status("Downloading 12 of 600");
+    printer.status("EN P0000042.TXT  2048 bytes");
+    printer.status("EN P0000042.TXT  24576 bytes");
+    printer.status("Downloading 13 of 600");
+    printer.printMessage("EN: export #3, 600 pages, 13 downloaded");
+    printer.printError(ErrorText());
+    EXPECT_EQ(output.text,
+              "\rConnecting to 127.0.0.1"
+              "\rDownloading 12 of 600  "
+              "\rDownloading 12 of 600  EN P0000042.TXT  2048 bytes"
+              "\rDownloading 12 of 600  EN P0000042.TXT  24576 bytes"
+              "\rDownloading 13 of 600" +
+                  std::string(30, ' ') +
+                  "\nEN: export #3, 600 pages, 13 downloaded\n"
+                  "Error: \n");
+
+    // A byte count with no message before it, and a line that would wrap:
+    // cut at 79 characters, so the carriage return always finds its start.
+    CapturedOutput wide;
+    wide.console = true;
+    ConsolePrinter second(&wide);
+    second.status("INDEX.TXT  100 bytes");
+    second.status(std::string(100, 'r').c_str());
+    second.printPageLine("page");
+    EXPECT_EQ(wide.text, "\rINDEX.TXT  100 bytes\r" + std::string(79, 'r') + "\npage\n");
+}
+
 TEST(ConsolePrinter, ErrorOf79CharactersIsPrintedWhole) {
     CapturedOutput output;
     ConsolePrinter printer(&output);

@@ -50,7 +50,7 @@ TEST_F(DosScreenTest, ColourCellHoldsCharacterThenAttribute) {
     EXPECT_EQ(0x7462, screen.getCell(81));
 }
 
-TEST_F(DosScreenTest, MonochromeAdapterKnowsNormalAndInverseOnly) {
+TEST_F(DosScreenTest, MonochromeAdapterShowsNormalInverseAndUnderlined) {
     DosScreen screen(true);
     openIn(screen, videoModeMonoText);
     ASSERT_EQ(videoModeMonoText, biosGetVideoMode());
@@ -60,8 +60,22 @@ TEST_F(DosScreenTest, MonochromeAdapterKnowsNormalAndInverseOnly) {
         uint8_t stored;
     };
     const Case cases[] = {
-        {0x1F, 0x70}, {0x4F, 0x70}, {0x70, 0x70}, {0x74, 0x70}, {0x10, 0x70},
-        {0x07, 0x07}, {0x0F, 0x07}, {0x0E, 0x07}, {0x08, 0x07}, {0x00, 0x07},
+        {0x1F, 0x70},
+        {0x4F, 0x70},
+        {0x70, 0x70},
+        {0x74, 0x70},
+        {0x10, 0x70},
+        {0x07, 0x07},
+        {0x0F, 0x07},
+        {0x0E, 0x07},
+        {0x08, 0x07},
+        {0x00, 0x07},
+        // Blue on black is what the adapter underlines: a link stays marked.
+        {0x01, 0x01},
+        {0x09, 0x09},
+        {0x19, 0x70},
+        {0x0B, 0x07},
+        {0x03, 0x07},
     };
     for (const Case& c : cases) {
         screen.putCell(5, 'x', c.given);

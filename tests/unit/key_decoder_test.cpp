@@ -219,6 +219,107 @@ TEST(KeyDecoder, FullBufferDropsLaterKeys) {
     EXPECT_EQ(0, decoder.takeKey());
 }
 
+TEST(KeyDecoder, ControlStringsAndMouseReportsNeverBecomeKeys) {
+    // Each report is followed by an "a": that key alone must come out, so
+    // nothing of the report reaches the search text, and nothing after it
+    // is lost.
+    const char* cases[] = {
+        "\x1b]11;rgb:0000/0000/0000\x07",    // OSC reply ended by BEL
+        "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",  // ... ended by ST
+        "\x1b]52;c;cXVhcnZlbA==\x07",        // OSC 52 clipboard
+        "\x1bP1$r0;1m\x1b\\",                // DCS reply (DECRQSS)
+        "\x1bP>|xterm(390)\x1b\\",           // DCS version reply
+        "\x1b_Gi=1;OK\x1b\\",                // APC (terminal graphics reply)
+        "\x1b^private\x1b\\",                // PM
+        "\x1bXstart of string\x1b\\",        // SOS
+        "\x1b]0;title\x18",                  // cancelled by CAN
+        "\x1b[M !!",                         // X10 mouse press at 1,1
+        "\x1b[M#\xe0\xff",                   // X10 with coordinates past 95
+        "\x1b[M`5+",                         // X10 wheel
+        "\x1b[<0;10;5M",                     // SGR press
+        "\x1b[<0;10;5m",                     // SGR release
+        "\x1b[<64;200;60M",                  // SGR wheel, far right
+        "\x1b[32;10;5M",                     // urxvt mouse
+    };
+    for (const char* report : cases) {
+        const std::string bytes = std::string(report) + "a";
+        EXPECT_EQ(std::vector<uint16_t>{0x1E61}, decode(bytes.c_str()))
+            << ::testing::PrintToString(report);
+    }
+
+    // A report split over reads, and two in a row, are dropped as well.
+    KeyboardDecoder decoder(437);
+    const char* pieces[] = {"\x1b]11;rgb:00", "00/0000/0000\x1b", "\\\x1b[M", " !",
+                            "!\x1bP1$r",      "0m\x1b\\b"};
+    for (const char* piece : pieces) {
+        decoder.feed(reinterpret_cast<const uint8_t*>(piece), std::strlen(piece));
+        EXPECT_FALSE(decoder.keyWaiting() && decoder.peekKey() != 0x3062)
+            << ::testing::PrintToString(piece);
+    }
+    EXPECT_EQ(0x3062, decoder.takeKey());
+    EXPECT_FALSE(decoder.keyWaiting());
+
+    // A string cut short by a new sequence gives that sequence its key.
+    EXPECT_EQ(std::vector<uint16_t>{0x4800}, decode("\x1b]11;rgb\x1b[A"));
+
+    // The same first bytes with nothing after them are Alt with a key, as
+    // before: Alt+P, Alt+], Alt+_ (Alt with the minus key, 8200h).
+    EXPECT_EQ(std::vector<uint16_t>{0x1900}, decode("\x1bP"));
+    EXPECT_EQ(std::vector<uint16_t>{0x1B00}, decode("\x1b]"));
+    EXPECT_EQ(std::vector<uint16_t>{0x8200}, decode("\x1b_"));
+}
+
+TEST(KeyDecoder, TheEscWaitLearnsASlowLink) {
+    KeyboardDecoder decoder(437);
+    EXPECT_EQ(KeyboardDecoder::escapeWaitFloor, decoder.escapeWait());
+    EXPECT_GE(decoder.escapeWait(), 100) << "an arrow split by 60 ms of lag is one key";
+    EXPECT_LE(decoder.escapeWait(), 200) << "Esc still acts at once";
+
+    // Keys typed after Esc (Alt with a key) teach nothing: they are the
+    // user's pace, not the link's.
+    decoder.feed(0x1B);
+    decoder.noteGap(140, 'x');
+    decoder.feed('x');
+    EXPECT_EQ(KeyboardDecoder::escapeWaitFloor, decoder.escapeWait());
+    decoder.takeKey();
+
+    // A slow rest of a sequence does: twice the gap, up to the ceiling.
+    decoder.feed(0x1B);
+    decoder.noteGap(120, '[');
+    decoder.feed('[');
+    EXPECT_EQ(240, decoder.escapeWait());
+    decoder.noteGap(90, 'B');
+    decoder.feed('B');
+    EXPECT_EQ(240, decoder.escapeWait()) << "a faster gap does not shorten the wait";
+    EXPECT_EQ(0x5000, decoder.takeKey());
+    decoder.feed(0x1B);
+    decoder.feed('[');
+    decoder.noteGap(5000, 'C');
+    decoder.feed('C');
+    EXPECT_EQ(KeyboardDecoder::escapeWaitCeiling, decoder.escapeWait());
+    EXPECT_EQ(0x4D00, decoder.takeKey());
+
+    // Between keys nothing is held and nothing is learnt.
+    KeyboardDecoder idle(437);
+    idle.noteGap(400, '[');
+    EXPECT_EQ(KeyboardDecoder::escapeWaitFloor, idle.escapeWait());
+}
+
+TEST(KeyDecoder, AFullBufferIsReportedOnce) {
+    KeyboardDecoder decoder(437);
+    for (int i = 0; i < KeyboardDecoder::bufferSize; ++i) {
+        decoder.feed('a');
+    }
+    EXPECT_FALSE(decoder.takeOverflow()) << "full, but nothing lost yet";
+    decoder.feed('b');
+    decoder.feed('c');
+    EXPECT_TRUE(decoder.takeOverflow());
+    EXPECT_FALSE(decoder.takeOverflow());
+    decoder.takeKey();
+    decoder.feed('d');
+    EXPECT_FALSE(decoder.takeOverflow()) << "room again";
+}
+
 // DosKeyboard through INT 16h, with standard input replaced by a pipe.
 class DosKeyboardTest : public ::testing::Test {
 protected:
@@ -302,7 +403,7 @@ TEST_F(DosKeyboardTest, LoneEscArrivesAfterAShortWait) {
             return;
         }
     }
-    GTEST_SKIP() << "the machine is too busy to judge a 50 ms wait";
+    GTEST_SKIP() << "the machine is too busy to judge the Esc wait";
 }
 
 TEST_F(DosKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
@@ -324,7 +425,7 @@ TEST_F(DosKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
             return;
         }
     }
-    GTEST_SKIP() << "the machine is too busy to judge a 50 ms wait";
+    GTEST_SKIP() << "the machine is too busy to judge the Esc wait";
 }
 
 TEST_F(DosKeyboardTest, ReadKeyWaitsForTheKey) {

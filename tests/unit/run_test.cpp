@@ -13,6 +13,7 @@
 #include "tests/support/captured_output.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/offline_services.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ struct Machine {
         platform.screen = &screen;
         platform.keyboard = &keyboard;
         platform.output = &output;
+        output.console = true;
         std::snprintf(platform.programFolder, sizeof platform.programFolder, "%s", folder);
         files.addFolder(folder);
     }
@@ -223,6 +225,26 @@ TEST(Run, ABrowserThatCannotBeAllocatedEndsQuietly) {
     EXPECT_EQ(machine.start({}, allocator), 0);
     EXPECT_EQ(machine.output.text, "");
     EXPECT_TRUE(allocator.held.empty());
+}
+
+TEST(Run, TheBrowserWithoutATerminalSaysSoAndFails) {
+    struct Case {
+        bool keysFromConsole;
+        bool outputToConsole;
+    } const cases[] = {{false, true}, {true, false}, {false, false}};
+    for (const Case& c : cases) {
+        Machine machine;
+        ScriptedKeyboard keyboard;
+        keyboard.console = c.keysFromConsole;
+        machine.platform.keyboard = &keyboard;
+        machine.output.console = c.outputToConsole;
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start({}, allocator), 1);
+        EXPECT_EQ(machine.output.text, "The browser needs a terminal: use SYNC or SHOW\n");
+        EXPECT_EQ(keyboard.begins(), 0) << "the browser did not start";
+        EXPECT_EQ(machine.network.starts, 0);
+        EXPECT_TRUE(allocator.held.empty());
+    }
 }
 
 TEST(Run, SettingsFilesOfAnyBytesNeverBreakTheStart) {

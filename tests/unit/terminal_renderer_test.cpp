@@ -206,24 +206,58 @@ TEST_F(TerminalRendererTest, CursorFollowsTheBios) {
     EXPECT_EQ("", render());
 }
 
-TEST_F(TerminalRendererTest, SmallTerminalShowsWhatFitsAndANotice) {
+TEST_F(TerminalRendererTest, SmallTerminalKeepsTheStatusLineAndShowsANotice) {
     putText(0, 0, "Title", 0x1F);
+    putText(23, 0, " Error: no server", 0x4F);
+    putText(24, 0, " Legend", 0x70);
     renderer.configure(60, 20, false, 437);
     const std::string first = render();
-    EXPECT_NE(std::string::npos, first.find("\x1b[20H\x1b[0;7mMake the terminal at least 80 x 25"));
+    // The notice at the right end of the title bar, the status line in the
+    // terminal's last row, the legend nowhere.
+    EXPECT_NE(std::string::npos,
+              first.find("\x1b[1;27H\x1b[0;7mMake the terminal at least 80 x 25"))
+        << first;
     EXPECT_NE(std::string::npos, first.find("Title"));
-    EXPECT_EQ(std::string::npos, first.find("\x1b[20;")) << "nothing else on the notice row";
+    EXPECT_NE(std::string::npos, first.find("\x1b[20H\x1b[0;97;41m Error: no server"));
+    EXPECT_EQ(std::string::npos, first.find("Legend"));
     EXPECT_EQ(std::string::npos, first.find("\x1b[21")) << "nothing below the terminal";
-    EXPECT_EQ(19, renderer.visibleRows());
+    EXPECT_EQ(20, renderer.visibleRows()) << "rows 0 to 18 and the status line";
     EXPECT_EQ(60, renderer.visibleColumns());
 
-    // Cells that the terminal cannot show send nothing.
+    // Cells that the terminal cannot show send nothing: beyond the last
+    // column, the rows cut out, the legend, the title under the notice.
     put(0, 70, '!', 0x07);
     put(19, 0, '!', 0x07);
+    put(22, 0, '!', 0x07);
     put(24, 79, '!', 0x07);
+    put(0, 30, '!', 0x07);
     EXPECT_EQ("", render());
     put(18, 59, '!', 0x07);
     EXPECT_EQ("\x1b[19;60H\x1b[0;37;40m!", render()) << "the notice left plain attributes";
+    put(23, 3, '?', 0x4F);
+    EXPECT_EQ("\x1b[20;4H\x1b[0;97;41m?", render()) << "the status line in the last row";
+
+    // One row short of 25 (most terminals open at 80 x 24): every row but
+    // the legend, in its own place.
+    renderer.configure(80, 24, false, 437);
+    const std::string oneShort = render();
+    EXPECT_NE(std::string::npos,
+              oneShort.find("\x1b[1;47H\x1b[0;7mMake the terminal at least 80 x 25"));
+    EXPECT_NE(std::string::npos, oneShort.find("\x1b[24H\x1b[0;97;41m Er?or: no server"));
+    EXPECT_NE(std::string::npos, oneShort.find("\x1b[23H!"));
+    EXPECT_EQ(std::string::npos, oneShort.find("Legend"));
+    EXPECT_EQ(24, renderer.visibleRows());
+
+    // Full height but too narrow: the legend stays, the notice in the title.
+    renderer.configure(70, 25, false, 437);
+    const std::string narrowFull = render();
+    EXPECT_NE(std::string::npos, narrowFull.find(" Legend"));
+    EXPECT_NE(std::string::npos, narrowFull.find("\x1b[1;37H\x1b[0;7mMake"));
+
+    // A spare row below the picture takes the notice.
+    renderer.configure(70, 30, false, 437);
+    EXPECT_NE(std::string::npos,
+              render().find("\x1b[30H\x1b[0;7mMake the terminal at least 80 x 25"));
 
     // A very narrow terminal cuts the notice too.
     renderer.configure(10, 3, false, 437);

@@ -6,6 +6,8 @@
 // brings the terminal up to date with the video memory; a look that finds
 // no key gives the host a few milliseconds (as a multitasking host does for
 // a DOS program that polls the keyboard) instead of spinning the processor.
+// A look at the buffer in memory (the program checks for Esc in the middle
+// of a transfer) takes what the terminal has sent and never waits.
 #include "platform/machine/bios_video.h"
 
 #include <cerrno>
@@ -22,9 +24,6 @@ namespace {
 
 const int inputDescriptor = STDIN_FILENO;
 
-// How long after an ESC the rest of a sequence may still come; past it, the
-// ESC was the Esc key.
-const long escapeWaitMilliseconds = 50;
 // How long a look at the keyboard that finds nothing waits for a key.
 const int idleWaitMilliseconds = 10;
 // How long readKey sleeps between looks while it waits.
@@ -51,7 +50,7 @@ void readInput(int waitMilliseconds) {
     for (;;) {
         int timeout = waitMilliseconds;
         if (keys.incomplete()) {
-            const long left = escapeWaitMilliseconds - millisecondsSince(lastByteTime);
+            const long left = keys.escapeWait() - millisecondsSince(lastByteTime);
             if (left <= 0) {
                 keys.timeOut();
                 return;
@@ -69,7 +68,7 @@ void readInput(int waitMilliseconds) {
             return;  // a signal (a resize, say): the caller looks again
         }
         if (ready == 0) {
-            if (keys.incomplete() && millisecondsSince(lastByteTime) >= escapeWaitMilliseconds) {
+            if (keys.incomplete() && millisecondsSince(lastByteTime) >= keys.escapeWait()) {
                 keys.timeOut();
             }
             return;
@@ -81,8 +80,15 @@ void readInput(int waitMilliseconds) {
         uint8_t bytes[256];
         const ssize_t count = read(inputDescriptor, bytes, sizeof bytes);
         if (count > 0) {
+            if (keys.incomplete()) {
+                keys.noteGap(static_cast<uint32_t>(millisecondsSince(lastByteTime)), bytes[0]);
+            }
             keys.feed(bytes, static_cast<size_t>(count));
             clock_gettime(CLOCK_MONOTONIC, &lastByteTime);
+            if (keys.takeOverflow()) {
+                // The buffer is full, as the PC's beeps to say so.
+                terminalBell();
+            }
             if (keys.keyWaiting() && !keys.incomplete()) {
                 return;
             }
@@ -111,6 +117,15 @@ bool biosKeystrokeStatus() {
     if (!decoder().keyWaiting()) {
         readInput(idleWaitMilliseconds);
     }
+    if (!decoder().keyWaiting() && inputEnded) {
+        terminalHangUp();
+    }
+    return decoder().keyWaiting();
+}
+
+bool biosKeyBuffered() {
+    prepare();
+    readInput(0);
     if (!decoder().keyWaiting() && inputEnded) {
         terminalHangUp();
     }

@@ -297,6 +297,8 @@ const uint16_t parameterLimit = 9999;
 }  // namespace
 
 const uint8_t KeyboardDecoder::bufferSize;
+const uint16_t KeyboardDecoder::escapeWaitFloor;
+const uint16_t KeyboardDecoder::escapeWaitCeiling;
 
 KeyboardDecoder::KeyboardDecoder(uint16_t page)
     : codePage(page == 852 ? 852 : 437),
@@ -309,6 +311,10 @@ KeyboardDecoder::KeyboardDecoder(uint16_t page)
       codePoint(0),
       continuationLeft(0),
       minimumCodePoint(0),
+      stringIntroducer(0),
+      mouseBytesLeft(0),
+      overflowed(false),
+      wait(escapeWaitFloor),
       firstKey(0),
       keyCount(0) {
     for (uint8_t i = 0; i < 4; ++i) {
@@ -350,7 +356,40 @@ void KeyboardDecoder::feed(uint8_t byte) {
         case utf8:
             insideUtf8(byte);
             break;
+        case controlString:
+            insideString(byte);
+            break;
+        case stringEscape:
+            if (byte == '\\') {
+                reset();  // ST: the string is over
+            } else {
+                // The string broke off; this ESC starts something new.
+                reset();
+                afterEscape(byte);
+            }
+            break;
+        case mouseReport:
+            if (--mouseBytesLeft == 0) {
+                reset();
+            }
+            break;
     }
+}
+
+void KeyboardDecoder::noteGap(uint32_t milliseconds, uint8_t nextByte) {
+    if (state == ground || (state == escape && nextByte != '[' && nextByte != 'O')) {
+        return;
+    }
+    const uint32_t wanted = 2 * milliseconds;
+    if (wanted > wait) {
+        wait = wanted > escapeWaitCeiling ? escapeWaitCeiling : static_cast<uint16_t>(wanted);
+    }
+}
+
+bool KeyboardDecoder::takeOverflow() {
+    const bool was = overflowed;
+    overflowed = false;
+    return was;
 }
 
 bool KeyboardDecoder::incomplete() const {
@@ -364,6 +403,8 @@ void KeyboardDecoder::timeOut() {
         push(keyAltBracket);
     } else if (state == ss3 && sequenceLength == 0) {
         push(keyAltO);
+    } else if (state == controlString && sequenceLength == 0) {
+        push(altKeyOf(stringIntroducer));
     }
     // Anything longer was a sequence cut off in transit: nothing sensible
     // can be made of its start.
@@ -390,6 +431,7 @@ uint16_t KeyboardDecoder::takeKey() {
 
 void KeyboardDecoder::push(uint16_t key) {
     if (keyCount >= bufferSize) {
+        overflowed = true;
         return;
     }
     keys[(firstKey + keyCount) % bufferSize] = key;
@@ -403,6 +445,7 @@ void KeyboardDecoder::reset() {
     privateMarker = false;
     sequenceLength = 0;
     continuationLeft = 0;
+    mouseBytesLeft = 0;
 }
 
 void KeyboardDecoder::plainByte(uint8_t byte) {
@@ -463,6 +506,13 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
     if (byte == 'O') {
         reset();
         state = ss3;
+        return;
+    }
+    if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        // OSC, DCS, APC, PM, SOS: a reply or report up to ST, never keys.
+        reset();
+        stringIntroducer = byte;
+        state = controlString;
         return;
     }
     if (byte == byteEscape) {
@@ -557,8 +607,15 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
     const bool isPrivate = privateMarker;
     const uint16_t first = count >= 1 ? parameters[0] : 0;
     const uint16_t modifier = count >= 2 ? parameters[1] : 1;
+    const bool bare = parameterCount == 0 && sequenceLength == 1;
     reset();
     if (isPrivate) {
+        return;  // SGR mouse reports (ESC [ <) among them
+    }
+    if (final == 'M' && bare) {
+        // X10 mouse report: button, column and row follow as raw bytes.
+        state = mouseReport;
+        mouseBytesLeft = 3;
         return;
     }
     if (final == 'Z') {
@@ -622,6 +679,19 @@ void KeyboardDecoder::insideSs3(uint8_t byte) {
     const uint16_t keypad = keypadKey(byte);
     if (keypad != 0) {
         push(keypad);
+    }
+}
+
+void KeyboardDecoder::insideString(uint8_t byte) {
+    if (sequenceLength < 255) {
+        ++sequenceLength;
+    }
+    if (byte == 0x07) {
+        reset();  // BEL ends an OSC in the xterm form
+    } else if (byte == byteEscape) {
+        state = stringEscape;
+    } else if (byte == 0x18 || byte == 0x1A) {
+        reset();  // CAN and SUB cancel a string
     }
 }
 

@@ -15,6 +15,9 @@ const int16_t gapWorthBridging = 4;
 
 const char smallTerminalNotice[] = "Make the terminal at least 80 x 25";
 
+// The row of the PC's screen that holds the status line and its messages.
+const uint16_t statusRow = 23;
+
 // The PC numbers its colours blue 1, green 2, cyan 3, red 4, magenta 5,
 // brown 6; ANSI numbers them red 1, green 2, yellow 3, blue 4, magenta 5,
 // cyan 6.
@@ -112,12 +115,44 @@ bool TerminalRenderer::noticeShown() const {
     return columns < pcColumns || rows < pcRows;
 }
 
-uint16_t TerminalRenderer::visibleRows() const {
-    if (!noticeShown()) {
-        return pcRows;
+bool TerminalRenderer::noticeInTitle() const {
+    // With a row to spare below the picture the notice goes there; without
+    // one it takes the right end of the title bar, so that the status line
+    // (the program's messages and errors) is never what gets covered.
+    return noticeShown() && rows <= pcRows;
+}
+
+uint16_t TerminalRenderer::noticeStart() const {
+    const uint16_t length = static_cast<uint16_t>(sizeof smallTerminalNotice - 1);
+    const uint16_t shownColumns = visibleColumns();
+    return shownColumns > length ? static_cast<uint16_t>(shownColumns - length) : 0;
+}
+
+int16_t TerminalRenderer::terminalRowOf(uint16_t pcRow) const {
+    if (rows >= pcRows) {
+        return static_cast<int16_t>(pcRow);
     }
-    const uint16_t above = static_cast<uint16_t>(rows - 1);
-    return above < pcRows ? above : pcRows;
+    // Too few rows: the key legend (the last row) is left out and the
+    // status line takes the terminal's last row, right under what fits of
+    // the rows above it.
+    const uint16_t last = static_cast<uint16_t>(rows - 1);
+    if (pcRow == statusRow) {
+        return static_cast<int16_t>(last);
+    }
+    if (pcRow < last && pcRow < statusRow) {
+        return static_cast<int16_t>(pcRow);
+    }
+    return -1;
+}
+
+uint16_t TerminalRenderer::visibleRows() const {
+    uint16_t count = 0;
+    for (uint16_t row = 0; row < pcRows; ++row) {
+        if (terminalRowOf(row) >= 0) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 uint16_t TerminalRenderer::visibleColumns() const {
@@ -196,23 +231,29 @@ void TerminalRenderer::drawCell(Writer& writer, const uint8_t* cells, uint16_t i
 }
 
 void TerminalRenderer::drawNotice(Writer& writer) {
-    moveTo(writer, static_cast<uint16_t>(rows - 1), 0);
+    const bool inTitle = noticeInTitle();
+    const uint16_t start = inTitle ? noticeStart() : 0;
+    moveTo(writer, inTitle ? 0 : static_cast<uint16_t>(rows - 1), start);
     writer.put("\x1b[0;7m");
-    uint16_t length = 0;
-    for (const char* at = smallTerminalNotice; *at != '\0' && length < columns; ++at) {
+    uint16_t column = start;
+    for (const char* at = smallTerminalNotice; *at != '\0' && column < columns; ++at) {
         writer.put(*at);
-        ++length;
+        ++column;
     }
-    writer.put("\x1b[0m\x1b[K");
+    writer.put("\x1b[0m");
+    if (!inTitle && column < columns) {
+        writer.put("\x1b[K");
+    }
     attribute = -1;
-    cursorColumn = length < columns ? static_cast<int16_t>(length) : -1;
+    cursorColumn = column < columns ? static_cast<int16_t>(column) : -1;
 }
 
 size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& cursor, char* out) {
     Writer writer(out, outputCapacity);
     const bool full = !valid;
-    const uint16_t shownRows = visibleRows();
     const uint16_t shownColumns = visibleColumns();
+    // Cells of the title bar under the notice are not drawn.
+    const uint16_t titleColumns = noticeInTitle() ? noticeStart() : shownColumns;
 
     if (full) {
         writer.put("\x1b[0m\x1b[2J");
@@ -222,9 +263,18 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
         cursorVisible = true;  // not known: make sure it is switched off
     }
 
+    // The program looks at the keyboard and the clock far more often than
+    // it draws: an unchanged picture costs one comparison, not a walk over
+    // every cell.
+    const bool unchanged = !full && std::memcmp(cells, shown, sizeof shown) == 0;
     bool drawing = false;
-    for (uint16_t row = 0; row < shownRows; ++row) {
-        for (uint16_t column = 0; column < shownColumns; ++column) {
+    for (uint16_t row = 0; row < pcRows && !unchanged; ++row) {
+        const int16_t place = terminalRowOf(row);
+        if (place < 0) {
+            continue;
+        }
+        const uint16_t rowColumns = row == 0 ? titleColumns : shownColumns;
+        for (uint16_t column = 0; column < rowColumns; ++column) {
             const uint16_t index = static_cast<uint16_t>(row * pcColumns + column);
             if (!full && cells[2 * index] == shown[2 * index] &&
                 cells[2 * index + 1] == shown[2 * index + 1]) {
@@ -239,7 +289,7 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
                 }
             }
             bool bridged = false;
-            if (cursorRow == static_cast<int16_t>(row) && cursorColumn >= 0 &&
+            if (cursorRow == place && cursorColumn >= 0 &&
                 cursorColumn < static_cast<int16_t>(column) &&
                 static_cast<int16_t>(column) - cursorColumn <= gapWorthBridging) {
                 bridged = true;
@@ -255,24 +305,26 @@ size_t TerminalRenderer::render(const uint8_t* cells, const TerminalCursor& curs
                     }
                 }
             }
-            if (!bridged && (cursorRow != static_cast<int16_t>(row) ||
-                             cursorColumn != static_cast<int16_t>(column))) {
-                moveTo(writer, row, column);
+            if (!bridged && (cursorRow != place || cursorColumn != static_cast<int16_t>(column))) {
+                moveTo(writer, static_cast<uint16_t>(place), column);
             }
             drawCell(writer, cells, index);
         }
     }
-    std::memcpy(shown, cells, sizeof shown);
+    if (!unchanged) {
+        std::memcpy(shown, cells, sizeof shown);
+    }
 
     if (full && noticeShown()) {
         drawNotice(writer);
     }
 
-    const bool cursorWanted =
-        cursor.visible && cursor.row < shownRows && cursor.column < shownColumns;
+    const int16_t cursorPlace = cursor.row < pcRows ? terminalRowOf(cursor.row) : -1;
+    const bool cursorWanted = cursor.visible && cursorPlace >= 0 &&
+                              cursor.column < (cursor.row == 0 ? titleColumns : shownColumns);
     if (cursorWanted) {
-        if (cursorRow != cursor.row || cursorColumn != cursor.column) {
-            moveTo(writer, cursor.row, cursor.column);
+        if (cursorRow != cursorPlace || cursorColumn != cursor.column) {
+            moveTo(writer, static_cast<uint16_t>(cursorPlace), cursor.column);
         }
         if (!cursorVisible) {
             writer.put("\x1b[?25h");

@@ -4,9 +4,13 @@
 // glyphs and cursor of the PC's text mode become their terminal forms.
 //
 // The 80 x 25 picture is drawn from the terminal's top-left corner and cut
-// at its edges.  A terminal smaller than 80 x 25 gives its last row to the
-// notice "Make the terminal at least 80 x 25", so the user knows why part
-// of the picture is missing.
+// at its edges.  In a terminal with fewer than 25 rows the key legend (the
+// last row) is left out and the status line stays in the terminal's last
+// row, so that the program's messages and errors can always be read; the
+// rows between are cut.  A terminal smaller than 80 x 25 shows the notice
+// "Make the terminal at least 80 x 25", so the user knows why part of the
+// picture is missing: in a spare row below the picture when there is one,
+// else at the right end of the title bar.
 //
 // Nothing here touches a terminal: the caller writes the bytes, which keeps
 // the rendering testable.
@@ -44,7 +48,7 @@ public:
     // cursor; returns the number of bytes written, 0 when nothing changed.
     size_t render(const uint8_t* cells, const TerminalCursor& cursor, char* out);
 
-    // The rows of the picture the terminal shows.
+    // How many rows of the picture the terminal shows.
     uint16_t visibleRows() const;
     uint16_t visibleColumns() const;
     bool noticeShown() const;
@@ -56,6 +60,11 @@ private:
     void moveTo(Writer& writer, uint16_t row, uint16_t column);
     void setAttribute(Writer& writer, uint8_t attribute);
     void drawNotice(Writer& writer);
+    // Where a row of the picture stands on the terminal; -1 when it is not
+    // shown.
+    int16_t terminalRowOf(uint16_t pcRow) const;
+    bool noticeInTitle() const;
+    uint16_t noticeStart() const;
 
     uint16_t columns;
     uint16_t rows;

@@ -22,8 +22,12 @@ namespace {
 // shape says otherwise.
 const char enterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // CAN first: a signal may arrive in the middle of an escape sequence, and
-// CAN makes the terminal drop what it has of it.
-const char leaveSequence[] = "\x18\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// CAN makes the terminal drop what it has of it.  The screen is cleared and
+// the cursor put home before the alternate screen is left: a terminal
+// without one (the Linux console, tmux with alternate-screen off, many
+// serial terminals) then shows the blank screen that DOS leaves, and one
+// with it brings the user's screen back as it was.
+const char leaveSequence[] = "\x18\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 const int inputDescriptor = STDIN_FILENO;
 
@@ -80,8 +84,12 @@ void applyKeyboard() {
     struct termios raw = savedInput;
     // Keys one by one and unechoed; Enter stays CR, Ctrl-S and Ctrl-Q are
     // keys rather than flow control, Ctrl-V is not a quoting prefix.  ISIG
-    // stays: Ctrl-C is Ctrl-Break, Ctrl-Z suspends, Ctrl-\ quits.
+    // stays: Ctrl-C is Ctrl-Break, Ctrl-Z suspends, Ctrl-\ quits.  NOFLSH:
+    // a Ctrl-C must not throw away picture bytes that were written but not
+    // yet shown, or the terminal would lag behind what the renderer
+    // believes it shows, and only changes are sent from then on.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL | IEXTEN));
+    raw.c_lflag |= NOFLSH;
     raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
@@ -324,6 +332,12 @@ void terminalRefresh() {
         // The terminal is gone; the program goes on until it learns so from
         // the keyboard or a hang-up.
         outputBroken = true;
+    }
+}
+
+void terminalBell() {
+    if (screenActive && outputDescriptor >= 0 && !outputBroken) {
+        writeOutput("\a", 1);
     }
 }
 

@@ -40,6 +40,10 @@ bool terminalScreenTaken();
 // Does nothing before the screen is taken over.
 void terminalRefresh();
 
+// The bell, as the PC beeps when its keyboard buffer is full.  Nothing
+// when the screen is not shown on a terminal.
+void terminalBell();
+
 // Keeps SIGINT ending the program with the terminal restored whenever no
 // one else (the network stack while it runs) handles it.
 void terminalWatchInterrupt();
