@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/dos/dos_keyboard.h"
 #include "platform/machine/machine.h"
 
 namespace {
@@ -154,6 +155,11 @@ void DosFileSystem::watchBreak(bool on) {
 }
 
 bool DosFileSystem::interrupted() {
+    // A copy from a folder stops on Esc in the browser, as a download does.
+    if (breakFlag == 0 && dosEscapeTyped()) {
+        breakFlag = 1;
+    }
+
     return breakFlag != 0;
 }
 

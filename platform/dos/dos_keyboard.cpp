@@ -5,11 +5,35 @@
 namespace {
 
 bool inUse = false;
+const uint16_t keyEsc = 0x011B;
+uint32_t lastKeyboardTick = 0xFFFFFFFFu;
 
 }  // namespace
 
 bool dosKeyboardInUse() {
     return inUse;
+}
+
+bool dosTakeTypedKeys() {
+    bool escape = false;
+    while (biosKeyBuffered()) {
+        if (biosReadKeystroke() == keyEsc) {
+            escape = true;
+        }
+    }
+    return escape;
+}
+
+bool dosEscapeTyped() {
+    if (!inUse) {
+        return false;
+    }
+    const uint32_t tick = biosTickCount();
+    if (tick == lastKeyboardTick) {
+        return false;
+    }
+    lastKeyboardTick = tick;
+    return dosTakeTypedKeys();
 }
 
 void DosKeyboard::begin() {

@@ -15,32 +15,11 @@ void onBreak() {
     breakFlag = 1;
 }
 
-// While the browser waits for a transfer, the keyboard is the user's way
-// to stop it: Esc counts as Ctrl-Break.  Every other key pressed meanwhile
-// is taken off the keyboard and dropped, so that nothing typed blind
-// during a long operation acts once it is over (an Esc meant for the
-// transfer must not leave the program afterwards).  The keyboard is looked
-// at once per timer tick, in the BIOS's buffer, which costs a transfer
-// nothing.
-const uint16_t keyEsc = 0x011B;
-uint32_t lastKeyboardTick = 0xFFFFFFFFu;
-
-void takeTypedKeys() {
-    while (biosKeyBuffered()) {
-        if (biosReadKeystroke() == keyEsc) {
-            breakFlag = 1;
-        }
-    }
-}
-
+// Esc typed while the browser waits for a transfer stops it, as Ctrl-Break
+// does.
 void watchKeyboard() {
-    if (breakFlag != 0 || !dosKeyboardInUse()) {
-        return;
-    }
-    const uint32_t tick = biosTickCount();
-    if (tick != lastKeyboardTick) {
-        lastKeyboardTick = tick;
-        takeTypedKeys();
+    if (breakFlag == 0 && dosEscapeTyped()) {
+        breakFlag = 1;
     }
 }
 
@@ -248,8 +227,8 @@ void DosNetService::close(int16_t handle) {
     tcpFreeSocket(socket);
     connections[handle] = nullptr;
     // The end of a transfer: what was typed since the last look goes too.
-    if (dosKeyboardInUse()) {
-        takeTypedKeys();
+    if (dosKeyboardInUse() && dosTakeTypedKeys()) {
+        breakFlag = 1;
     }
 }
 

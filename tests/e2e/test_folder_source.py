@@ -497,6 +497,53 @@ class FolderBrowserTest(FolderTest):
     def status(self, terminal):
         return terminal.row(23).rstrip()
 
+    def test_esc_stops_a_long_copy_and_the_browser_stays(self):
+        export = self.floppy_export(tb.paragraph_pages(5, lines=400))
+        pages = export.page_names("EN")
+        slow = pages[2]
+        # A long page file that comes slowly, as from a floppy, and never
+        # whole: the copy is under way when Esc comes.
+        left = os.path.getsize(export.path("EN", slow)) - 1
+        os.remove(export.path("EN", slow))
+        os.mkfifo(export.path("EN", slow))
+        ended = threading.Event()
+        opened = threading.Event()
+
+        def feed():
+            with open(export.path("EN", slow), "wb", buffering=0) as pipe:
+                opened.set()
+                sent = 0
+                deadline = time.monotonic() + 60
+                while not ended.is_set() and time.monotonic() < deadline:
+                    piece = min(512, left - sent)
+                    try:
+                        if piece > 0:
+                            pipe.write(b"x" * piece)
+                            sent += piece
+                    except BrokenPipeError:
+                        return
+                    time.sleep(0.05)
+
+        writer = threading.Thread(target=feed, daemon=True)
+        self.addCleanup(lambda: (ended.set(), writer.join(10)))
+        program = self.program()
+        terminal = self.start(program)
+        terminal.wait_for(lambda: "export #" in self.status(terminal), "the first refresh")
+        writer.start()
+        terminal.type(F6)
+        self.assertTrue(opened.wait(WAIT), "the copy never opened the slow page")
+        terminal.pump(0.3)
+        # Esc stops the copy, and the browser stays.
+        terminal.type(ESC)
+        terminal.wait_for(lambda: "Interrupted" in self.status(terminal), "the stopped copy")
+        ended.set()
+        terminal.pump(1.0)
+        self.assertFalse(terminal.ended(), "the browser left")
+        self.assertIn("Velkarro", terminal.row(0))
+        cached = program.cached("EN")
+        self.assertNotIn("_NEW.TMP", cached)
+        self.assertNotIn(slow, cached)
+
     def test_refresh_and_copy_all_read_the_folder(self):
         source = qh.write_source(self.work.path("source"), {
             "EN": tb.paragraph_pages(5),
