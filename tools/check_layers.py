@@ -57,7 +57,9 @@ def allowed(source_folder, header_folder):
         # platform/; the machine calls only itself.
         if source_folder == "platform/dos":
             return header_folder in ("platform", "base", "text") or header[1] == "machine"
-        return header_folder.startswith("platform/machine")
+        # The machine needs nothing of the program but the names that base
+        # gives to what the PC itself defines (the BIOS key codes).
+        return header_folder.startswith("platform/machine") or header_folder == "base"
     if header[1] != "core":
         return False
     return header[0] < source[0]

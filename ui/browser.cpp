@@ -1,10 +1,10 @@
 #include "ui/browser.h"
 
+#include "base/bios_keys.h"
 #include "base/idle_task.h"
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "ui/browser_view.h"
-#include "ui/key_codes.h"
 #include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
@@ -113,7 +113,7 @@ bool Browser::contentsKey(uint16_t key) {
 }
 
 bool Browser::pageKey(uint16_t key) {
-    if (key == shiftTabKey) {
+    if (key == key::shiftTab) {
         previousLink();
         return true;
     }

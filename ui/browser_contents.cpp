@@ -3,11 +3,11 @@
 
 #include <string.h>
 
+#include "base/bios_keys.h"
 #include "settings/settings.h"
 #include "store/page_index.h"
 #include "ui/browser_view.h"
 #include "ui/contents_model.h"
-#include "ui/key_codes.h"
 #include "wiki/wiki_core.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The page screen: the visible lines and scrolling.
 #include "ui/browser.h"
 
+#include "base/bios_keys.h"
 #include "settings/settings.h"
 #include "ui/browser_view.h"
-#include "ui/key_codes.h"
 #include "ui/page_model.h"
 #include "wiki/page_navigator.h"
 

@@ -4,6 +4,7 @@
 // the text until Esc brings back the whole contents.
 #include <stdio.h>
 
+#include "base/bios_keys.h"
 #include "base/error_text.h"
 #include "platform/services.h"
 #include "settings/settings.h"
@@ -13,7 +14,6 @@
 #include "text/text_tools.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
-#include "ui/key_codes.h"
 #include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
@@ -50,7 +50,8 @@ bool Browser::stopRequested(int16_t position) {
         uint16_t key = keyboard->readKey();
         // Other keys typed meanwhile would act on a list that is not
         // there yet: they are dropped.
-        if (key == breakKey || (keyHasCharacter(key) && keyCharacter(key) == character::escape))
+        if (key == key::ctrlBreak ||
+            (keyHasCharacter(key) && keyCharacter(key) == character::escape))
             return true;
     }
     return false;

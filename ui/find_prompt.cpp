@@ -3,12 +3,12 @@
 // press of F3, while the network is kept alive as in any wait for a key.
 #include <string.h>
 
+#include "base/bios_keys.h"
 #include "settings/settings.h"
 #include "store/text_match.h"
 #include "text/text_tools.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
-#include "ui/key_codes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/dos/dos_keyboard.h"
 
+#include "base/bios_keys.h"
 #include "platform/machine/machine.h"
 
 namespace {
 
 bool inUse = false;
-const uint16_t keyEsc = 0x011B;
 uint32_t lastKeyboardTick = 0xFFFFFFFFu;
 
 }  // namespace
@@ -17,7 +17,7 @@ bool dosKeyboardInUse() {
 bool dosTakeTypedKeys() {
     bool escape = false;
     while (biosKeyBuffered()) {
-        if (biosReadKeystroke() == keyEsc) {
+        if (biosReadKeystroke() == key::escape) {
             escape = true;
         }
     }

@@ -94,15 +94,15 @@ int main(int argc, char** argv) {
             browser.pageKey(key);
         CALLGRIND_DUMP_STATS_AT(name);
     };
-    measure("contents-down", keys::down);
-    measure("contents-pgdn", keys::pageDown);
+    measure("contents-down", key::down);
+    measure("contents-pgdn", key::pageDown);
     const char* search = argv[3];
     for (size_t k = 0; search[k] != '\0'; ++k) {
         std::string name = "search-" + std::to_string(k + 1);
         measure(name.c_str(), static_cast<uint8_t>(search[k]));
     }
     while (browser.searchText()[0] != '\0')
-        browser.contentsKey(keys::backspace);
+        browser.contentsKey(key::backspace);
 
     int16_t at = index.findByRoute(argv[2]);
     if (at < 0) {
@@ -111,13 +111,13 @@ int main(int argc, char** argv) {
     }
     browser.rebuildList(index.entry(at).number);
     browser.drawContentsScreen();
-    measure("open-long-page", keys::enter);
+    measure("open-long-page", key::enter);
     if (browser.currentMode() != Browser::pageMode) {
         std::fprintf(stderr, "the page did not open: %s\n", error.text());
         return 1;
     }
-    measure("page-down", keys::down);
-    measure("page-pgdn", keys::pageDown);
+    measure("page-down", key::down);
+    measure("page-pgdn", key::pageDown);
     view.close();
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "base/bios_keys.h"
 #include "platform/services.h"
 
 class OfflineNetwork : public NetService {
@@ -57,7 +58,7 @@ public:
     void begin() override {}
     void end() override {}
     bool keyReady() override { return true; }
-    uint16_t readKey() override { return 0x011B; }
+    uint16_t readKey() override { return key::escape; }
     bool shiftDown() override { return false; }
     bool isConsole() override { return true; }
 };

@@ -81,7 +81,7 @@ uint16_t ScriptedKeyboard::readKey() {
                      extraCount - 1);
         std::abort();
     }
-    return keys::escape;
+    return key::escape;
 }
 
 bool ScriptedKeyboard::shiftDown() {

@@ -15,26 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "base/bios_keys.h"
 #include "platform/services.h"
-
-namespace keys {
-const uint16_t f2 = 0x3C00;
-const uint16_t f5 = 0x3F00;
-const uint16_t f6 = 0x4000;
-const uint16_t up = 0x4800;
-const uint16_t down = 0x5000;
-const uint16_t pageUp = 0x4900;
-const uint16_t pageDown = 0x5100;
-const uint16_t home = 0x4700;
-const uint16_t end = 0x4F00;
-const uint16_t left = 0x4B00;
-const uint16_t right = 0x4D00;
-const uint16_t shiftTab = 0x0F00;
-const uint16_t tab = 0x0F09;
-const uint16_t enter = 0x1C0D;
-const uint16_t backspace = 0x0E08;
-const uint16_t escape = 0x011B;
-}  // namespace keys
 
 class ScriptedKeyboard : public Keyboard {
 public:

@@ -430,7 +430,7 @@ protected:
     // Opens a page from the contents by searching for its title.
     void openByTitle(const std::string& title) {
         keyboard.type(title);
-        keyboard.add(keys::enter);
+        keyboard.add(key::enter);
     }
 
     // What the screen shows.
@@ -515,7 +515,7 @@ TEST_F(BrowserTest, StartShowsTheContentsAndLooksForChanges) {
         EXPECT_STREQ("WIKI.INI", remote.fetchedName(0)) << "a current cache fetches nothing else";
         EXPECT_EQ(1, remote.fetches());
     });
-    keyboard.add(keys::down, 3);
+    keyboard.add(key::down, 3);
     run();
     EXPECT_EQ(3, idle.calls) << "the wait for a key drives the idle task";
     EXPECT_EQ(1, keyboard.begins());
@@ -549,7 +549,7 @@ TEST_F(BrowserTest, StartWithoutNetworkAndCacheShowsAnEmptyListAndTheError) {
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F)) << screen.rowAttributes(23);
         EXPECT_FALSE(error.isSet()) << "the browser clears the error after showing it";
     });
-    keyboard.add({keys::enter, keys::down, keys::end});  // nothing to do on an empty list
+    keyboard.add({key::enter, key::down, key::end});  // nothing to do on an empty list
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ("0/0", screen.textAt(22, 66, 3));
@@ -564,32 +564,32 @@ TEST_F(BrowserTest, MovingTheSelectionScrollsTheList) {
     fillCache();
     int16_t total = static_cast<int16_t>(wiki->numbers.size());
     ASSERT_GT(total, 40);
-    keyboard.repeat(keys::down, 19);
+    keyboard.repeat(key::down, 19);
     keyboard.then([&] {
         EXPECT_EQ(19, browser->listView().selected);
         EXPECT_EQ(0, browser->listView().top);
         EXPECT_TRUE(screen.rowHasAttribute(21, 0x1F));
     });
-    keyboard.add(keys::down);
+    keyboard.add(key::down);
     keyboard.then([&] {
         EXPECT_EQ(1, browser->listView().top) << "one row further scrolls by one";
         EXPECT_TRUE(screen.rowHasAttribute(21, 0x1F));
         EXPECT_EQ("21/" + std::to_string(total), screen.rowTrimmed(22).substr(66));
     });
-    keyboard.add({keys::home, keys::pageDown});
+    keyboard.add({key::home, key::pageDown});
     keyboard.then([&] {
         EXPECT_EQ(19, browser->listView().selected);
         EXPECT_EQ(0, browser->listView().top);
     });
-    keyboard.add(keys::end);
+    keyboard.add(key::end);
     keyboard.then([&] {
         EXPECT_EQ(total - 1, browser->listView().selected);
         EXPECT_EQ(total - 20, browser->listView().top);
         EXPECT_TRUE(screen.rowHasAttribute(21, 0x1F));
     });
-    keyboard.add(keys::pageUp);
+    keyboard.add(key::pageUp);
     keyboard.then([&] { EXPECT_EQ(total - 20, browser->listView().selected); });
-    keyboard.add(keys::home);
+    keyboard.add(key::home);
     keyboard.then([&] {
         EXPECT_EQ(0, browser->listView().selected);
         EXPECT_EQ(0, browser->listView().top);
@@ -597,7 +597,7 @@ TEST_F(BrowserTest, MovingTheSelectionScrollsTheList) {
     });
     long presents = 0;
     keyboard.then([&] { presents = screen.presents(); });
-    keyboard.add(keys::up);
+    keyboard.add(key::up);
     keyboard.then([&] {
         EXPECT_EQ(0, browser->listView().selected);
         EXPECT_GT(screen.presents(), presents) << "Up on the first item still redraws";
@@ -610,8 +610,7 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
     // Keys in pairs and runs that can never leave the browser: Esc only
     // after a letter (it clears the search) or after Enter (it returns from
     // the page, or clears the search that emptied the list).
-    const uint16_t moves[] = {keys::up,       keys::down, keys::pageUp,
-                              keys::pageDown, keys::home, keys::end};
+    const uint16_t moves[] = {key::up, key::down, key::pageUp, key::pageDown, key::home, key::end};
     const char letters[] = "aeoprlt /";
     uint32_t seed = 20261224;
     auto next = [&seed](uint32_t range) {
@@ -632,13 +631,13 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
             keyboard.add(static_cast<uint16_t>(static_cast<uint8_t>(letter)));
             history += std::string(1, letter) + " ";
         } else if (choice < 18) {
-            keyboard.add(keys::backspace);
+            keyboard.add(key::backspace);
             history += "bs ";
         } else if (choice == 18) {
-            keyboard.add({static_cast<uint16_t>('e'), keys::escape});
+            keyboard.add({static_cast<uint16_t>('e'), key::escape});
             history += "e esc ";
         } else {
-            keyboard.add({keys::enter, keys::escape});
+            keyboard.add({key::enter, key::escape});
             history += "enter esc ";
         }
         // Partial drawings follow one another for a few keys between the
@@ -666,8 +665,8 @@ TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
     fillCache();
     // Scrolling, link selection and following links to other pages:
     // every page screen must be what reading its lines afresh gives.
-    const uint16_t pageKeys[] = {keys::up,  keys::down, keys::pageUp,   keys::pageDown, keys::home,
-                                 keys::end, keys::tab,  keys::shiftTab, keys::enter};
+    const uint16_t pageKeys[] = {key::up,  key::down, key::pageUp,   key::pageDown, key::home,
+                                 key::end, key::tab,  key::shiftTab, key::enter};
     uint32_t seed = 77;
     auto next = [&seed](uint32_t range) {
         seed = seed * 1103515245u + 12345u;
@@ -699,7 +698,7 @@ TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
     fillCache();
     std::string before;
     long presents = 0;
-    keyboard.add(keys::down);
+    keyboard.add(key::down);
     keyboard.then([&] {
         before = screen.rowText(3) + screen.rowText(22);
         presents = screen.presents();
@@ -707,7 +706,7 @@ TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
     // Tab and other control characters are not typed; Shift+Tab, Left and
     // a key with the character 0xE0 are keys without a character that do
     // not move the selection.
-    keyboard.add({keys::tab, keys::shiftTab, keys::left, 0x00E0, 0x0001, keys::right});
+    keyboard.add({key::tab, key::shiftTab, key::left, 0x00E0, 0x0001, key::right});
     keyboard.then([&] {
         EXPECT_STREQ("", browser->searchText());
         EXPECT_EQ(1, browser->listView().selected);
@@ -734,7 +733,7 @@ TEST_F(BrowserTest, TypingNarrowsTheListByTitleAndRoute) {
         EXPECT_EQ(std::string(80, ' '), screen.rowText(11));
         EXPECT_EQ("1/9", screen.textAt(22, 66, 3));
     });
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.type("1");
     keyboard.then([&] {
         EXPECT_STREQ("chain 1", browser->searchText());
@@ -750,13 +749,13 @@ TEST_F(BrowserTest, SearchFindsRoutesAndAccentedTitles) {
         EXPECT_EQ(1, browser->listView().count) << "the route /c34 matches";
         EXPECT_EQ(" Chain 34", screen.textAt(2, 0, 9));
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.type("BETA");
     keyboard.then([&] {
         EXPECT_EQ(1, browser->listView().count);
         EXPECT_EQ(" B\x82ta", screen.textAt(2, 0, 5)) << "the title in code page 437";
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     // e with acute, as the keyboard delivers it in code page 437.
     keyboard.type("b\x82t");
     keyboard.then([&] {
@@ -788,7 +787,7 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage) {
             current = c.codePage;
             // The refresh parses the index again in the new code page.
             keyboard.then([&, c] { settings.codePage = c.codePage; });
-            keyboard.add(keys::f5);
+            keyboard.add(key::f5);
         }
         keyboard.type(c.typed);
         keyboard.then([&, c] {
@@ -797,7 +796,7 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage) {
                 EXPECT_EQ(" Kezd", screen.textAt(2, 0, 5));
             }
         });
-        keyboard.add(keys::escape);
+        keyboard.add(key::escape);
     }
     run();
 }
@@ -806,7 +805,7 @@ TEST_F(BrowserTest, SearchTextRules) {
     fillCache();
     long presents = 0;
     keyboard.then([&] { presents = screen.presents(); });
-    keyboard.add({keys::backspace, ' '});
+    keyboard.add({key::backspace, ' '});
     keyboard.then([&] {
         EXPECT_STREQ("", browser->searchText()) << "no leading blank";
         EXPECT_EQ(presents, screen.presents()) << "and no redraw";
@@ -819,7 +818,7 @@ TEST_F(BrowserTest, SearchTextRules) {
         EXPECT_EQ("0/0", screen.textAt(22, 66, 3));
         EXPECT_EQ(std::string(80, ' '), screen.rowText(2));
     });
-    keyboard.add({keys::backspace, keys::backspace, keys::backspace});
+    keyboard.add({key::backspace, key::backspace, key::backspace});
     keyboard.type("0123456789012345678901234567890");
     keyboard.then([&] {
         EXPECT_EQ(31u, std::strlen(browser->searchText()));
@@ -831,20 +830,20 @@ TEST_F(BrowserTest, SearchTextRules) {
             << "a 32nd character is not taken";
         EXPECT_EQ(presents, screen.presents());
     });
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.then([&] {
         EXPECT_STREQ("012345678901234567890123456789", browser->searchText());
         EXPECT_EQ(" Search: 012345678901234567890123456789_", screen.rowTrimmed(22).substr(0, 40));
     });
     // Esc clears the search, the second leaves.
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] {
         EXPECT_STREQ("", browser->searchText());
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ(" /", screen.textAt(22, 0, 2));
         EXPECT_TRUE(screen.isOpen());
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] { ADD_FAILURE() << "the browser should have ended"; });
     run();
     EXPECT_FALSE(screen.isOpen());
@@ -879,13 +878,13 @@ protected:
     void ask(const std::string& text, uint16_t key = f3Key) {
         keyboard.add(key);
         keyboard.type(text);
-        keyboard.add(keys::enter);
+        keyboard.add(key::enter);
     }
 
     // Keys typed during a search of the cache are taken by it; a key that
     // does nothing on the contents, long in coming, lets it run to its end
     // and keeps the checks after it for afterwards.
-    void letTheSearchRun(int looks = 100000) { keyboard.add(keys::right, looks); }
+    void letTheSearchRun(int looks = 100000) { keyboard.add(key::right, looks); }
 
     // The cells of a screen row from column from on that show the match.
     int highlighted(int row) const {
@@ -914,7 +913,7 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
                   screen.rowTrimmed(24));
     });
     keyboard.type("tern");
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     // The first look at the keyboard comes after 16 pages.
     keyboard.then([&] { EXPECT_EQ(" Searching 16 of 40", status()); });
     letTheSearchRun();
@@ -936,7 +935,7 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_TRUE(screen.rowTrimmed(24).find("F3 Find") != std::string::npos);
     });
     // Enter opens the page with the line in view and the word marked.
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] {
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
         EXPECT_EQ(" Page 07", screen.textAt(0, 0, 8));
@@ -946,12 +945,12 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ(" Found in line 2: lantern", status());
     });
     // Esc: the pages found again, the page just read selected.
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] {
         EXPECT_EQ(2, browser->listView().count);
         EXPECT_EQ("Page 07", selectedTitle());
     });
-    keyboard.add({keys::down, keys::enter});
+    keyboard.add({key::down, key::enter});
     keyboard.then([&] {
         EXPECT_EQ(" Page 23", screen.textAt(0, 0, 8));
         EXPECT_EQ(" A l\xA0ntern in the window.", pageRow(1)) << "a with acute in 437";
@@ -959,19 +958,19 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ(matchAttribute, screen.attrAt(1, 3));
     });
     // Typing narrows the pages found; Esc clears that, then the find.
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.type("23");
     keyboard.then([&] { EXPECT_EQ(1, browser->listView().count); });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] { EXPECT_EQ(2, browser->listView().count); });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] {
         EXPECT_EQ(index.count(), browser->listView().count);
         EXPECT_EQ(" Page", screen.rowTrimmed(1).substr(0, 5));
         EXPECT_EQ("Page 23", selectedTitle()) << "the page selected stays selected";
         EXPECT_FALSE(browser->findState().listing);
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] { ADD_FAILURE() << "the browser should have ended"; });
     run();
     EXPECT_FALSE(screen.isOpen());
@@ -987,10 +986,10 @@ TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
         EXPECT_FALSE(browser->findState().listing);
     });
     // Enter alone searches for the last text again; Esc gives up.
-    keyboard.add({f3Key, keys::enter});
+    keyboard.add({f3Key, key::enter});
     letTheSearchRun();
     keyboard.then([&] { EXPECT_EQ(" Not found: nowhere to be seen", status()); });
-    keyboard.add({f3Key, 'x', keys::escape});
+    keyboard.add({f3Key, 'x', key::escape});
     keyboard.then([&] {
         EXPECT_EQ("", status());
         EXPECT_EQ(
@@ -1014,7 +1013,7 @@ TEST_F(BrowserFindTest, FindOnAPageWrapsOnceAndGoesBothWays) {
                   screen.rowTrimmed(24));
     });
     keyboard.type("ER");
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] {
         EXPECT_EQ(0, browser->topLine()) << "line 10 is in view already";
         EXPECT_EQ(" Found in line 11: MARKER", status());
@@ -1037,7 +1036,7 @@ TEST_F(BrowserFindTest, FindOnAPageWrapsOnceAndGoesBothWays) {
     for (const auto& step : steps) {
         keyboard.add(step.key);
         if (step.key == f3Key)
-            keyboard.add(keys::enter);  // Enter alone: the next one
+            keyboard.add(key::enter);  // Enter alone: the next one
         keyboard.then([&, step] {
             EXPECT_EQ(step.top, browser->topLine()) << step.status;
             EXPECT_EQ(step.status, status());
@@ -1046,7 +1045,7 @@ TEST_F(BrowserFindTest, FindOnAPageWrapsOnceAndGoesBothWays) {
         });
     }
     // A text that is not there leaves the view where it was.
-    keyboard.add(keys::pageDown);
+    keyboard.add(key::pageDown);
     ask("nothing like it");
     keyboard.then([&] {
         EXPECT_EQ(21, browser->topLine());
@@ -1054,7 +1053,7 @@ TEST_F(BrowserFindTest, FindOnAPageWrapsOnceAndGoesBothWays) {
         EXPECT_EQ(" Row 21", pageRow(1));
     });
     // Esc gives up the prompt and brings the page's own legend back.
-    keyboard.add({f3Key, 'a', keys::escape});
+    keyboard.add({f3Key, 'a', key::escape});
     keyboard.then([&] {
         EXPECT_EQ("", status());
         EXPECT_EQ(21, browser->topLine());
@@ -1079,7 +1078,7 @@ TEST_F(BrowserFindTest, APhraseSplitByAStyleIsFoundWhole) {
         EXPECT_EQ(" Found in line 1: old BRIDGE", status());
     });
     // The same again: once round the page to the same place.
-    keyboard.add({f3Key, keys::enter});
+    keyboard.add({f3Key, key::enter});
     keyboard.then([&] { EXPECT_EQ(" The only match in line 1: old BRIDGE", status()); });
     run();
 }
@@ -1090,7 +1089,7 @@ TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
     ask("line 010");
     keyboard.then([&] { EXPECT_EQ(8, highlighted(11)); });
     // The same page in Hungarian has other lines: nothing is marked there.
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_STREQ("HU", settings.lang);
         EXPECT_EQ(" Sor 000", pageRow(1));
@@ -1098,12 +1097,12 @@ TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
             EXPECT_EQ(0, highlighted(row)) << row;
     });
     // Back in English the mark is there again; after a new export it is not.
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_EQ(8, highlighted(11));
         remote.serve(wiki->export2.c_str());
     });
-    keyboard.add(keys::f5);
+    keyboard.add(key::f5);
     keyboard.then([&] {
         EXPECT_EQ(" Line 010", pageRow(11));
         EXPECT_EQ(0, highlighted(11));
@@ -1124,7 +1123,7 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
     // eighth, after page 128, finds the key.  Ctrl-Break from the stack is
     // seen at the next page.
     const StopCase cases[] = {
-        {"Esc", false, keys::escape, 127},
+        {"Esc", false, key::escape, 127},
         {"Ctrl-Break key", false, ctrlBreakKey, 127},
         {"Ctrl-Break of the stack", true, 0, 128},
     };
@@ -1153,7 +1152,7 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
                 << c.name;
             EXPECT_FALSE(net.breakFlag) << "the break is used up";
         });
-        keyboard.add(keys::escape);
+        keyboard.add(key::escape);
         keyboard.then([&] { EXPECT_EQ(600, browser->listView().count); });
     }
     // Left alone, the search finds all three.
@@ -1199,10 +1198,10 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
         script.add(f3Key);
         script.type("needle");
-        script.add(keys::enter);
-        script.add(keys::right, 40);  // more than the looks at the keyboard in 600 pages
+        script.add(key::enter);
+        script.add(key::right, 40);  // more than the looks at the keyboard in 600 pages
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
-        script.add({keys::enter, f3Key, keys::enter, keys::escape, keys::escape, keys::escape});
+        script.add({key::enter, f3Key, key::enter, key::escape, key::escape, key::escape});
         allocations[round] = measured(script, fresh);
         EXPECT_EQ(3, fresh.findState().foundPages);
         EXPECT_EQ(600, fresh.findState().searched);
@@ -1218,13 +1217,13 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     ScriptedKeyboard script;
     Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
     script.type("page 39");
-    script.add(keys::enter);
+    script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add(f3Key);
     script.type("nowhere");
-    script.add(keys::enter);
+    script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
-    script.add({keys::escape, keys::escape, keys::escape});
+    script.add({key::escape, key::escape, key::escape});
     long pageAllocations = measured(script, fresh);
     EXPECT_EQ(-1, fresh.findState().matchLine) << "not found, after every line";
     EXPECT_STREQ("nowhere", fresh.findState().text);
@@ -1258,14 +1257,14 @@ TEST_F(BrowserTest, EnterOpensThePageAndEscReturnsToTheContents) {
         EXPECT_EQ("", status()) << "a page opened normally clears the status line";
         EXPECT_EQ(0, remote.fetches() - 1) << "a cached page needs no transfer";
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ(" Search: long page_", screen.textAt(22, 0, 19)) << "the search survives";
         EXPECT_EQ(" Long page", screen.textAt(2, 0, 10));
         EXPECT_TRUE(screen.rowHasAttribute(2, 0x1F));
     });
-    keyboard.add(keys::escape);
+    keyboard.add(key::escape);
     keyboard.then([&] {
         EXPECT_EQ("Long page", selectedTitle()) << "Esc after a search keeps the page selected";
         EXPECT_EQ(" /long", screen.textAt(22, 0, 6));
@@ -1313,39 +1312,39 @@ TEST_F(BrowserTest, ScrollingALongPage) {
     openByTitle("long page");
     long presents = 0;
     keyboard.then([&] { presents = screen.presents(); });
-    keyboard.add({keys::up, keys::home, keys::pageUp});
+    keyboard.add({key::up, key::home, key::pageUp});
     keyboard.then([&] {
         EXPECT_EQ(0, browser->topLine());
         EXPECT_EQ(presents, screen.presents()) << "nothing moved, nothing redrawn";
     });
-    keyboard.add(keys::down);
+    keyboard.add(key::down);
     keyboard.then([&] {
         EXPECT_EQ(1, browser->topLine());
         EXPECT_EQ(" Line 001", pageRow(1));
         EXPECT_EQ("EN  2-23/100  ", titleRight(14));
     });
-    keyboard.add({keys::home, keys::pageDown});
+    keyboard.add({key::home, key::pageDown});
     keyboard.then([&] {
         EXPECT_EQ(21, browser->topLine());
         EXPECT_EQ("EN  22-43/100  ", titleRight(15));
         EXPECT_EQ(" Line 021", pageRow(1));
         EXPECT_EQ(" Line 042", pageRow(22));
     });
-    keyboard.add(keys::pageUp);
+    keyboard.add(key::pageUp);
     keyboard.then([&] { EXPECT_EQ(0, browser->topLine()); });
-    keyboard.add(keys::end);
+    keyboard.add(key::end);
     keyboard.then([&] {
         EXPECT_EQ(78, browser->topLine());
         EXPECT_EQ("EN  79-100/100  ", titleRight(16));
         EXPECT_EQ(" Line 099", pageRow(22));
         presents = screen.presents();
     });
-    keyboard.add({keys::down, keys::pageDown, keys::end});
+    keyboard.add({key::down, key::pageDown, key::end});
     keyboard.then([&] {
         EXPECT_EQ(78, browser->topLine()) << "the last screen is always full";
         EXPECT_EQ(presents, screen.presents());
     });
-    keyboard.add(keys::up);
+    keyboard.add(key::up);
     keyboard.then([&] { EXPECT_EQ(77, browser->topLine()); });
     run();
 }
@@ -1361,14 +1360,14 @@ TEST_F(BrowserTest, ShortPageNeverScrolls) {
             EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
         presents = screen.presents();
     });
-    keyboard.add({keys::down, keys::pageDown, keys::end, keys::up, keys::home, keys::pageUp});
+    keyboard.add({key::down, key::pageDown, key::end, key::up, key::home, key::pageUp});
     keyboard.then([&] {
         EXPECT_EQ(0, browser->topLine());
         EXPECT_EQ(presents, screen.presents());
     });
-    keyboard.add(keys::tab);
+    keyboard.add(key::tab);
     keyboard.then([&] { EXPECT_EQ(" There are no links on this page", status()); });
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] { EXPECT_EQ(" Select a link with Tab first", status()); });
     run();
 }
@@ -1382,9 +1381,9 @@ TEST_F(BrowserTest, PageWithoutBodyLines) {
         for (int row = 1; row <= 22; ++row)
             EXPECT_EQ(std::string(80, ' '), screen.rowText(row)) << row;
     });
-    keyboard.add(keys::shiftTab);
+    keyboard.add(key::shiftTab);
     keyboard.then([&] { EXPECT_EQ("", status()) << "Shift+Tab shows nothing"; });
-    keyboard.add(keys::tab);
+    keyboard.add(key::tab);
     keyboard.then([&] { EXPECT_EQ(" There are no links on this page", status()); });
     run();
 }
@@ -1399,7 +1398,7 @@ TEST_F(BrowserTest, TruncatedPageSaysWhereTheRestIs) {
         EXPECT_EQ(0x17, screen.attrAt(1, 2));
         EXPECT_EQ(0x10, screen.attrAt(1, 79)) << "a shaded line is blue to the edge";
     });
-    keyboard.add(keys::end);
+    keyboard.add(key::end);
     keyboard.then([&] { EXPECT_EQ("  big 5996", pageRow(22)); });
     run();
 }
@@ -1422,12 +1421,12 @@ TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap) {
     const std::string toChain = std::string(" ") + arrow + " Chain 01";
     const std::string toWeb = " Web: https://example.org/x";
     const LinkStep steps[] = {
-        {keys::tab, 5, 4, 0, toAlpha.c_str()},        {keys::tab, 5, 15, 0, toBeta.c_str()},
-        {keys::tab, 40, 4, 29, toWeb.c_str()},    // below the screen: centred
-        {keys::tab, 97, 4, 78, toChain.c_str()},  // as near the centre as the end allows
-        {keys::tab, 5, 4, 0, toAlpha.c_str()},    // wraps to the first link
-        {keys::shiftTab, 97, 4, 78, toChain.c_str()}, {keys::shiftTab, 40, 4, 29, toWeb.c_str()},
-        {keys::shiftTab, 5, 15, 0, toBeta.c_str()},   {keys::shiftTab, 5, 4, 0, toAlpha.c_str()},
+        {key::tab, 5, 4, 0, toAlpha.c_str()},        {key::tab, 5, 15, 0, toBeta.c_str()},
+        {key::tab, 40, 4, 29, toWeb.c_str()},    // below the screen: centred
+        {key::tab, 97, 4, 78, toChain.c_str()},  // as near the centre as the end allows
+        {key::tab, 5, 4, 0, toAlpha.c_str()},    // wraps to the first link
+        {key::shiftTab, 97, 4, 78, toChain.c_str()}, {key::shiftTab, 40, 4, 29, toWeb.c_str()},
+        {key::shiftTab, 5, 15, 0, toBeta.c_str()},   {key::shiftTab, 5, 4, 0, toAlpha.c_str()},
     };
     for (const LinkStep& step : steps) {
         keyboard.add(step.key);
@@ -1451,20 +1450,20 @@ TEST_F(BrowserTest, TabAndShiftTabWalkTheLinksOfThePageAndWrap) {
 TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines) {
     fillCache();
     openByTitle("long page");
-    keyboard.add(keys::shiftTab);
+    keyboard.add(key::shiftTab);
     keyboard.then([&] {
         EXPECT_EQ(5, browser->linkSelection().line) << "the last link on or above the last row";
         EXPECT_EQ(15, browser->linkSelection().column);
     });
-    keyboard.add(keys::escape);
-    keyboard.add(keys::enter);  // the same page again, from the top, nothing selected
-    keyboard.add(keys::pageDown);
-    keyboard.add(keys::tab);
+    keyboard.add(key::escape);
+    keyboard.add(key::enter);  // the same page again, from the top, nothing selected
+    keyboard.add(key::pageDown);
+    keyboard.add(key::tab);
     keyboard.then([&] {
         EXPECT_EQ(40, browser->linkSelection().line) << "the first link at or below line 21";
         EXPECT_EQ(21, browser->topLine()) << "a visible link does not scroll";
     });
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] {
         EXPECT_EQ(" A web page, open it in a browser: https://example.org/x", status());
         EXPECT_EQ(" Long page", screen.textAt(0, 0, 10));
@@ -1476,21 +1475,21 @@ TEST_F(BrowserTest, LinkSearchStartsFromTheVisibleLines) {
 TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt) {
     fillCache();
     openByTitle("long page");
-    keyboard.add(keys::tab);
-    keyboard.repeat(keys::down, 5);
+    keyboard.add(key::tab);
+    keyboard.repeat(key::down, 5);
     keyboard.then([&] {
         EXPECT_EQ(5, browser->topLine());
         EXPECT_EQ(5, browser->linkSelection().line);
         EXPECT_EQ(std::string(" ") + arrow + " Alpha", status());
         EXPECT_EQ(0x70, screen.attrAt(1, 5));
     });
-    keyboard.add(keys::down);
+    keyboard.add(key::down);
     keyboard.then([&] {
         EXPECT_EQ(-1, browser->linkSelection().line);
         EXPECT_EQ("", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x0F));
     });
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] { EXPECT_EQ(" Select a link with Tab first", status()); });
     run();
 }
@@ -1498,7 +1497,7 @@ TEST_F(BrowserTest, ScrollingTheSelectedLinkOutOfViewClearsIt) {
 TEST_F(BrowserTest, TheOnlyLinkOfAPageIsFoundAgain) {
     fillCache();
     openByTitle("chain 05");
-    for (uint16_t key : {keys::tab, keys::tab, keys::shiftTab, keys::shiftTab}) {
+    for (uint16_t key : {key::tab, key::tab, key::shiftTab, key::shiftTab}) {
         keyboard.add(key);
         keyboard.then([&] {
             EXPECT_EQ(0, browser->linkSelection().line);
@@ -1514,13 +1513,13 @@ TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack) {
     fillCache();
     openByTitle("chain");  // Chain 01, the first match
     for (int i = 0; i < 33; ++i)
-        keyboard.add({keys::tab, keys::enter});
+        keyboard.add({key::tab, key::enter});
     keyboard.then([&] {
         EXPECT_EQ(" Chain 34", screen.textAt(0, 0, 9));
         EXPECT_EQ(32, browser->backHistory().size());
     });
     for (int page = 33; page >= 2; --page) {
-        keyboard.add(keys::backspace);
+        keyboard.add(key::backspace);
         keyboard.then([&, page] {
             EXPECT_EQ(" Chain " + twoDigits(page), screen.textAt(0, 0, 9));
             EXPECT_EQ(Browser::pageMode, browser->currentMode());
@@ -1530,7 +1529,7 @@ TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack) {
             EXPECT_EQ(std::string(" ") + arrow + " Chain " + twoDigits(page + 1), status());
         });
     }
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode()) << "Chain 01 is not shown again";
         EXPECT_EQ("Chain 02", selectedTitle());
@@ -1542,17 +1541,17 @@ TEST_F(BrowserTest, FollowingThirtyThreeLinksKeepsThirtyTwoToGoBack) {
 TEST_F(BrowserTest, BackRestoresTheFirstLineAndTheFollowedLink) {
     fillCache();
     openByTitle("long page");
-    keyboard.add({keys::end, keys::tab});
+    keyboard.add({key::end, key::tab});
     keyboard.then([&] {
         EXPECT_EQ(97, browser->linkSelection().line) << "the first link at or below line 78";
     });
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] {
         EXPECT_EQ(" Chain 01", screen.textAt(0, 0, 9));
         EXPECT_EQ(1, browser->backHistory().size());
         EXPECT_EQ(-1, browser->linkSelection().line);
     });
-    keyboard.add(keys::left);
+    keyboard.add(key::left);
     keyboard.then([&] {
         EXPECT_EQ(" Long page", screen.textAt(0, 0, 10));
         EXPECT_EQ(78, browser->topLine());
@@ -1560,7 +1559,7 @@ TEST_F(BrowserTest, BackRestoresTheFirstLineAndTheFollowedLink) {
         EXPECT_EQ(std::string(" ") + arrow + " Chain 01", status());
         EXPECT_TRUE(screen.rowHasAttribute(20, 0x70, 5, 10)) << screen.rowAttributes(20);
     });
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode()) << "an empty history: contents";
         EXPECT_EQ("Long page", selectedTitle());
@@ -1572,12 +1571,12 @@ TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory) {
     fillCache();
     removeCached("/gone");
     openByTitle("chain 01");
-    keyboard.add({keys::tab, keys::enter, keys::tab, keys::tab});
+    keyboard.add({key::tab, key::enter, key::tab, key::tab});
     keyboard.then([&] {
         EXPECT_EQ(std::string(" ") + arrow + " Gone page", status());
         EXPECT_EQ(1, browser->backHistory().size());
     });
-    keyboard.add(keys::enter);
+    keyboard.add(key::enter);
     keyboard.then([&] {
         EXPECT_EQ(" Chain 02", screen.textAt(0, 0, 9)) << "the page stays on the screen";
         EXPECT_EQ(" Error: Cannot download /EN/" + pageName(number("/gone")) + ": 550 No such file",
@@ -1586,10 +1585,10 @@ TEST_F(BrowserTest, FailedFollowKeepsThePageAndTheHistory) {
         EXPECT_EQ(1, browser->backHistory().size());
         EXPECT_EQ(number("/c02"), document.pageNumber()) << "the page is open again";
     });
-    keyboard.add(keys::pageDown);  // still a working page
-    keyboard.add(keys::tab);
+    keyboard.add(key::pageDown);  // still a working page
+    keyboard.add(key::tab);
     keyboard.then([&] { EXPECT_EQ(std::string(" ") + arrow + " Chain 03", status()); });
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.then(
         [&] { EXPECT_EQ(" Chain 01", screen.textAt(0, 0, 9)) << "back to the page before"; });
     run();
@@ -1599,7 +1598,7 @@ TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry) {
     fillCache();
     openByTitle("chain 01");
     for (int i = 0; i < 32; ++i)
-        keyboard.add({keys::tab, keys::enter});
+        keyboard.add({key::tab, key::enter});
     keyboard.then([&] {
         EXPECT_EQ(" Chain 33", screen.textAt(0, 0, 9));
         ASSERT_EQ(32, browser->backHistory().size());
@@ -1607,7 +1606,7 @@ TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry) {
         removeCached("/c34");
         remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
     });
-    keyboard.add({keys::tab, keys::enter});
+    keyboard.add({key::tab, key::enter});
     keyboard.then([&] {
         EXPECT_EQ(" Chain 33", screen.textAt(0, 0, 9)) << "the page stays on the screen";
         EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
@@ -1615,13 +1614,13 @@ TEST_F(BrowserTest, AFailedFollowWithAFullHistoryKeepsEveryEntry) {
             << "a failed step leaves the history as it was";
     });
     for (int page = 32; page >= 1; --page) {
-        keyboard.add(keys::backspace);
+        keyboard.add(key::backspace);
         keyboard.then([&, page] {
             EXPECT_EQ(" Chain " + twoDigits(page), screen.textAt(0, 0, 9));
             EXPECT_EQ(Browser::pageMode, browser->currentMode());
         });
     }
-    keyboard.add(keys::backspace);
+    keyboard.add(key::backspace);
     keyboard.then([&] { EXPECT_EQ(Browser::contentsMode, browser->currentMode()); });
     run();
 }
@@ -1636,7 +1635,7 @@ TEST_F(BrowserTest, KeysOnThePageScreen) {
         connections = remote.connectAttempts();
     });
     // F6, Right, a letter and a key with character 0xE0 do nothing here.
-    keyboard.add({keys::f6, keys::right, 'x', 0x00E0, 0x0001});
+    keyboard.add({key::f6, key::right, 'x', 0x00E0, 0x0001});
     keyboard.then([&] {
         EXPECT_EQ(presents, screen.presents());
         EXPECT_EQ(connections, remote.connectAttempts()) << "F6 downloads nothing on a page";
@@ -1644,7 +1643,7 @@ TEST_F(BrowserTest, KeysOnThePageScreen) {
     });
     keyboard.add(0x50E0);  // the grey Down key scrolls
     keyboard.then([&] { EXPECT_EQ(1, browser->topLine()); });
-    keyboard.add({keys::escape, keys::enter, keys::escape});
+    keyboard.add({key::escape, key::enter, key::escape});
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode()) << "Esc never leaves from a page";
         EXPECT_TRUE(screen.isOpen());
@@ -1656,7 +1655,7 @@ TEST_F(BrowserTest, KeysOnThePageScreen) {
 
 TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     fillCache();
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_STREQ("HU", settings.lang);
         EXPECT_EQ(" Language: HU", status());
@@ -1665,7 +1664,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
         EXPECT_EQ("1/4", screen.textAt(22, 66, 3));
         EXPECT_TRUE(fileExists(cacheFolder + "/HU/INDEX.TXT"));
     });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_STREQ("EN", settings.lang);
         EXPECT_EQ(" Language: EN", status());
@@ -1678,9 +1677,9 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
 TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     fillCache();
     openByTitle("long page");
-    keyboard.add(keys::pageDown);
-    keyboard.repeat(keys::down, 9);
-    keyboard.add(keys::f2);
+    keyboard.add(key::pageDown);
+    keyboard.repeat(key::down, 9);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_STREQ("HU", settings.lang);
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
@@ -1691,9 +1690,9 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
         EXPECT_TRUE(fileExists(cachedPath("/long", "HU")));
     });
     // Back in English on a page that Hungarian lacks: the contents.
-    keyboard.add({keys::f2, keys::escape, keys::escape});
+    keyboard.add({key::f2, key::escape, key::escape});
     keyboard.type("beta");
-    keyboard.add({keys::enter, keys::f2});
+    keyboard.add({key::enter, key::f2});
     keyboard.then([&] {
         EXPECT_STREQ("HU", settings.lang);
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
@@ -1710,7 +1709,7 @@ TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly) {
         EXPECT_EQ("Only home", selectedTitle());
         presents = screen.presents();
     });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_EQ(" The wiki has one language only", status());
         EXPECT_STREQ("EN", settings.lang);
@@ -1721,17 +1720,17 @@ TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly) {
 
 TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor) {
     remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_STREQ("HU", settings.lang) << "EN goes to HU";
         EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
         EXPECT_EQ("HU  ", titleRight(4));
     });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] { EXPECT_STREQ("EN", settings.lang); });
     keyboard.then([&] { std::snprintf(settings.lang, sizeof settings.lang, "DE"); });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] { EXPECT_STREQ("EN", settings.lang) << "any other code goes to EN"; });
     run();
 }
@@ -1743,12 +1742,12 @@ TEST_F(BrowserTest, LanguageSwitchOfflineReopensTheCachedPage) {
                       "/WIKI.INI " + shellQuoted(cacheFolder + "/HU")));
     openByTitle("long page");
     keyboard.then([&] { remote.setUnreachable(true); });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_EQ(" Hossz\xA3 oldal", screen.textAt(0, 0, 13));
         EXPECT_EQ("", status()) << "the page came from the cache: no error";
     });
-    keyboard.add(keys::f2);
+    keyboard.add(key::f2);
     keyboard.then([&] { EXPECT_EQ(" Long page", screen.textAt(0, 0, 10)); });
     run();
 }
@@ -1756,13 +1755,13 @@ TEST_F(BrowserTest, LanguageSwitchOfflineReopensTheCachedPage) {
 TEST_F(BrowserTest, RefreshFindsANewExport) {
     fillCache();
     keyboard.then([&] { remote.serve(wiki->export2.c_str()); });
-    keyboard.add(keys::f5);
+    keyboard.add(key::f5);
     keyboard.then([&] {
         EXPECT_EQ(" 43 pages, export #2 (new)", status());
         EXPECT_EQ("EN  #2  ", titleRight(8));
         EXPECT_EQ("1/43", screen.textAt(22, 66, 4));
     });
-    keyboard.add(keys::f5);
+    keyboard.add(key::f5);
     keyboard.then([&] { EXPECT_EQ(" 43 pages, export #2", status()); });
     run();
 }
@@ -1770,9 +1769,9 @@ TEST_F(BrowserTest, RefreshFindsANewExport) {
 TEST_F(BrowserTest, RefreshOnAPageReopensItAtTheSameLine) {
     fillCache();
     openByTitle("long page");
-    keyboard.add({keys::pageDown, keys::tab});
+    keyboard.add({key::pageDown, key::tab});
     keyboard.then([&] { remote.serve(wiki->export2.c_str()); });
-    keyboard.add(keys::f5);
+    keyboard.add(key::f5);
     keyboard.then([&] {
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
         EXPECT_EQ(" Long page", screen.textAt(0, 0, 10));
@@ -1786,7 +1785,7 @@ TEST_F(BrowserTest, RefreshOnAPageReopensItAtTheSameLine) {
 TEST_F(BrowserTest, RefreshWhileTheServerIsUnreachable) {
     fillCache();
     keyboard.then([&] { remote.setUnreachable(true, "Cannot resolve wiki.example"); });
-    keyboard.add({keys::down, keys::f5});
+    keyboard.add({key::down, key::f5});
     keyboard.then([&] {
         EXPECT_EQ(" Error: Cannot resolve wiki.example", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F)) << screen.rowAttributes(23);
@@ -1795,7 +1794,7 @@ TEST_F(BrowserTest, RefreshWhileTheServerIsUnreachable) {
         EXPECT_FALSE(error.isSet());
     });
     // A page on the disk still opens, and a refresh on it keeps it.
-    keyboard.add({keys::enter, keys::f5});
+    keyboard.add({key::enter, key::f5});
     keyboard.then([&] {
         EXPECT_EQ(" Alpha", screen.textAt(0, 0, 6));
         EXPECT_EQ(" Error: Cannot resolve wiki.example", status());
@@ -1810,7 +1809,7 @@ TEST_F(BrowserTest, RefreshOnAPageThatCannotBeReopenedShowsTheRefreshError) {
         removeCached("/a");
         remote.setUnreachable(true, "Cannot resolve wiki.example");
     });
-    keyboard.add(keys::f5);
+    keyboard.add(key::f5);
     keyboard.then([&] {
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ("Alpha", selectedTitle());
@@ -1824,7 +1823,7 @@ TEST_F(BrowserTest, DownloadAllWithNothingMissing) {
     fillCache();
     int connections = 0;
     keyboard.then([&] { connections = remote.connectAttempts(); });
-    keyboard.add(keys::f6);
+    keyboard.add(key::f6);
     keyboard.then([&] {
         EXPECT_EQ(" Every EN page is on the disk already", status());
         EXPECT_EQ(connections, remote.connectAttempts()) << "no connection";
@@ -1842,7 +1841,7 @@ TEST_F(BrowserTest, DownloadAllFetchesTheMissingPages) {
         screen.recordStatusLines(true);
         before = screen.rowText(2) + screen.rowText(22);
     });
-    keyboard.add(keys::f6);
+    keyboard.add(key::f6);
     keyboard.then([&] {
         std::vector<std::string> progress;
         for (const std::string& line : screen.statusLines()) {
@@ -1868,7 +1867,7 @@ TEST_F(BrowserTest, DownloadAllStopsAtAFailure) {
     removeCached("/b");
     removeCached("/c01");
     keyboard.then([&] { remote.failFetch(2, "Server closed the connection"); });
-    keyboard.add(keys::f6);
+    keyboard.add(key::f6);
     keyboard.then([&] {
         EXPECT_EQ(" Error: Server closed the connection", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
@@ -1878,7 +1877,7 @@ TEST_F(BrowserTest, DownloadAllStopsAtAFailure) {
         EXPECT_FALSE(remote.isConnected());
         EXPECT_FALSE(error.isSet());
     });
-    keyboard.add(keys::f6);
+    keyboard.add(key::f6);
     keyboard.then(
         [&] { EXPECT_EQ(" Downloaded 2 pages: every EN page can be read offline", status()); });
     run();
@@ -1891,11 +1890,11 @@ TEST_F(BrowserTest, DownloadAllStopsAtAFailure) {
 // every page and the language switch.  24 keys.
 void addTour(ScriptedKeyboard& keyboard) {
     keyboard.type("ch");
-    keyboard.add({keys::backspace, keys::backspace, keys::down, keys::pageDown, keys::end,
-                  keys::home,      keys::enter,     keys::tab,  keys::enter,    keys::tab,
-                  keys::enter,     keys::pageDown,  keys::home, keys::shiftTab, keys::backspace,
-                  keys::backspace, keys::escape,    keys::f5,   keys::f6,       keys::f2,
-                  keys::f2,        keys::up});
+    keyboard.add({key::backspace, key::backspace, key::down, key::pageDown, key::end,
+                  key::home,      key::enter,     key::tab,  key::enter,    key::tab,
+                  key::enter,     key::pageDown,  key::home, key::shiftTab, key::backspace,
+                  key::backspace, key::escape,    key::f5,   key::f6,       key::f2,
+                  key::f2,        key::up});
 }
 
 TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
@@ -1922,12 +1921,12 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
     ScriptedKeyboard warm;
     addTour(warm);
     ScriptedKeyboard few;
-    few.add({keys::down, keys::enter, keys::tab, keys::escape, keys::escape});
+    few.add({key::down, key::enter, key::tab, key::escape, key::escape});
     ScriptedKeyboard many;
     for (int i = 0; i < 20; ++i)
         addTour(many);
-    many.repeat(keys::down, 19);
-    many.add(keys::escape);
+    many.repeat(key::down, 19);
+    many.add(key::escape);
 
     long warmUp = session(warm);
     long forFive = session(few);

@@ -1,17 +1,13 @@
 #include "platform/machine/posix/keyboard_decoder.h"
 
+#include "base/bios_keys.h"
 #include "platform/machine/posix/pc_glyphs.h"
 
 namespace {
 
 const uint8_t byteEscape = 0x1B;
 
-// BIOS codes of the keys a terminal can report.
-const uint16_t keyEsc = 0x011B;
-const uint16_t keyEnter = 0x1C0D;
-const uint16_t keyBackspace = 0x0E08;
-const uint16_t keyTab = 0x0F09;
-const uint16_t keyShiftTab = 0x0F00;
+// BIOS codes of the Alt keys a terminal can report.
 const uint16_t keyAltBackspace = 0x0E00;
 const uint16_t keyAltEnter = 0x1C00;
 const uint16_t keyAltTab = 0xA500;
@@ -285,7 +281,7 @@ uint16_t keypadKey(uint8_t final) {
         case 'X':
             return 0x0D3D;  // =
         case 'M':
-            return keyEnter;
+            return key::enter;
         default:
             return 0;
     }
@@ -398,7 +394,7 @@ bool KeyboardDecoder::incomplete() const {
 
 void KeyboardDecoder::timeOut() {
     if (state == escape) {
-        push(keyEsc);
+        push(key::escape);
     } else if (state == csi && sequenceLength == 0) {
         push(keyAltBracket);
     } else if (state == ss3 && sequenceLength == 0) {
@@ -457,23 +453,23 @@ void KeyboardDecoder::plainByte(uint8_t byte) {
         return;
     }
     if (byte == 0x0D) {
-        push(keyEnter);
+        push(key::enter);
         afterCarriageReturn = true;
         return;
     }
     if (byte == 0x0A) {
         // A terminal that sends CR LF for Enter must not give two presses.
         if (!wasCarriageReturn) {
-            push(keyEnter);
+            push(key::enter);
         }
         return;
     }
     if (byte == 0x08 || byte == 0x7F) {
-        push(keyBackspace);
+        push(key::backspace);
         return;
     }
     if (byte == 0x09) {
-        push(keyTab);
+        push(key::tab);
         return;
     }
     if (byte == 0x00) {
@@ -517,7 +513,7 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
     }
     if (byte == byteEscape) {
         // Esc pressed twice, or Esc before a sequence.
-        push(keyEsc);
+        push(key::escape);
         state = escape;
         return;
     }
@@ -544,7 +540,7 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
         plainByte(byte);
         return;
     }
-    push(keyEsc);
+    push(key::escape);
     plainByte(byte);
 }
 
@@ -619,7 +615,7 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
         return;
     }
     if (final == 'Z') {
-        push(keyShiftTab);
+        push(key::shiftTab);
         return;
     }
     if (final == '~' || final == '$' || final == '^' || final == '@') {
