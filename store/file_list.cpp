@@ -22,34 +22,20 @@ const char* skipFieldSpace(const char* p) {
     return p;
 }
 
-int16_t hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<int16_t>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int16_t>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int16_t>(c - 'A' + 10);
-    }
-    return -1;
-}
-
 // A whole word of hexadecimal digits whose value fits 32 bits; a word such
 // as 12zz or one that overflows does not convert.
 bool readHexWord(const char*& p, uint32_t& value) {
     p = skipFieldSpace(p);
-    const char* start = p;
+    // The conversion skips white space of its own (\v, \f): the field
+    // starts right here.
+    const bool digitFirst =
+        (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F');
+    const char* end = p;
     uint32_t result = 0;
-    for (int16_t digit = hexValue(*p); digit >= 0; digit = hexValue(*++p)) {
-        if (result > 0x0FFFFFFFu) {
-            return false;
-        }
-        result = (result << 4) | static_cast<uint32_t>(digit);
-    }
-    if (p == start || !endsWord(*p)) {
+    if (!digitFirst || !parseHex32(p, result, &end) || !endsWord(*end)) {
         return false;
     }
+    p = end;
     value = result;
     return true;
 }

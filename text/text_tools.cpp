@@ -109,8 +109,15 @@ bool parseHex32(const char* text, uint32_t& value, const char** end) {
         ++p;
     const char* digits = p;
     uint32_t result = 0;
-    for (int digit = hexDigitValue(*p); digit >= 0; digit = hexDigitValue(*++p))
+    for (int digit = hexDigitValue(*p); digit >= 0; digit = hexDigitValue(*++p)) {
+        // A value past 32 bits is no checksum of ours, and no other number.
+        if (result > 0x0FFFFFFFu) {
+            if (end != nullptr)
+                *end = text;
+            return false;
+        }
         result = (result << 4) | static_cast<uint32_t>(digit);
+    }
     if (p == digits) {
         if (end != nullptr)
             *end = text;

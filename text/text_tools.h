@@ -22,7 +22,8 @@ const char* skipByteOrderMark(const char* text);
 // value wraps in 32 bits.  When end is given it receives the position after
 // the last digit (or the start when there were none).
 uint32_t parseDecimal(const char* text, const char** end = nullptr);
-// Hexadecimal digits after leading white space; false when there are none.
+// Hexadecimal digits after leading white space; false when there are none
+// or their value does not fit 32 bits.
 bool parseHex32(const char* text, uint32_t& value, const char** end = nullptr);
 
 #endif

@@ -251,10 +251,12 @@ TEST(KeyDecoder, ControlStringsAndMouseReportsNeverBecomeKeys) {
     KeyboardDecoder decoder(437);
     const char* pieces[] = {"\x1b]11;rgb:00", "00/0000/0000\x1b", "\\\x1b[M", " !",
                             "!\x1bP1$r",      "0m\x1b\\b"};
-    for (const char* piece : pieces) {
-        decoder.feed(reinterpret_cast<const uint8_t*>(piece), std::strlen(piece));
-        EXPECT_FALSE(decoder.keyWaiting() && decoder.peekKey() != 0x3062)
-            << ::testing::PrintToString(piece);
+    const size_t count = sizeof pieces / sizeof pieces[0];
+    for (size_t i = 0; i < count; ++i) {
+        decoder.feed(reinterpret_cast<const uint8_t*>(pieces[i]), std::strlen(pieces[i]));
+        // Only the last piece brings a key: the b.
+        if (i + 1 < count)
+            EXPECT_FALSE(decoder.keyWaiting()) << ::testing::PrintToString(pieces[i]);
     }
     EXPECT_EQ(0x3062, decoder.takeKey());
     EXPECT_FALSE(decoder.keyWaiting());

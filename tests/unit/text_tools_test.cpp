@@ -145,6 +145,8 @@ TEST(TextTools, ParseHex32ReadsDigitsAfterWhiteSpace) {
         {"", false, 0, 0},
         {" \r\n", false, 0, 0},
         {"g1", false, 0, 0},
+        {"00000000CBF43926", true, 0xCBF43926u, 16},
+        {"1CBF43926", false, 0, 0},
     };
     for (const HexCase& c : cases) {
         uint32_t value = 0x5A5A5A5Au;

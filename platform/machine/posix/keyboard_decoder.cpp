@@ -411,10 +411,6 @@ bool KeyboardDecoder::keyWaiting() const {
     return keyCount > 0;
 }
 
-uint16_t KeyboardDecoder::peekKey() const {
-    return keyCount > 0 ? keys[firstKey] : 0;
-}
-
 uint16_t KeyboardDecoder::takeKey() {
     if (keyCount == 0) {
         return 0;

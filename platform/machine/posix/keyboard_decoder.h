@@ -51,7 +51,6 @@ public:
 
     bool keyWaiting() const;
     // The next key; 0 when none is waiting.
-    uint16_t peekKey() const;
     uint16_t takeKey();
 
     // Keys the buffer holds at most; later ones are lost, as when the PC's

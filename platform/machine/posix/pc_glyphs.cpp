@@ -46,14 +46,6 @@ int16_t pcByteForGlyphIn(uint16_t codePage, uint16_t codePoint) {
     return -1;
 }
 
-uint16_t pcGlyph(uint8_t byte) {
-    return pcGlyphIn(pcActiveCodePage(), byte);
-}
-
-int16_t pcByteForGlyph(uint16_t codePoint) {
-    return pcByteForGlyphIn(pcActiveCodePage(), codePoint);
-}
-
 int pcEncodeUtf8(uint16_t codePoint, char* out) {
     if (codePoint < 0x80) {
         out[0] = static_cast<char>(codePoint);

@@ -12,16 +12,10 @@
 // environment, as DOS fixes its code page at start-up.
 uint16_t pcActiveCodePage();
 
-// Unicode code point of the glyph the active code page shows for a byte
-// (0x00 shows as a blank, 0x7F as the house).
-uint16_t pcGlyph(uint8_t byte);
-
-// The byte whose glyph is the given code point in the active code page, or
-// -1 when the code page has no such glyph.
-int16_t pcByteForGlyph(uint16_t codePoint);
-
-// The same tables for a named code page (437 or 852; any other value is
-// treated as 437), for callers that must not depend on the environment.
+// Unicode code point of the glyph a code page (437 or 852; any other value
+// is treated as 437) shows for a byte (0x00 shows as a blank, 0x7F as the
+// house), and the byte whose glyph is the given code point, or -1 when the
+// code page has no such glyph.
 uint16_t pcGlyphIn(uint16_t codePage, uint8_t byte);
 int16_t pcByteForGlyphIn(uint16_t codePage, uint16_t codePoint);
 

@@ -141,8 +141,6 @@ void onEndingSignal(int signalNumber) {
     errno = savedErrno;
 }
 
-void onSuspend(int);
-
 void installHandler(int signalNumber, void (*handler)(int), int flags) {
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
@@ -301,10 +299,6 @@ void terminalTakeScreen() {
     }
     screenWanted = 1;
     applyScreen();
-}
-
-bool terminalScreenTaken() {
-    return screenWanted != 0;
 }
 
 void terminalRefresh() {

@@ -34,7 +34,6 @@ void terminalTakeKeyboard();
 // The alternate screen, cleared, autowrap off; with it the keyboard, so
 // that typed keys do not echo into the picture.
 void terminalTakeScreen();
-bool terminalScreenTaken();
 
 // Brings the terminal up to date with the video memory and the cursor.
 // Does nothing before the screen is taken over.
