@@ -18,6 +18,7 @@
 
 #include "platform/machine/dos_interrupts.h"
 #include "platform/machine/posix/dos_host.h"
+#include "platform/machine/posix/host_write.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ void onInterruptSignal(int) {
 }
 
 void consoleWrite(const char* text) {
-    size_t length = strlen(text);
-    while (length > 0) {
-        ssize_t put = write(STDOUT_FILENO, text, length);
-        if (put <= 0)
-            return;
-        text += put;
-        length -= static_cast<size_t>(put);
-    }
+    hostWriteAll(STDOUT_FILENO, text, strlen(text));
 }
 
 // DOS's own handler.  Standard input at its end counts as Abort, which is

@@ -19,6 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/machine/posix/host_write.h"
 #include "platform/machine/posix/pc_console_text.h"
 #include "platform/machine/posix/pc_glyphs.h"
 
@@ -38,17 +39,7 @@ OutputKind checkOutput() {
 }
 
 bool writeAll(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t put = write(STDOUT_FILENO, data, length);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
+    return hostWriteAll(STDOUT_FILENO, data, length);
 }
 
 }  // namespace

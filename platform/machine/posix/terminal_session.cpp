@@ -1,5 +1,7 @@
 #include "platform/machine/posix/terminal_session.h"
 
+#include "platform/machine/posix/host_write.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -50,26 +52,9 @@ struct termios savedInput;
 TerminalRenderer renderer;
 char renderBuffer[TerminalRenderer::outputCapacity];
 
-// Signal-safe: only write(2).  False when the terminal took not everything.
+// Signal-safe.  False when the terminal took not everything.
 bool writeRaw(int descriptor, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t put = write(descriptor, data, length);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                struct pollfd ready = {descriptor, POLLOUT, 0};
-                if (poll(&ready, 1, 1000) > 0) {
-                    continue;
-                }
-            }
-            return false;
-        }
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
+    return hostWriteAll(descriptor, data, length);
 }
 
 bool writeOutput(const char* data, size_t length) {
