@@ -30,6 +30,10 @@ struct TcpHost {
 
 extern TcpHost tcpHost;
 
+// A socket as the pool holds it when nobody has it: no host socket (the
+// caller closes one it had), the smallest window, nothing received.
+void tcpResetSocket(TcpSocket& socket);
+
 // Milliseconds of the host's monotonic clock.
 uint64_t tcpHostMilliseconds();
 // Bytes a socket may have queued for sending: its transmit buffers.

@@ -227,6 +227,16 @@ void tcpDrive() {
     }
 }
 
+void tcpResetSocket(TcpSocket& socket) {
+    socket.taken = false;
+    socket.failed = false;
+    socket.state = tcpClosed;
+    socket.descriptor = -1;
+    socket.receiveSize = tcpMinReceiveBuffer;
+    socket.ringStart = 0;
+    socket.ringCount = 0;
+}
+
 TcpSocket* tcpGetSocket() {
     if (!tcpHost.started) {
         return nullptr;
@@ -234,13 +244,8 @@ TcpSocket* tcpGetSocket() {
     for (uint8_t i = 0; i < tcpHost.socketCount; ++i) {
         TcpSocket& socket = tcpHost.sockets[i];
         if (!socket.taken) {
+            tcpResetSocket(socket);
             socket.taken = true;
-            socket.failed = false;
-            socket.state = tcpClosed;
-            socket.descriptor = -1;
-            socket.receiveSize = tcpMinReceiveBuffer;
-            socket.ringStart = 0;
-            socket.ringCount = 0;
             return &socket;
         }
     }
@@ -407,9 +412,6 @@ void tcpSocketsDropAll() {
     for (uint8_t i = 0; i < tcpMaxSockets; ++i) {
         TcpSocket& socket = tcpHost.sockets[i];
         closeDescriptor(socket);
-        socket.taken = false;
-        socket.failed = false;
-        socket.state = tcpClosed;
-        socket.ringCount = 0;
+        tcpResetSocket(socket);
     }
 }

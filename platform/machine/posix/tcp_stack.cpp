@@ -64,14 +64,7 @@ bool tcpStart(uint8_t sockets, uint8_t transmitBuffers, TcpBreakHandler onBreak,
     tcpHost.socketCount = sockets;
     tcpHost.transmitBuffers = transmitBuffers;
     for (uint8_t i = 0; i < tcpMaxSockets; ++i) {
-        TcpSocket& socket = tcpHost.sockets[i];
-        socket.taken = false;
-        socket.failed = false;
-        socket.state = tcpClosed;
-        socket.descriptor = -1;
-        socket.receiveSize = tcpMinReceiveBuffer;
-        socket.ringStart = 0;
-        socket.ringCount = 0;
+        tcpResetSocket(tcpHost.sockets[i]);
     }
 
     breakHandler = onBreak;
