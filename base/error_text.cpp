@@ -37,3 +37,16 @@ bool ErrorText::isSet() const {
 const char* ErrorText::text() const {
     return buffer;
 }
+
+KeptError::KeptError(const ErrorText& error) {
+    // The text is showable and within capacity already: a plain copy.
+    const char* from = error.text();
+    uint16_t i = 0;
+    for (; i + 1 < ErrorText::capacity && from[i] != '\0'; ++i)
+        kept[i] = from[i];
+    kept[i] = '\0';
+}
+
+void KeptError::restore(ErrorText& error) const {
+    error.set("%s", kept);
+}

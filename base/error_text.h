@@ -22,4 +22,19 @@ private:
     char buffer[capacity];
 };
 
+// A message kept while nested work that may write or clear the one shared
+// error text runs (a page opened again after a failed refresh, a second
+// look at the export after a failed download): the first reason is the one
+// the user sees.
+class KeptError {
+public:
+    explicit KeptError(const ErrorText& error);
+    const char* text() const { return kept; }
+    // Puts the kept message back into the error text.
+    void restore(ErrorText& error) const;
+
+private:
+    char kept[ErrorText::capacity];
+};
+
 #endif

@@ -74,17 +74,26 @@ uint16_t Browser::waitKey() {
     return keyboard->readKey();
 }
 
+bool Browser::commonKey(uint8_t scanCode) {
+    switch (scanCode) {
+        case scan::f2:
+            switchLanguage();
+            return true;
+        case scan::f5:
+            refresh();
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Browser::contentsKey(uint16_t key) {
     if (!keyHasCharacter(key)) {
+        if (commonKey(keyScanCode(key)))
+            return true;
         switch (keyScanCode(key)) {
-            case scan::f2:
-                switchLanguage();
-                break;
             case scan::f3:
                 findInContents();
-                break;
-            case scan::f5:
-                refresh();
                 break;
             case scan::f6:
                 downloadAll();
@@ -118,18 +127,14 @@ bool Browser::pageKey(uint16_t key) {
         return true;
     }
     if (!keyHasCharacter(key)) {
+        if (commonKey(keyScanCode(key)))
+            return true;
         switch (keyScanCode(key)) {
-            case scan::f2:
-                switchLanguage();
-                break;
             case scan::f3:
                 findOnPage();
                 break;
             case scan::shiftF3:
                 findPreviousOnPage();
-                break;
-            case scan::f5:
-                refresh();
                 break;
             case scan::left:
                 goBack();

@@ -40,6 +40,8 @@ public:
     void runLoop();
     uint16_t waitKey();
     // False means leave the browser.
+    // F2 and F5 do the same on both screens; true when the key was one.
+    bool commonKey(uint8_t scanCode);
     bool contentsKey(uint16_t key);
     bool pageKey(uint16_t key);
 
@@ -134,6 +136,10 @@ private:
     void narrowList();
     void listChanged();
     void showFailure(const char* message);
+    // After a refresh or a language switch: the list rebuilt around the
+    // page that was shown or selected, and that page opened again (when it
+    // is gone, the contents are shown).  True when the page was reopened.
+    bool showChangedExport(uint16_t keep, int16_t top);
 
     // Finding text.
     void setFindText(const char* typed);

@@ -24,25 +24,30 @@ void Browser::showFailure(const char* message) {
     errorText->clear();
 }
 
+bool Browser::showChangedExport(uint16_t keep, int16_t top) {
+    // Reopening the page may fail with a message of its own: the caller
+    // keeps the reason of the change and shows it afterwards.
+    rebuildList(keep);
+    if (mode == pageMode) {
+        if (index->findByNumber(keep) != -1 && openPage(keep, top))
+            return true;
+        showContents();
+    } else {
+        drawContentsScreen();
+    }
+    return false;
+}
+
 void Browser::refresh() {
     uint16_t keep = keptNumber();
     int16_t top = pageTop;
     view->status("Looking for changes...");
     SyncResult result = core->openLanguage(settings->lang);
-    // Reopening the page below may fail with a message of its own and
-    // clear the shared text; the reason of the refresh is shown last.
-    char reason[ErrorText::capacity];
-    copyBounded(reason, errorText->text(), sizeof reason);
+    KeptError reason(*errorText);
     errorText->clear();
-    rebuildList(keep);
-    if (mode == pageMode) {
-        if (!openPage(keep, top))
-            showContents();
-    } else {
-        drawContentsScreen();
-    }
+    showChangedExport(keep, top);
     if (result == SyncResult::Failed) {
-        showFailure(reason);
+        showFailure(reason.text());
         return;
     }
     char message[80];
@@ -90,19 +95,12 @@ void Browser::switchLanguage() {
     core->openCached(settings->lang);
     view->status("Changing the language...");
     SyncResult result = core->openLanguage(settings->lang);
-    char reason[ErrorText::capacity];
-    copyBounded(reason, errorText->text(), sizeof reason);
+    KeptError reason(*errorText);
     errorText->clear();
-    rebuildList(keep);
-    if (mode == pageMode) {
-        if (index->findByNumber(keep) != -1 && openPage(keep, pageTop))
-            return;
-        showContents();
-    } else {
-        drawContentsScreen();
-    }
+    if (showChangedExport(keep, pageTop))
+        return;
     if (result == SyncResult::Failed) {
-        showFailure(reason);
+        showFailure(reason.text());
         return;
     }
     char message[40];

@@ -33,14 +33,12 @@ bool Browser::openPage(uint16_t number, int16_t top) {
     bool ok = navigator->load(number);
     rebuildList(number);
     if (!ok) {
-        char reason[ErrorText::capacity];
-        copyBounded(reason, errorText->text(), sizeof reason);
+        KeptError reason(*errorText);
         // The page still on the screen is opened again, so that scrolling
-        // and its links keep working.
+        // and its links keep working; that may write a message of its own.
         if (previous != 0)
             navigator->load(previous);
-        // Its reopening may have written a message of its own.
-        errorText->set("%s", reason);
+        reason.restore(*errorText);
         view->showError(*errorText);
         errorText->clear();
         return false;

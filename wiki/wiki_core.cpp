@@ -235,7 +235,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     // be used cut, its last line broken and the files after it missing, so
     // it is refused as a whole.
     if (strlen(transfer) >= static_cast<size_t>(listSize - 1)) {
-        char listShown[ErrorText::capacity - 27];  // room for " is longer than 16382 bytes"
+        char listShown[ErrorText::capacity - 27];  // room for " is longer than 20502 bytes"
         remoteSource->describe(listPath, listShown, sizeof listShown);
         errorText->set("%s is longer than %u bytes", listShown,
                        static_cast<unsigned>(listSize - 2));

@@ -32,13 +32,12 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     }
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
-    char reason[ErrorText::capacity];
-    copyBounded(reason, errorText->text(), sizeof reason);
+    KeptError reason(*errorText);
     SyncResult result = openLanguage(lang);
     if (result == SyncResult::Fetched) {
         return fetchPageFile(lang, number);
     }
-    errorText->set("%s", reason);
+    reason.restore(*errorText);
     return false;
 }
 
