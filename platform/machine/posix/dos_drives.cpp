@@ -19,20 +19,11 @@
 #include "platform/machine/dos_interrupts.h"
 #include "platform/machine/posix/dos_host.h"
 #include "platform/machine/posix/host_write.h"
+#include "platform/machine/posix/interrupt_key.h"
 
 namespace {
 
 DosCriticalHandler criticalHandler = nullptr;
-volatile DosBreakHandler breakHandler = nullptr;
-struct sigaction previousInterruptAction;
-
-void onInterruptSignal(int) {
-    DosBreakHandler handler = breakHandler;
-    if (handler != nullptr) {
-        handler();
-    }
-}
-
 void consoleWrite(const char* text) {
     hostWriteAll(STDOUT_FILENO, text, strlen(text));
 }
@@ -73,20 +64,7 @@ void dosSetCriticalErrorHandler(DosCriticalHandler handler) {
 }
 
 void dosSetBreakHandler(DosBreakHandler handler) {
-    if (handler != nullptr && breakHandler == nullptr) {
-        breakHandler = handler;
-        struct sigaction action;
-        memset(&action, 0, sizeof action);
-        action.sa_handler = onInterruptSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &previousInterruptAction);
-    } else if (handler != nullptr) {
-        breakHandler = handler;
-    } else if (breakHandler != nullptr) {
-        sigaction(SIGINT, &previousInterruptAction, nullptr);
-        breakHandler = nullptr;
-    }
+    interruptListen(InterruptListener::dosBreak, handler);
 }
 
 bool dosDriveRoot(char letter, char* root, size_t size, uint16_t& error) {

@@ -6,13 +6,12 @@
 // Ctrl-C, SIGINT: while the stack runs, SIGINT calls the program's break
 // handler and then its Ctrl-C handler (the order in which the PC sees the
 // key: the BIOS break interrupt first, DOS's Ctrl-C check after it) instead
-// of ending the program.  Whatever SIGINT did before the start (the
-// terminal's own handler, which restores the screen and ends the program)
-// is in force again after the stop.
-#include <csignal>
+// of ending the program.  After the stop the key does again what it did
+// before the start (interrupt_key.cpp decides who hears it).
 #include <cstring>
 #include <ctime>
 
+#include "platform/machine/posix/interrupt_key.h"
 #include "platform/machine/posix/tcp_internal.h"
 
 TcpHost tcpHost;
@@ -21,21 +20,6 @@ namespace {
 
 // Each socket queues at most its transmit buffers' worth of segments.
 const int transmitSegmentSize = 1460;
-
-volatile TcpBreakHandler breakHandler = nullptr;
-volatile TcpBreakHandler ctrlCHandler = nullptr;
-struct sigaction previousInterruptAction;
-
-void onInterruptSignal(int) {
-    TcpBreakHandler onBreak = breakHandler;
-    TcpBreakHandler onCtrlC = ctrlCHandler;
-    if (onBreak != nullptr) {
-        onBreak();
-    }
-    if (onCtrlC != nullptr) {
-        onCtrlC();
-    }
-}
 
 }  // namespace
 
@@ -67,16 +51,8 @@ bool tcpStart(uint8_t sockets, uint8_t transmitBuffers, TcpBreakHandler onBreak,
         tcpResetSocket(tcpHost.sockets[i]);
     }
 
-    breakHandler = onBreak;
-    ctrlCHandler = onCtrlC;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = onInterruptSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &action, &previousInterruptAction) != 0) {
-        return false;
-    }
+    interruptListen(InterruptListener::stackBreak, onBreak);
+    interruptListen(InterruptListener::stackCtrlC, onCtrlC);
     tcpHost.started = true;
     tcpTimerStart();
     return true;
@@ -90,7 +66,6 @@ void tcpStop() {
     tcpResolverReset();
     tcpTimerStop();
     tcpHost.started = false;
-    sigaction(SIGINT, &previousInterruptAction, nullptr);
-    breakHandler = nullptr;
-    ctrlCHandler = nullptr;
+    interruptListen(InterruptListener::stackBreak, nullptr);
+    interruptListen(InterruptListener::stackCtrlC, nullptr);
 }

@@ -1,6 +1,7 @@
 #include "platform/machine/posix/terminal_session.h"
 
 #include "platform/machine/posix/host_write.h"
+#include "platform/machine/posix/interrupt_key.h"
 
 #include <cerrno>
 #include <csignal>
@@ -207,7 +208,7 @@ void installHandlers() {
     for (size_t i = 0; i < sizeof endingSignals / sizeof endingSignals[0]; ++i) {
         installIfDefault(endingSignals[i], onEndingSignal, 0);
     }
-    installIfDefault(SIGINT, onEndingSignal, 0);
+    interruptEndWith(onEndingSignal);
     installIfDefault(SIGTSTP, onSuspend, SA_RESTART);
     installIfDefault(SIGCONT, onContinue, SA_RESTART);
     installIfDefault(SIGWINCH, onResize, SA_RESTART);
@@ -321,9 +322,7 @@ void terminalBell() {
 }
 
 void terminalWatchInterrupt() {
-    if (actionIsDefault(SIGINT)) {
-        installHandler(SIGINT, onEndingSignal, 0);
-    }
+    interruptEndWith(onEndingSignal);
 }
 
 void terminalHangUp() {
