@@ -46,21 +46,26 @@ void BrowserView::drawPage(const PageModel& model) {
 
 void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line,
                                int16_t number) {
+    // The row is made up in memory and written in one go.
+    uint16_t cells[ScreenPainter::columns];
     // Column 0 is a margin, so that a coloured line never touches the edge.
-    painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
+    cells[0] = ScreenPainter::cell(' ', normalAttribute);
     bool onLinkLine = number == model.linkLine;
-    int16_t index = painter->cellIndex(row, 1);
-    const int16_t rowEnd = painter->cellIndex(row, ScreenPainter::columns);
+    int16_t column = 1;
+    const int16_t rowEnd = ScreenPainter::columns;
     RunCursor cursor(line);
     TextRun run;
-    while (index < rowEnd && nextRun(cursor, run)) {
+    while (column < rowEnd && nextRun(cursor, run)) {
         uint8_t styleColour = styleAttribute(run.style);
-        uint16_t room = static_cast<uint16_t>(rowEnd - index);
+        uint16_t room = static_cast<uint16_t>(rowEnd - column);
         uint16_t count = run.length < room ? run.length : room;
         bool matchHere = number == model.matchLine;
         if (run.link == 0 && !matchHere) {
+            const uint16_t shifted = static_cast<uint16_t>(styleColour << 8);
+            uint16_t* out = cells + column;
             for (uint16_t i = 0; i < count; ++i)
-                index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), styleColour);
+                out[i] = static_cast<uint16_t>(static_cast<uint8_t>(run.text[i]) | shifted);
+            column = static_cast<int16_t>(column + count);
             continue;
         }
         uint8_t linkColour = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
@@ -75,11 +80,14 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)
                 attribute = matchAttribute;
-            index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), attribute);
+            cells[column++] = ScreenPainter::cell(static_cast<uint8_t>(run.text[i]), attribute);
         }
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
     uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & 0xF0);
-    painter->fillBlank(index, rowEnd, background);
+    const uint16_t blank = ScreenPainter::cell(' ', background);
+    for (; column < rowEnd; ++column)
+        cells[column] = blank;
+    painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }

@@ -52,6 +52,40 @@ void DosScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
     at[1] = attribute;
 }
 
+void DosScreen::putCells(uint16_t index, const uint16_t* cells, uint16_t count) {
+    // The same cells as putCell would take, one at a time: a start below
+    // the screen (a negative index) loses its first cells, the end is cut
+    // at the last cell.
+    int32_t first = static_cast<int16_t>(index);
+    int32_t end = first + count;
+    int32_t skip = 0;
+    if (first < 0) {
+        skip = -first;
+        first = 0;
+    }
+    if (end > static_cast<int32_t>(videoCells)) {
+        end = videoCells;
+    }
+    if (first >= end) {
+        return;
+    }
+    cells += skip;
+    uint8_t* at = video + 2 * first;
+    uint16_t length = static_cast<uint16_t>(end - first);
+    if (mono) {
+        for (uint16_t i = 0; i < length; ++i) {
+            uint8_t attribute = static_cast<uint8_t>(cells[i] >> 8);
+            at[2 * i] = static_cast<uint8_t>(cells[i]);
+            at[2 * i + 1] = (attribute & 0xF0) != 0 ? attributeInverse : attributeNormal;
+        }
+        return;
+    }
+    for (uint16_t i = 0; i < length; ++i) {
+        at[2 * i] = static_cast<uint8_t>(cells[i]);
+        at[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
+    }
+}
+
 uint16_t DosScreen::getCell(uint16_t index) {
     // Nothing asks past the last cell; if something did, it must not read
     // beyond the video memory.

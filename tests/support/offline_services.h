@@ -44,6 +44,13 @@ public:
             cells[index] = static_cast<uint16_t>(character | (attribute << 8));
         }
     }
+    void putCells(uint16_t index, const uint16_t* from, uint16_t count) override {
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t at = static_cast<uint16_t>(index + i);
+            if (at < 2000)
+                cells[at] = from[i];
+        }
+    }
     uint16_t getCell(uint16_t index) override { return index < 2000 ? cells[index] : 0; }
     void present() override {}
     void hideCursor() override {}
