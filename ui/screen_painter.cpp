@@ -32,6 +32,22 @@ void ScreenPainter::fillBlank(int16_t from, int16_t to, uint8_t attribute) {
     }
 }
 
+void ScreenPainter::makeCells(uint16_t* out, const char* text, uint16_t count, uint8_t attribute) {
+    const uint16_t shifted = static_cast<uint16_t>(attribute << 8);
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(text);
+    // Four cells a turn: the loop's own counting was as much as the cells.
+    for (; count >= 4; count = static_cast<uint16_t>(count - 4)) {
+        out[0] = static_cast<uint16_t>(from[0] | shifted);
+        out[1] = static_cast<uint16_t>(from[1] | shifted);
+        out[2] = static_cast<uint16_t>(from[2] | shifted);
+        out[3] = static_cast<uint16_t>(from[3] | shifted);
+        out += 4;
+        from += 4;
+    }
+    for (uint16_t i = 0; i < count; ++i)
+        out[i] = static_cast<uint16_t>(from[i] | shifted);
+}
+
 void ScreenPainter::makeTextCells(uint16_t* cells, int16_t column, const char* text,
                                   int16_t maxLength, uint8_t attribute) {
     for (int16_t written = 0; written < maxLength && text[written] != '\0' && column < columns;

@@ -39,6 +39,8 @@ public:
     // The cells of putField, into cells[column] and on; the next column.
     static int16_t makeField(uint16_t* cells, int16_t column, const char* text, uint8_t attribute,
                              int16_t width);
+    // count characters of text in one attribute into out.
+    static void makeCells(uint16_t* out, const char* text, uint16_t count, uint8_t attribute);
     // The cells of putText, into cells[column] and on, never past column 79.
     static void makeTextCells(uint16_t* cells, int16_t column, const char* text, int16_t maxLength,
                               uint8_t attribute);

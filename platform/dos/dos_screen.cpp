@@ -1,11 +1,22 @@
 #include "platform/dos/dos_screen.h"
 
+#include <string.h>
+
 #include "platform/machine/machine.h"
 
 namespace {
 
 const uint8_t attributeNormal = 0x07;
 const uint8_t attributeInverse = 0x70;
+
+// Video memory holds each cell as character, attribute: a cell value in
+// memory has that layout where the low byte comes first, as on the PC.
+bool cellsLaidOutAsVideo() {
+    const uint16_t probe = 0x0201;
+    uint8_t first;
+    memcpy(&first, &probe, 1);
+    return first == 0x01;
+}
 
 }  // namespace
 
@@ -78,6 +89,10 @@ void DosScreen::putCells(uint16_t index, const uint16_t* cells, uint16_t count) 
             at[2 * i] = static_cast<uint8_t>(cells[i]);
             at[2 * i + 1] = (attribute & 0xF0) != 0 ? attributeInverse : attributeNormal;
         }
+        return;
+    }
+    if (cellsLaidOutAsVideo()) {
+        memcpy(at, cells, 2u * length);
         return;
     }
     for (uint16_t i = 0; i < length; ++i) {
