@@ -112,6 +112,10 @@ private:
     uint32_t indexSize;
     uint32_t indexCrc;
     bool exportSound;
+    // openLanguage has not read the cached index yet: it is read when the
+    // server's generation is the cached one or the refresh fails.
+    bool cachedIndexPending;
+    void loadPendingIndex(const char* lang);
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
     uint16_t newNumbers[PageIndex::capacity];
