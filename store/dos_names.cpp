@@ -44,7 +44,8 @@ bool isDeviceName(const char* name) {
     char base[9];
     uint16_t length = 0;
     while (name[length] != '\0' && name[length] != '.') {
-        if (length == 8) {
+        // A seventh character: no device has so long a name.
+        if (length == 6) {
             return false;
         }
         base[length] = toUpperAscii(name[length]);
