@@ -40,7 +40,9 @@ int BatchRunner::fail() {
 }
 
 bool BatchRunner::openWiki() {
-    wikiCore->openCached(settings->lang);
+    // openLanguage reads the cached export itself, and falls back on it
+    // when the server cannot be reached: nothing is shown in between, so
+    // reading it once more first would only double the start.
     if (wikiCore->openLanguage(settings->lang) != SyncResult::Failed) {
         return true;
     }

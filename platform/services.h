@@ -111,6 +111,9 @@ public:
     virtual void open() = 0;
     virtual void close() = 0;
     virtual void putCell(uint16_t index, uint8_t character, uint8_t attribute) = 0;
+    // count cells from index on, each as getCell gives it; the same as a
+    // putCell for each, at one call for a whole row.
+    virtual void putCells(uint16_t index, const uint16_t* cells, uint16_t count) = 0;
     // Character in the low byte, attribute in the high byte.
     virtual uint16_t getCell(uint16_t index) = 0;
     virtual void present() = 0;

@@ -11,7 +11,30 @@ bool isLetterOrDigit(char c) {
 }
 
 bool isNameCharacter(char c) {
-    return isLetterOrDigit(c) || (c != '\0' && strchr("!#$%&'()-@^_`{}~", c) != nullptr);
+    if (isLetterOrDigit(c)) {
+        return true;
+    }
+    switch (c) {
+        case '!':
+        case '#':
+        case '$':
+        case '%':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '-':
+        case '@':
+        case '^':
+        case '_':
+        case '`':
+        case '{':
+        case '}':
+        case '~':
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -21,13 +44,19 @@ bool isDeviceName(const char* name) {
     char base[9];
     uint16_t length = 0;
     while (name[length] != '\0' && name[length] != '.') {
-        if (length == 8) {
+        // A seventh character: no device has so long a name.
+        if (length == 6) {
             return false;
         }
         base[length] = toUpperAscii(name[length]);
         ++length;
     }
     base[length] = '\0';
+    // Every device name has 3, 4 or 6 characters: most names are none, and
+    // are told so before the comparisons.
+    if (length != 3 && length != 4 && length != 6) {
+        return false;
+    }
     static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
     for (uint16_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
         if (strcmp(base, devices[i]) == 0) {

@@ -47,7 +47,9 @@ bool readDecimalWord(const char*& p, uint32_t& value) {
     uint32_t result = 0;
     while (*p >= '0' && *p <= '9') {
         uint32_t digit = static_cast<uint32_t>(*p - '0');
-        if (result > (0xFFFFFFFFu - digit) / 10u) {
+        // result * 10 + digit must fit: 4294967295 is 429496729 * 10 + 5.
+        // No division: on an 8088 a 32-bit one is a library call a digit.
+        if (result > 429496729u || (result == 429496729u && digit > 5u)) {
             return false;
         }
         result = result * 10u + digit;

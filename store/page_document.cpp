@@ -124,12 +124,16 @@ bool PageDocument::scan() {
 }
 
 bool PageDocument::readLine(uint16_t index, char* out, uint16_t size) {
+    return copyLine(index, out, size) >= 0;
+}
+
+int32_t PageDocument::copyLine(uint16_t index, char* out, uint16_t size) {
     if (size == 0) {
-        return false;
+        return -1;
     }
     out[0] = '\0';
     if (index >= lineCount) {
-        return false;
+        return -1;
     }
     uint32_t start = lineStarts[index];
     uint32_t end = index + 1u < lineCount ? lineStarts[index + 1] : length;
@@ -140,11 +144,11 @@ bool PageDocument::readLine(uint16_t index, char* out, uint16_t size) {
     if (cacheLength == 0 || start < cacheStart || end > windowEnd) {
         emptyWindow();
         if (!files->seek(handle, start)) {
-            return false;
+            return -1;
         }
         int32_t got = files->read(handle, cache, windowSize);
         if (got < 0) {
-            return false;
+            return -1;
         }
         cacheStart = start;
         cacheLength = static_cast<uint16_t>(got > windowSize ? windowSize : got);
@@ -159,7 +163,7 @@ bool PageDocument::readLine(uint16_t index, char* out, uint16_t size) {
         --count;
     }
     out[count] = '\0';
-    return true;
+    return static_cast<int32_t>(count);
 }
 
 void PageDocument::readHeader() {
@@ -202,10 +206,14 @@ bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
         }
         return false;
     }
-    if (!readLine(static_cast<uint16_t>(line), out, size)) {
+    int32_t length = copyLine(static_cast<uint16_t>(line), out, size);
+    if (length < 0) {
         return false;
     }
-    convertUtf8(out, codePage);
+    // Most lines are plain ASCII, which the conversion would only pass over.
+    if (hasHighBytes(out, static_cast<uint16_t>(length))) {
+        convertUtf8(out, codePage);
+    }
     return true;
 }
 

@@ -72,6 +72,8 @@ private:
     void readHeader();
     // File line i into out, cut to size - 1 bytes, without its line end.
     bool readLine(uint16_t index, char* out, uint16_t size);
+    // readLine, giving the length of the line read; -1 when it fails.
+    int32_t copyLine(uint16_t index, char* out, uint16_t size);
     void emptyWindow();
     // One whole line of a searched file: false once the needle is found.
     bool searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,

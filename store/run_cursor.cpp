@@ -41,9 +41,15 @@ bool nextRun(RunCursor& cursor, TextRun& run) {
     }
     const char* start = p;
     // The end of the line and the four code bytes are the bytes 0 to 4.
+#if SIZE_MAX > 0xFFFFu
+    // The host's library looks for them many bytes a step; a 16-bit one
+    // would try the four codes at every byte, slower than the loop.
+    p += strcspn(p, "\x01\x02\x03\x04");
+#else
     while (static_cast<uint8_t>(*p) > 4) {
         ++p;
     }
+#endif
     run.text = start;
     run.length = static_cast<uint16_t>(p - start);
     run.column = cursor.column;

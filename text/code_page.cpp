@@ -1,5 +1,8 @@
 #include "text/code_page.h"
 
+#include <stdint.h>
+#include <string.h>
+
 namespace {
 
 bool isContinuation(uint8_t byte) {
@@ -99,6 +102,29 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         // pass unchanged, so text that is not UTF-8 at all stays readable.
         *w++ = static_cast<char>(b);
     }
+}
+
+bool hasHighBytes(const char* text, uint16_t length) {
+    const char* p = text;
+    const char* end = text + length;
+#if SIZE_MAX > 0xFFFFu
+    // Eight bytes a step where the registers are wide enough; a 16-bit
+    // machine would spend more on the 32-bit words than it saves.
+    while (end - p >= 8) {
+        uint32_t low;
+        uint32_t high;
+        memcpy(&low, p, sizeof low);
+        memcpy(&high, p + 4, sizeof high);
+        if (((low | high) & 0x80808080u) != 0)
+            return true;
+        p += 8;
+    }
+#endif
+    for (; p < end; ++p) {
+        if ((static_cast<uint8_t>(*p) & 0x80u) != 0)
+            return true;
+    }
+    return false;
 }
 
 const uint8_t* searchFoldTable(uint16_t codePage) {

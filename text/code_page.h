@@ -25,6 +25,9 @@ bool acceptCodePage(uint16_t value, uint16_t& out);
 // Converts the text in place; returns the new length.  The 852 tables are
 // used for 852, the 437 tables for any other value.
 int32_t convertUtf8(char* text, uint16_t codePage);
+// Whether any of the length bytes is 0x80 or above: text without one is
+// plain ASCII, which convertUtf8 leaves as it is.
+bool hasHighBytes(const char* text, uint16_t length);
 uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map);
 // lead lies in C2..F4; length receives the continuation bytes used, 0 when
 // the sequence is broken.

@@ -161,27 +161,31 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
         if (indent > maxIndent)
             indent = maxIndent;
     }
-    // " %*s%s" of the indent and the title, written straight into the
-    // field: a blank, the indent, the title, blanks to the field's end.
+    // " %*s%s" of the indent and the title, a blank, the indent, the title,
+    // blanks to the field's end; the tag and the date over it.  The row is
+    // made up in memory and written in one go.
     uint8_t titleAttribute = isSelected ? selectedAttribute : normalAttribute;
-    int16_t index = painter->cellIndex(row, 0);
-    const int16_t fieldEnd = painter->cellIndex(row, titleWidth);
-    index = painter->putChar(index, ' ', titleAttribute);
+    uint16_t cells[ScreenPainter::columns];
+    const uint16_t titleShifted = static_cast<uint16_t>(titleAttribute << 8);
+    const uint16_t titleBlank = static_cast<uint16_t>(' ' | titleShifted);
+    int16_t column = 0;
+    cells[column++] = titleBlank;
     for (int k = 0; k < indent; ++k)
-        index = painter->putChar(index, ' ', titleAttribute);
-    for (const char* t = entry.title; *t != '\0' && index < fieldEnd; ++t)
-        index = painter->putChar(index, static_cast<uint8_t>(*t), titleAttribute);
-    painter->fillBlank(index, fieldEnd, titleAttribute);
+        cells[column++] = titleBlank;
+    for (const char* t = entry.title; *t != '\0' && column < titleWidth; ++t)
+        cells[column++] = static_cast<uint16_t>(static_cast<uint8_t>(*t) | titleShifted);
+    for (; column < titleWidth; ++column)
+        cells[column] = titleBlank;
 
     if (compareNoCase(entry.language, model.language) != 0) {
         // One blank after the title; a title that leaves no room before
         // the date gets no tag.
-        size_t column = static_cast<size_t>(indent) + strlen(entry.title) + 2;
-        if (column <= static_cast<size_t>(lastTagColumn)) {
+        size_t tagColumn = static_cast<size_t>(indent) + strlen(entry.title) + 2;
+        if (tagColumn <= static_cast<size_t>(lastTagColumn)) {
             char tag[8];
             snprintf(tag, sizeof tag, "[%s]", entry.language);
-            painter->putText(painter->cellIndex(row, static_cast<int16_t>(column)), tag, tagLength,
-                             isSelected ? selectedAttribute : dimAttribute);
+            ScreenPainter::makeTextCells(cells, static_cast<int16_t>(tagColumn), tag, tagLength,
+                                         isSelected ? selectedAttribute : dimAttribute);
         }
     }
 
@@ -193,6 +197,7 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
         rowDates[slot].seconds = entry.updated;
         rowDates[slot].known = true;
     }
-    painter->putField(dateColumn, row, rowDates[slot].text,
-                      isSelected ? selectedAttribute : dimAttribute, dateWidth);
+    ScreenPainter::makeField(cells, dateColumn, rowDates[slot].text,
+                             isSelected ? selectedAttribute : dimAttribute, dateWidth);
+    painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }

@@ -23,6 +23,32 @@ const uint8_t matchAttribute = 0x30;  // black on cyan: the text found with F3
 const char pageLegend[] =
     " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~F3~ Find  ~Esc~ Contents";
 
+// Appends text to out (of size bytes) at at, cut as snprintf would cut it.
+uint16_t appendText(char* out, uint16_t size, uint16_t at, const char* text) {
+    while (*text != '\0' && at + 1u < size)
+        out[at++] = *text++;
+    out[at] = '\0';
+    return at;
+}
+
+// The same for the decimal digits of a number, "%d" as snprintf writes it.
+uint16_t appendDecimal(char* out, uint16_t size, uint16_t at, int value) {
+    char digits[8];
+    uint16_t count = 0;
+    unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude > 0);
+    if (value < 0)
+        digits[count++] = '-';
+    while (count > 0 && at + 1u < size)
+        out[at++] = digits[--count];
+    out[at] = '\0';
+    return at;
+}
+
 }  // namespace
 
 void BrowserView::drawPage(const PageModel& model) {
@@ -31,10 +57,19 @@ void BrowserView::drawPage(const PageModel& model) {
     int last = model.top + pageRows;
     if (last > model.lineCount)
         last = model.lineCount;
+    // "%s  %d-%d/%d " and " %s", put together by hand: snprintf would be
+    // a fifth of a key.
     char right[32];
-    snprintf(right, sizeof right, "%s  %d-%d/%d ", model.language, first, last, model.lineCount);
+    uint16_t at = appendText(right, sizeof right, 0, model.language);
+    at = appendText(right, sizeof right, at, "  ");
+    at = appendDecimal(right, sizeof right, at, first);
+    at = appendText(right, sizeof right, at, "-");
+    at = appendDecimal(right, sizeof right, at, last);
+    at = appendText(right, sizeof right, at, "/");
+    at = appendDecimal(right, sizeof right, at, model.lineCount);
+    appendText(right, sizeof right, at, " ");
     char left[80];
-    snprintf(left, sizeof left, " %s", model.title);
+    appendText(left, sizeof left, appendText(left, sizeof left, 0, " "), model.title);
     drawTitleBar(left, right);
 
     for (int16_t k = 0; k < pageRows; ++k) {
@@ -51,22 +86,24 @@ void BrowserView::drawPage(const PageModel& model) {
 
 void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line,
                                int16_t number) {
+    // The row is made up in memory and written in one go.
+    uint16_t cells[ScreenPainter::columns];
     // Column 0 is a margin, so that a coloured line never touches the edge.
-    painter->putChar(painter->cellIndex(row, 0), ' ', normalAttribute);
+    cells[0] = ScreenPainter::cell(' ', normalAttribute);
     bool onLinkLine = number == model.linkLine;
     bool mono = onLinkLine && painter->screen()->monochrome();
-    int16_t index = painter->cellIndex(row, 1);
-    const int16_t rowEnd = painter->cellIndex(row, ScreenPainter::columns);
+    int16_t column = 1;
+    const int16_t rowEnd = ScreenPainter::columns;
     RunCursor cursor(line);
     TextRun run;
-    while (index < rowEnd && nextRun(cursor, run)) {
+    while (column < rowEnd && nextRun(cursor, run)) {
         uint8_t styleColour = styleAttribute(run.style);
-        uint16_t room = static_cast<uint16_t>(rowEnd - index);
+        uint16_t room = static_cast<uint16_t>(rowEnd - column);
         uint16_t count = run.length < room ? run.length : room;
         bool matchHere = number == model.matchLine;
         if (run.link == 0 && !matchHere) {
-            for (uint16_t i = 0; i < count; ++i)
-                index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), styleColour);
+            ScreenPainter::makeCells(cells + column, run.text, count, styleColour);
+            column = static_cast<int16_t>(column + count);
             continue;
         }
         uint8_t linkColour = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
@@ -85,11 +122,14 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)
                 attribute = matchAttribute;
-            index = painter->putChar(index, static_cast<uint8_t>(run.text[i]), attribute);
+            cells[column++] = ScreenPainter::cell(static_cast<uint8_t>(run.text[i]), attribute);
         }
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
     uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & 0xF0);
-    painter->fillBlank(index, rowEnd, background);
+    const uint16_t blank = ScreenPainter::cell(' ', background);
+    for (; column < rowEnd; ++column)
+        cells[column] = blank;
+    painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }

@@ -55,7 +55,8 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexLoaded(false),
       indexSize(0),
       indexCrc(0),
-      exportSound(false) {
+      exportSound(false),
+      cachedIndexPending(false) {
     exportDescriptor.reset();
     fileList[0] = '\0';
     transfer[0] = '\0';
@@ -93,6 +94,7 @@ bool WikiCore::readCachedExport(const char* lang) {
 }
 
 bool WikiCore::loadIndexFile(const char* lang, const char* name) {
+    cachedIndexPending = false;
     pageIndex->clear();
     indexLoaded = false;
     int32_t length = cacheStore->readCached(lang, name, pageIndex->buffer(), PageIndex::bufferSize);
@@ -150,22 +152,43 @@ bool WikiCore::openCached(const char* lang) {
     return loaded;
 }
 
+void WikiCore::loadPendingIndex(const char* lang) {
+    if (!cachedIndexPending) {
+        return;
+    }
+    // The reads can only repeat what reading WIKI.INI said already; the
+    // message of what went wrong since is the one that stays.
+    char reason[ErrorText::capacity];
+    bool hadReason = errorText->isSet();
+    copyBounded(reason, errorText->text(), sizeof reason);
+    loadIndex(lang);
+    exportSound = checkCachedExport(lang);
+    if (hadReason) {
+        errorText->set("%s", reason);
+    } else {
+        errorText->clear();
+    }
+}
+
 SyncResult WikiCore::openLanguage(const char* lang) {
     if (!readCachedExport(lang)) {
         exportDescriptor.generation = 0;
     }
     readCachedList(lang);
-    // The cached index is read before the server is asked: whether it is
-    // whole decides whether the export files are fetched again, and when
-    // the refresh fails this is the index that stays in use.
-    loadIndex(lang);
-    exportSound = checkCachedExport(lang);
+    // The cached index is read once it is wanted: when the server has the
+    // same generation, whether the index is whole decides whether the
+    // export files are fetched again, and when the refresh fails it is the
+    // index that stays in use.  A new generation brings its own index, and
+    // reading and parsing the old one would be a tenth of the SYNC.
+    cachedIndexPending = true;
     if (!remoteSource->connect()) {
+        loadPendingIndex(lang);
         return SyncResult::Failed;
     }
     SyncResult result = refreshExport(lang);
     remoteSource->disconnect();
     if (result == SyncResult::Failed) {
+        loadPendingIndex(lang);
         return SyncResult::Failed;
     }
     if (!indexLoaded) {
@@ -216,7 +239,11 @@ SyncResult WikiCore::refreshExport(const char* lang) {
 
     // The cached files that the check needs must be there and whole: a
     // damaged one is fetched again even when the generation is the same.
-    bool current = fresh.generation == exportDescriptor.generation && exportSound;
+    bool sameGeneration = fresh.generation == exportDescriptor.generation;
+    if (sameGeneration) {
+        loadPendingIndex(lang);
+    }
+    bool current = sameGeneration && exportSound;
     exportDescriptor = fresh;
     if (current) {
         return SyncResult::Current;

@@ -100,7 +100,14 @@ private:
                     const char* target);
     bool checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index);
     bool checkNewIndex(const char* lang);
-    bool sweepPass(const char* lang, bool remove, bool sorted);
+    // The stale files a sweep pass found, in its order, when they fit.
+    struct StaleNotes {
+        static const uint16_t capacity = 16;
+        char names[capacity][FileListEntry::nameSize];
+        uint16_t count;
+        bool overflow;
+    };
+    bool sweepPass(const char* lang, bool remove, bool sorted, StaleNotes* notes);
     bool isStale(const char* lang, const FileListEntry& entry, const FileList& other,
                  const char*& hint, bool sorted);
     bool commitRefresh(const char* lang, const char* freshExport);
@@ -112,6 +119,10 @@ private:
     uint32_t indexSize;
     uint32_t indexCrc;
     bool exportSound;
+    // openLanguage has not read the cached index yet: it is read when the
+    // server's generation is the cached one or the refresh fails.
+    bool cachedIndexPending;
+    void loadPendingIndex(const char* lang);
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
     uint16_t newNumbers[PageIndex::capacity];

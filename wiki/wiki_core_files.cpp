@@ -41,6 +41,11 @@ private:
 // replaced by the refresh itself, never swept: removing the index here
 // would leave the language unreadable until the refresh is done.
 bool isExportFile(const char* name) {
+    // Each of them starts with I, F, W or _: most names are told at once.
+    char first = toUpperAscii(name[0]);
+    if (first != 'I' && first != 'F' && first != 'W' && first != '_') {
+        return false;
+    }
     static const char* const names[] = {"INDEX.TXT", "FILES.LST", "WIKI.INI", "INDEX.NEW",
                                         "FILES.NEW", "WIKI.NEW",  "_NEW.TMP"};
     for (uint16_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
@@ -115,7 +120,7 @@ bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileL
     return !same && cacheStore->isCached(lang, entry.name);
 }
 
-bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted) {
+bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted, StaleNotes* notes) {
     FileList oldList(fileList);
     FileList newList(transfer);
     FileListEntry entry;
@@ -138,6 +143,13 @@ bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted) {
                 errorText->set("Cannot delete the cached file %s\\%s", lang, entry.name);
                 return false;
             }
+            if (notes != nullptr) {
+                if (notes->count < StaleNotes::capacity) {
+                    copyBounded(notes->names[notes->count++], entry.name, FileListEntry::nameSize);
+                } else {
+                    notes->overflow = true;
+                }
+            }
         }
     }
     return true;
@@ -147,5 +159,27 @@ bool WikiCore::sweepStaleFiles(const char* lang) {
     // A read-only page (a cache copied from a CD) is found before anything
     // is removed, so that the refresh it stops changes nothing.
     bool sorted = FileList(fileList).isSorted() && FileList(transfer).isSorted();
-    return sweepPass(lang, false, sorted) && sweepPass(lang, true, sorted);
+    StaleNotes notes;
+    notes.count = 0;
+    notes.overflow = false;
+    if (!sweepPass(lang, false, sorted, &notes)) {
+        return false;
+    }
+    if (notes.overflow) {
+        return sweepPass(lang, true, sorted, nullptr);
+    }
+    // The files the first pass found are the ones a second would remove,
+    // in its order: the lists are the same, and removing one file makes
+    // no other stale.  Only a name both lists hold (changed) comes twice,
+    // and the second time it is gone already.
+    for (uint16_t i = 0; i < notes.count; ++i) {
+        if (!cacheStore->isCached(lang, notes.names[i])) {
+            continue;
+        }
+        if (!cacheStore->removeCached(lang, notes.names[i])) {
+            errorText->set("Cannot delete the cached file %s\\%s", lang, notes.names[i]);
+            return false;
+        }
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 // Page files are fetched only when they are wanted: one when a page is
 // opened, or every missing one for SYNC and the browser's F6.
+#include <string.h>
+
 #include "base/error_text.h"
 #include "base/notify.h"
 #include "base/status_sink.h"
@@ -58,11 +60,20 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     list.setText(fileList);
     FileListEntry entry;
 
+    // The first pass notes which lines it found cached: nothing of this
+    // removes a file, so the second asks the disk again only about the
+    // others (a line beyond the notes is asked about as ever).
+    const uint16_t notedLines = listLines;
+    uint8_t cached[(notedLines + 7) / 8];
+    memset(cached, 0, sizeof cached);
     int16_t missing = 0;
+    uint16_t line = 0;
     const char* position = list.start();
-    while (list.nextEntry(position, entry)) {
+    for (; list.nextEntry(position, entry); ++line) {
         if (!cacheStore->isCached(lang, entry.name)) {
             ++missing;
+        } else if (line < notedLines) {
+            cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
         }
     }
     if (missing == 0) {
@@ -72,9 +83,11 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
         return -1;
     }
     int16_t done = 0;
+    line = 0;
     position = list.start();
-    while (list.nextEntry(position, entry)) {
-        if (cacheStore->isCached(lang, entry.name)) {
+    for (; list.nextEntry(position, entry); ++line) {
+        bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
+        if (noted || cacheStore->isCached(lang, entry.name)) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);

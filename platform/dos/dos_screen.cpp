@@ -1,5 +1,7 @@
 #include "platform/dos/dos_screen.h"
 
+#include <string.h>
+
 #include "platform/machine/machine.h"
 
 namespace {
@@ -7,6 +9,15 @@ namespace {
 const uint8_t attributeNormal = 0x07;
 const uint8_t attributeInverse = 0x70;
 const uint8_t attributeUnderline = 0x01;
+
+// Video memory holds each cell as character, attribute: a cell value in
+// memory has that layout where the low byte comes first, as on the PC.
+bool cellsLaidOutAsVideo() {
+    const uint16_t probe = 0x0201;
+    uint8_t first;
+    memcpy(&first, &probe, 1);
+    return first == 0x01;
+}
 
 }  // namespace
 
@@ -37,6 +48,24 @@ void DosScreen::close() {
     setCursor(0, 0);
 }
 
+namespace {
+
+// A monochrome adapter shows no colours: anything drawn on a coloured
+// background stands out as inverse, and the rest is normal, except blue on
+// black, which the adapter shows underlined (01h) or bright underlined
+// (09h): links keep their mark.
+uint8_t monochromeAttribute(uint8_t attribute) {
+    if ((attribute & 0xF0) != 0) {
+        return attributeInverse;
+    }
+    if ((attribute & 0x07) == attributeUnderline) {
+        return static_cast<uint8_t>(attribute & 0x0F);
+    }
+    return attributeNormal;
+}
+
+}  // namespace
+
 void DosScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
     // Callers compute indexes in signed arithmetic, so 65535 is really -1.
     const int16_t cell = static_cast<int16_t>(index);
@@ -44,21 +73,48 @@ void DosScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute) {
         return;
     }
     if (mono) {
-        // A monochrome adapter shows no colours: anything drawn on a
-        // coloured background stands out as inverse, and the rest is
-        // normal, except blue on black, which the adapter shows underlined
-        // (01h) or bright underlined (09h): links keep their mark.
-        if ((attribute & 0xF0) != 0) {
-            attribute = attributeInverse;
-        } else if ((attribute & 0x07) == attributeUnderline) {
-            attribute &= 0x0F;
-        } else {
-            attribute = attributeNormal;
-        }
+        attribute = monochromeAttribute(attribute);
     }
     uint8_t* at = video + 2 * cell;
     at[0] = character;
     at[1] = attribute;
+}
+
+void DosScreen::putCells(uint16_t index, const uint16_t* cells, uint16_t count) {
+    // The same cells as putCell would take, one at a time: a start below
+    // the screen (a negative index) loses its first cells, the end is cut
+    // at the last cell.
+    int32_t first = static_cast<int16_t>(index);
+    int32_t end = first + count;
+    int32_t skip = 0;
+    if (first < 0) {
+        skip = -first;
+        first = 0;
+    }
+    if (end > static_cast<int32_t>(videoCells)) {
+        end = videoCells;
+    }
+    if (first >= end) {
+        return;
+    }
+    cells += skip;
+    uint8_t* at = video + 2 * first;
+    uint16_t length = static_cast<uint16_t>(end - first);
+    if (mono) {
+        for (uint16_t i = 0; i < length; ++i) {
+            at[2 * i] = static_cast<uint8_t>(cells[i]);
+            at[2 * i + 1] = monochromeAttribute(static_cast<uint8_t>(cells[i] >> 8));
+        }
+        return;
+    }
+    if (cellsLaidOutAsVideo()) {
+        memcpy(at, cells, 2u * length);
+        return;
+    }
+    for (uint16_t i = 0; i < length; ++i) {
+        at[2 * i] = static_cast<uint8_t>(cells[i]);
+        at[2 * i + 1] = static_cast<uint8_t>(cells[i] >> 8);
+    }
 }
 
 uint16_t DosScreen::getCell(uint16_t index) {

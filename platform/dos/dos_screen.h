@@ -16,6 +16,7 @@ public:
     void open() override;
     void close() override;
     void putCell(uint16_t index, uint8_t character, uint8_t attribute) override;
+    void putCells(uint16_t index, const uint16_t* cells, uint16_t count) override;
     uint16_t getCell(uint16_t index) override;
     void present() override;
     void hideCursor() override;

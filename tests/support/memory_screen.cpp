@@ -42,6 +42,12 @@ void MemoryScreen::putCell(uint16_t index, uint8_t character, uint8_t attribute)
     ++writeCount;
 }
 
+void MemoryScreen::putCells(uint16_t index, const uint16_t* cells, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i)
+        putCell(static_cast<uint16_t>(index + i), static_cast<uint8_t>(cells[i]),
+                static_cast<uint8_t>(cells[i] >> 8));
+}
+
 uint16_t MemoryScreen::getCell(uint16_t index) {
     if (index >= cellCount)
         return 0;

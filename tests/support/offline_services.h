@@ -45,6 +45,19 @@ public:
             cells[index] = static_cast<uint16_t>(character | (attribute << 8));
         }
     }
+    void putCells(uint16_t index, const uint16_t* from, uint16_t count) override {
+        // A whole row at once when it lies on the screen, as it does for
+        // every row the browser draws; the benchmark counts this.
+        if (index < 2000 && count <= 2000 - index) {
+            std::memcpy(cells + index, from, count * sizeof cells[0]);
+            return;
+        }
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t at = static_cast<uint16_t>(index + i);
+            if (at < 2000)
+                cells[at] = from[i];
+        }
+    }
     uint16_t getCell(uint16_t index) override { return index < 2000 ? cells[index] : 0; }
     void present() override {}
     void hideCursor() override {}

@@ -254,3 +254,23 @@ TEST(CodePage, AcceptCodePage) {
 }
 
 }  // namespace
+
+TEST(CodePage, HighBytesAreFoundAtEveryPlaceOfTheLength) {
+    // Every length up to a few words and a high byte at every place, the
+    // word steps and the tail alike; a byte past the length never counts.
+    for (uint16_t length = 0; length <= 20; ++length) {
+        char text[24];
+        std::memset(text, 'a', sizeof text);
+        EXPECT_FALSE(hasHighBytes(text, length)) << "length " << length;
+        text[length] = static_cast<char>(0x80);
+        EXPECT_FALSE(hasHighBytes(text, length)) << "byte after length " << length;
+        for (uint16_t at = 0; at < length; ++at) {
+            std::memset(text, 'a', sizeof text);
+            text[at] = static_cast<char>(at % 2 == 0 ? 0x80 : 0xFF);
+            EXPECT_TRUE(hasHighBytes(text, length)) << "length " << length << " at " << at;
+        }
+    }
+    // Control bytes and NUL are ASCII: a line of them needs no conversion.
+    const char controls[] = {'\x01', 'c', '\x02', '1', '\x03', '\0', '\x7F', '\x04'};
+    EXPECT_FALSE(hasHighBytes(controls, sizeof controls));
+}

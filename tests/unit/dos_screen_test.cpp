@@ -105,6 +105,42 @@ TEST_F(DosScreenTest, IndexesOutsideTheScreenChangeNothing) {
     }
 }
 
+TEST_F(DosScreenTest, ARunOfCellsLeavesWhatOneCellAtATimeLeaves) {
+    // Runs wholly on the screen, cut at either end, and wholly outside it,
+    // on both adapters: the video memory after putCells must be the one
+    // that putCell for each cell leaves.
+    struct Case {
+        uint16_t index;
+        uint16_t count;
+    };
+    const Case cases[] = {{0, 80},     {1920, 80},  {1990, 20}, {65530, 12}, {65535, 1},  {2000, 5},
+                          {32767, 40}, {32768, 40}, {400, 0},   {0, 2000},   {65436, 200}};
+    uint16_t cells[2000];
+    for (uint16_t i = 0; i < 2000; ++i)
+        cells[i] = static_cast<uint16_t>(('a' + i % 26) | ((0x10 + i % 0xE0) << 8));
+    const uint8_t modes[] = {videoModeColourText, videoModeMonoText};
+    for (uint8_t mode : modes) {
+        DosScreen screen(true);
+        openIn(screen, mode);
+        const uint8_t* video =
+            memoryAt(mode == videoModeMonoText ? videoSegmentMono : videoSegmentColour);
+        for (const Case& c : cases) {
+            for (uint16_t index = 0; index < videoCells; ++index)
+                screen.putCell(index, '.', 0x07);
+            for (uint16_t i = 0; i < c.count; ++i)
+                screen.putCell(static_cast<uint16_t>(c.index + i), static_cast<uint8_t>(cells[i]),
+                               static_cast<uint8_t>(cells[i] >> 8));
+            uint8_t expected[videoMemorySize];
+            std::memcpy(expected, video, sizeof expected);
+            for (uint16_t index = 0; index < videoCells; ++index)
+                screen.putCell(index, '.', 0x07);
+            screen.putCells(c.index, cells, c.count);
+            EXPECT_EQ(0, std::memcmp(expected, video, 2 * videoCells))
+                << "mode " << int(mode) << ", " << c.count << " cells at " << c.index;
+        }
+    }
+}
+
 TEST_F(DosScreenTest, CloseLeavesABlankScreenWithTheCursorHome) {
     const uint8_t modes[] = {videoModeColourText, videoModeMonoText};
     for (uint8_t mode : modes) {

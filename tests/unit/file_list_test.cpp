@@ -41,6 +41,11 @@ TEST(FileListTest, ReadsItsLines) {
         {"1 9k A.TXT\n1 -9 B.TXT\n", ""},                 // sizes not decimal
         {"100000000 1 A.TXT\n1 4294967296 B.TXT\n", ""},  // beyond 32 bits
         {"0000000ffffffff 4294967295 A.TXT\n", "A.TXT ffffffff 4294967295;"},
+        // The last digit decides at the edge of 32 bits, and a tenth more
+        // is always too much.
+        {"1 4294967289 A.TXT\n1 4294967299 B.TXT\n1 4294967300 C.TXT\n1 42949672950 D.TXT\n",
+         "A.TXT 00000001 4294967289;"},
+        {"1 0004294967295 A.TXT\n", "A.TXT 00000001 4294967295;"},
         {"1 2 ABCDEFGH.TXTX\n", ""},  // 13 characters: no 8.3 name
         {"1 2 ABCDEFGH.TXT\n", "ABCDEFGH.TXT 00000001 2;"},
         // The fields are a word stream: a line without its name takes it

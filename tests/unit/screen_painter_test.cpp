@@ -96,6 +96,86 @@ TEST_F(ScreenPainterTest, CellsOutsideTheScreenAreLeftToTheService) {
     EXPECT_EQ(3, screen.outsideWrites());
 }
 
+// Cell by cell, as the painter drew before it made rows up in memory.
+void fillBlankByCell(MemoryScreen& screen, int16_t from, int16_t to, uint8_t attribute) {
+    for (int16_t index = from; index < to; ++index)
+        screen.putCell(static_cast<uint16_t>(index), ' ', attribute);
+}
+
+void putFieldByCell(MemoryScreen& screen, int16_t column, int16_t row, const char* text,
+                    uint8_t attribute, int16_t width) {
+    if (width <= 0)
+        return;
+    int16_t end = static_cast<int16_t>(column + width);
+    if (end > ScreenPainter::columns)
+        end = ScreenPainter::columns;
+    int16_t index = static_cast<int16_t>(row * 80 + column);
+    for (int16_t col = column; col < end; ++col, ++index)
+        screen.putCell(static_cast<uint16_t>(index),
+                       static_cast<uint8_t>(*text != 0 ? *text++ : ' '), attribute);
+}
+
+int16_t putLegendByCell(MemoryScreen& screen, int16_t index, const char* text) {
+    uint8_t attribute = 0x70;
+    for (; *text != '\0'; ++text) {
+        if (*text == '~')
+            attribute = static_cast<uint8_t>(attribute ^ 0x04);
+        else
+            screen.putCell(static_cast<uint16_t>(index++), static_cast<uint8_t>(*text), attribute);
+    }
+    return index;
+}
+
+TEST_F(ScreenPainterTest, RowsMadeInMemoryLeaveWhatCellByCellDrawingLeaves) {
+    // The painter writes runs of cells in one call: the screen must end as
+    // one call per cell leaves it, at the edges of the screen too.
+    struct Fill {
+        int16_t from;
+        int16_t to;
+    };
+    const Fill fills[] = {{85, 93}, {100, 350}, {1990, 2010}, {-5, 5}, {400, 400}, {500, 450}};
+    struct Field {
+        int16_t column;
+        int16_t row;
+        const char* text;
+        int16_t width;
+    };
+    const Field fields[] = {{0, 3, "whole row", 80},       {70, 24, "past the edge", 30},
+                            {-3, 5, "back into row 4", 6}, {10, 25, "below", 5},
+                            {0, -1, "above", 5},           {79, 0, "", 1}};
+    std::string longLegend;
+    for (int k = 0; k < 12; ++k)
+        longLegend += " ~F" + std::to_string(k) + "~ Key";
+    const char* legends[] = {" ~Esc~ Quit", "no keys", "odd ~tilde", longLegend.c_str()};
+    const int16_t legendStarts[] = {1920, 1990, -4, 0};
+    MemoryScreen reference;
+    auto same = [&](const std::string& what) {
+        for (int row = 0; row < 25; ++row) {
+            ASSERT_EQ(reference.rowText(row), screen.rowText(row)) << what << ", row " << row;
+            ASSERT_EQ(reference.rowAttributes(row), screen.rowAttributes(row))
+                << what << ", row " << row;
+        }
+        ASSERT_EQ(reference.outsideWrites(), screen.outsideWrites()) << what;
+    };
+    reference.fill('.', 0x00);
+    for (const Fill& f : fills) {
+        painter.fillBlank(f.from, f.to, 0x4F);
+        fillBlankByCell(reference, f.from, f.to, 0x4F);
+        same("fill " + std::to_string(f.from) + ".." + std::to_string(f.to));
+    }
+    for (const Field& f : fields) {
+        painter.putField(f.column, f.row, f.text, 0x1E, f.width);
+        putFieldByCell(reference, f.column, f.row, f.text, 0x1E, f.width);
+        same(std::string("field ") + f.text);
+    }
+    for (const char* legend : legends) {
+        for (int16_t start : legendStarts) {
+            EXPECT_EQ(putLegendByCell(reference, start, legend), painter.putLegend(start, legend));
+            same(std::string("legend ") + legend + " at " + std::to_string(start));
+        }
+    }
+}
+
 TEST_F(ScreenPainterTest, PresentReachesTheService) {
     long before = screen.presents();
     painter.present();

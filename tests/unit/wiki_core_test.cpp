@@ -441,6 +441,55 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
     }
 }
 
+TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
+    // Few changed pages and more than the sweep notes while it checks; a
+    // read-only one among them, first or last, stops the sweep before any
+    // file is removed.
+    struct Case {
+        int pages;
+        int changed;     // pages 1..changed get a new text
+        int readOnlyAt;  // 0: none
+    };
+    const Case cases[] = {{30, 1, 0},  {30, 16, 0},  {30, 17, 0},
+                          {40, 40, 0}, {40, 20, 20}, {40, 20, 1}};
+    for (const Case& c : cases) {
+        for (const std::string& path : files.fileNames()) {
+            files.setAttributes(path.c_str(), 0);
+            files.remove(path.c_str());
+        }
+        exported = Export();
+        exported.pages.clear();
+        for (int k = 1; k <= c.pages; ++k)
+            exported.pages[k] = pageText(("Page " + std::to_string(k)).c_str(), 2);
+        exported.publish(remote);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        ASSERT_EQ(core.downloadMissingPages("EN"), c.pages);
+
+        exported.generation = 2;
+        for (int k = 1; k <= c.changed; ++k)
+            exported.pages[k] = pageText(("Page " + std::to_string(k) + " changed").c_str(), 3);
+        exported.publish(remote);
+        char name[13];
+        if (c.readOnlyAt != 0) {
+            std::snprintf(name, sizeof name, "P%07d.TXT", c.readOnlyAt);
+            files.setAttributes((std::string("C:\\CACHE\\EN\\") + name).c_str(), attrReadOnly);
+            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+            EXPECT_EQ(std::string("Cannot delete the cached file EN\\") + name, error.text());
+        } else {
+            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        }
+        for (int k = 1; k <= c.pages; ++k) {
+            std::snprintf(name, sizeof name, "P%07d.TXT", k);
+            bool kept = c.readOnlyAt != 0 || k > c.changed;
+            EXPECT_EQ(kept, isCached(name)) << name << ", " << c.changed << " changed";
+        }
+        if (c.readOnlyAt == 0) {
+            EXPECT_EQ(core.downloadMissingPages("EN"), c.changed);
+            expectCacheEqualsExport();
+        }
+    }
+}
+
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     std::string oldWikiIni = cached("WIKI.INI");
