@@ -121,9 +121,14 @@ char plainForm(unsigned char character) {
 void ConsolePrinter::printPageLine(const char* line) {
     char text[bufferSize + 1];
     plainText(line, text, bufferSize);
-    size_t length = strlen(text);
-    for (size_t i = 0; i < length; ++i) {
-        text[i] = plainForm(static_cast<unsigned char>(text[i]));
+    // Only the control range has glyphs to replace: one pass finds the end
+    // and looks at nothing else twice.
+    size_t length = 0;
+    for (; text[length] != '\0'; ++length) {
+        const unsigned char character = static_cast<unsigned char>(text[length]);
+        if (character < 32) {
+            text[length] = plainForm(character);
+        }
     }
     while (length > 0 && text[length - 1] == ' ') {
         --length;

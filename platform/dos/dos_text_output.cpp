@@ -6,22 +6,39 @@
 #include "platform/dos/dos_text_output.h"
 
 #include <stdint.h>
+#include <string.h>
 
 #include "platform/machine/machine.h"
 
 void DosTextOutput::write(const char* text) {
     if (text == nullptr)
         return;
+    // The text between line feeds is copied a run at a time; a line of a
+    // page and its CR LF still reach DOS in one call.
     char chunk[512];
+    const uint16_t room = sizeof chunk - 2;  // a CR LF always fits after a run
     uint16_t used = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (used + 2u > sizeof chunk) {
-            dosWriteStandardOutput(chunk, used);
-            used = 0;
+    const char* p = text;
+    while (*p != '\0') {
+        const char* lineFeed = strchr(p, '\n');
+        size_t run = lineFeed != nullptr ? static_cast<size_t>(lineFeed - p) : strlen(p);
+        while (run > 0) {
+            if (used == room) {
+                dosWriteStandardOutput(chunk, used);
+                used = 0;
+            }
+            const uint16_t free = static_cast<uint16_t>(room - used);
+            const uint16_t take = run < free ? static_cast<uint16_t>(run) : free;
+            memcpy(chunk + used, p, take);
+            used = static_cast<uint16_t>(used + take);
+            p += take;
+            run -= take;
         }
-        if (*p == '\n')
+        if (lineFeed != nullptr) {
             chunk[used++] = '\r';
-        chunk[used++] = *p;
+            chunk[used++] = '\n';
+            ++p;
+        }
     }
     if (used > 0)
         dosWriteStandardOutput(chunk, used);

@@ -123,6 +123,11 @@ TEST(DosTextOutput, RedirectedOutputGetsDosLineEndsAndUnchangedBytes) {
         {high + "\n", high + "\r\n"},
         {"\x10 \x1A \x07 \x1B[2J", "\x10 \x1A \x07 \x1B[2J"},
         {longLines, longExpected},
+        // Runs longer than what goes to DOS at once, with and without a
+        // line end right at the edge.
+        {std::string(1300, 'x'), std::string(1300, 'x')},
+        {std::string(510, 'y') + "\n" + std::string(511, 'z') + "\n",
+         std::string(510, 'y') + "\r\n" + std::string(511, 'z') + "\r\n"},
         {"", ""},
     };
     for (const Case& c : cases)
