@@ -23,7 +23,7 @@ void DosTextOutput::write(const char* text) {
         const char* lineFeed = strchr(p, '\n');
         size_t run = lineFeed != nullptr ? static_cast<size_t>(lineFeed - p) : strlen(p);
         while (run > 0) {
-            if (used == room) {
+            if (used >= room) {
                 dosWriteStandardOutput(chunk, used);
                 used = 0;
             }
