@@ -4,16 +4,17 @@
 
 #include <stdint.h>
 
+#include "store/page_index.h"
 #include "wiki/wiki_core.h"
 
 struct WorkBuffers {
-    static const uint16_t indexTextSize = 40000;
-    static const uint16_t fileListSize = WikiCore::listSize;  // 20504
-    static const uint16_t transferSize = WikiCore::listSize;  // 20504
-    static const uint16_t exportTextSize = 512;
-    static const uint16_t pageLineCapacity = 6000;
-    static const uint16_t lineStartsSize = pageLineCapacity * 4;  // 24000
-    static const uint16_t linkLinesSize = 751;
+    static const uint16_t indexTextSize = PageIndex::bufferSize;      // 40000
+    static const uint16_t fileListSize = WikiCore::listSize;          // 20504
+    static const uint16_t transferSize = WikiCore::listSize;          // 20504
+    static const uint16_t exportTextSize = WikiCore::exportTextSize;  // 512
+    static const uint16_t pageLineCapacity = 6000;                    // lines of a page
+    static const uint16_t lineStartsSize = pageLineCapacity * 4;      // 24000
+    static const uint16_t linkLinesSize = pageLineCapacity / 8 + 1;   // 751
 
     char* indexText;       // PageIndex: INDEX.TXT of the open language
     char* fileList;        // WikiCore: FILES.LST of the open language

@@ -206,12 +206,12 @@ bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
         }
         return false;
     }
-    int32_t length = copyLine(static_cast<uint16_t>(line), out, size);
-    if (length < 0) {
+    int32_t copied = copyLine(static_cast<uint16_t>(line), out, size);
+    if (copied < 0) {
         return false;
     }
     // Most lines are plain ASCII, which the conversion would only pass over.
-    if (hasHighBytes(out, static_cast<uint16_t>(length))) {
+    if (hasHighBytes(out, static_cast<uint16_t>(copied))) {
         convertUtf8(out, codePage);
     }
     return true;

@@ -24,6 +24,8 @@ public:
     static const uint16_t windowSize = 4096;
     static const uint16_t scanChunk = 2048;
     static const uint16_t headerLineSize = 256;
+    // The longest body line a screen reads: 399 bytes and the NUL.
+    static const uint16_t bodyLineSize = 400;
 
     // lineStarts holds capacity offsets; linkLines (capacity + 7) / 8 bytes.
     PageDocument(FileSystem* files, CacheStore* store, ErrorText* error, uint32_t* lineStarts,

@@ -8,10 +8,13 @@
 #include <stdint.h>
 
 #include "base/portability.h"
+#include "store/page_document.h"
+#include "store/page_index.h"
 #include "ui/back_history.h"
 #include "ui/find_state.h"
 #include "ui/link_selection.h"
 #include "ui/list_view.h"
+#include "ui/screen_layout.h"
 
 class BrowserView;
 class ErrorText;
@@ -25,11 +28,11 @@ struct Settings;
 
 class Browser {
 public:
-    static const int16_t listRows = 20;
-    static const int16_t maxFiltered = 600;
+    static const int16_t listRows = layout::listRows;
+    static const int16_t maxFiltered = PageIndex::capacity;
     static const uint16_t searchSize = 32;
-    static const int16_t pageRows = 22;
-    static const uint16_t lineSize = 400;
+    static const int16_t pageRows = layout::pageRows;
+    static const uint16_t lineSize = PageDocument::bodyLineSize;
 
     enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
 

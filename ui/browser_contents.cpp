@@ -8,12 +8,13 @@
 #include "store/page_index.h"
 #include "ui/browser_view.h"
 #include "ui/contents_model.h"
+#include "ui/screen_layout.h"
 #include "wiki/wiki_core.h"
 
 namespace {
 
 // One less than the visible rows, so the item at the edge stays in view.
-const int16_t listPageStep = 19;
+const int16_t listPageStep = layout::listPageStep;
 const uint16_t searchLength = Browser::searchSize - 1;
 
 }  // namespace

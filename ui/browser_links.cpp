@@ -15,7 +15,7 @@ namespace {
 
 const uint16_t targetSize = 160;
 const int messageSize = 200;
-const uint16_t pastAnyLine = 400;
+const uint16_t pastAnyLine = Browser::lineSize;
 
 bool isWikiTarget(const char* target) {
     return target[0] == '#';

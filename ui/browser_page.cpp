@@ -5,13 +5,14 @@
 #include "settings/settings.h"
 #include "ui/browser_view.h"
 #include "ui/page_model.h"
+#include "ui/screen_layout.h"
 #include "wiki/page_navigator.h"
 
 namespace {
 
 // One less than the visible rows, so one line of the old view stays.
-const int16_t pageStep = 21;
-const int16_t centreRow = 11;
+const int16_t pageStep = layout::pageStep;
+const int16_t centreRow = layout::centreRow;
 
 }  // namespace
 

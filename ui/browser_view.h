@@ -11,17 +11,18 @@
 #include "store/page_index.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
+#include "ui/screen_layout.h"
 
 class ErrorText;
 class ScreenPainter;
 
 class BrowserView : public StatusSink {
 public:
-    static const int16_t titleRow = 0;
-    static const int16_t statusRow = 23;
-    static const int16_t legendRow = 24;
-    static const int16_t listRows = 20;
-    static const int16_t pageRows = 22;
+    static const int16_t titleRow = layout::titleRow;
+    static const int16_t statusRow = layout::statusRow;
+    static const int16_t legendRow = layout::legendRow;
+    static const int16_t listRows = layout::listRows;
+    static const int16_t pageRows = layout::pageRows;
 
     BrowserView(ScreenPainter* painter, const char* version);
 

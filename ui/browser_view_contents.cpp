@@ -8,6 +8,7 @@
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "ui/list_view.h"
+#include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
 namespace {
@@ -18,8 +19,8 @@ const uint8_t promptAttribute = 0x0E;
 const uint8_t selectedAttribute = 0x1F;
 const uint8_t headingAttribute = 0x70;
 
-const int16_t firstListRow = 2;
-const int16_t footerRow = 22;
+const int16_t firstListRow = layout::firstListRow;
+const int16_t footerRow = layout::footerRow;
 const int16_t dateColumn = 66;
 const int16_t dateWidth = 14;
 const int16_t titleWidth = 66;
@@ -105,9 +106,9 @@ void BrowserView::drawContents(const ContentsModel& model) {
             snprintf(right, sizeof right, "%s ", model.language);
         drawTitleBar(left, right);
     }
-    painter->putField(0, 1, model.heading != nullptr ? model.heading : " Page", headingAttribute,
-                      titleWidth);
-    painter->putField(dateColumn, 1, "Updated", headingAttribute, dateWidth);
+    painter->putField(0, layout::headingRow, model.heading != nullptr ? model.heading : " Page",
+                      headingAttribute, titleWidth);
+    painter->putField(dateColumn, layout::headingRow, "Updated", headingAttribute, dateWidth);
 
     for (int16_t i = 0; i < listRows; ++i)
         drawListRow(model, static_cast<int16_t>(firstListRow + i),

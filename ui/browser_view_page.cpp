@@ -6,6 +6,7 @@
 
 #include "platform/services.h"
 #include "store/run_cursor.h"
+#include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
 namespace {
@@ -73,7 +74,7 @@ void BrowserView::drawPage(const PageModel& model) {
     drawTitleBar(left, right);
 
     for (int16_t k = 0; k < pageRows; ++k) {
-        int16_t row = static_cast<int16_t>(k + 1);
+        int16_t row = static_cast<int16_t>(layout::firstBodyRow + k);
         if (k >= model.shown)
             painter->putField(0, row, "", normalAttribute, ScreenPainter::columns);
         else

@@ -14,6 +14,7 @@
 #include "text/text_tools.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
+#include "ui/screen_layout.h"
 #include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
@@ -23,7 +24,6 @@ namespace {
 // a few pages between looks keep Esc quick either way.
 const int16_t pagesPerKeyboardLook = 16;
 const int16_t pagesPerStatus = 8;
-const int16_t centreRow = 11;
 const int messageSize = 160;
 
 const char* pagesWord(int16_t count) {
@@ -182,7 +182,7 @@ void Browser::openFromContents() {
         openPage(number, 0);
         return;
     }
-    if (!openPage(number, static_cast<int16_t>(line - centreRow)))
+    if (!openPage(number, static_cast<int16_t>(line - layout::centreRow)))
         return;
     // The match itself, found again in its line, and highlighted.
     finder.clearMatch();

@@ -5,10 +5,13 @@
 
 #include <stdint.h>
 
+#include "store/page_document.h"
+#include "store/page_index.h"
+
 struct FindState {
     static const uint16_t textSize = 32;  // the rules of the contents search
-    static const int16_t maxPages = 600;
-    static const uint16_t lineSize = 400;
+    static const int16_t maxPages = PageIndex::capacity;
+    static const uint16_t lineSize = PageDocument::bodyLineSize;
     static const uint16_t headingSize = 81;
     static const uint16_t languageSize = 4;
 
