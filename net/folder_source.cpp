@@ -8,6 +8,7 @@
 #include "platform/file_utils.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
+#include "text/dos_names.h"
 #include "text/memory_sink.h"
 #include "text/text_tools.h"
 
@@ -19,58 +20,6 @@ const uint16_t FolderSource::chunkSize;
 const uint32_t FolderSource::progressIntervalMs;
 
 namespace {
-
-bool isNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           (c != '\0' && strchr("!#$%&'()-@^_`{}~", c) != nullptr);
-}
-
-// DOS opens the device for such a name in any folder and with any
-// extension: a list that names LPT1.TXT must not make the copy read a port.
-bool isDeviceBase(const char* base, uint16_t length) {
-    char upper[9];
-    for (uint16_t i = 0; i < length; ++i) {
-        upper[i] = toUpperAscii(base[i]);
-    }
-    upper[length] = '\0';
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CLOCK$"};
-    for (uint16_t i = 0; i < sizeof devices / sizeof devices[0]; ++i) {
-        if (strcmp(upper, devices[i]) == 0) {
-            return true;
-        }
-    }
-    return length == 4 && (strncmp(upper, "COM", 3) == 0 || strncmp(upper, "LPT", 3) == 0) &&
-           upper[3] >= '1' && upper[3] <= '9';
-}
-
-// One part of a name relative to the export's root, from start up to the
-// next slash or the end: a plain 8.3 name that is no device.  Anything
-// else (.., a drive, a backslash, a wildcard) could lead the copy out of
-// the source folder.
-bool plainPart(const char* start, const char*& end) {
-    const char* p = start;
-    uint16_t base = 0;
-    while (isNameCharacter(*p)) {
-        ++base;
-        ++p;
-    }
-    if (base == 0 || base > 8 || isDeviceBase(start, base)) {
-        return false;
-    }
-    if (*p == '.') {
-        ++p;
-        uint16_t extension = 0;
-        while (isNameCharacter(*p)) {
-            ++extension;
-            ++p;
-        }
-        if (extension == 0 || extension > 3) {
-            return false;
-        }
-    }
-    end = p;
-    return *p == '\0' || *p == '/';
-}
 
 // A DOS path in the form in which two of them can be compared: upper case,
 // backslashes, no empty or "." parts, ".." taking back the part before it,
@@ -251,7 +200,10 @@ bool FolderSource::sourcePath(const char* name, char* path) {
     const char* part = name;
     for (;;) {
         const char* end = part;
-        if (!plainPart(part, end)) {
+        // Each part a plain 8.3 name that is no device: anything else (..,
+        // a drive, a backslash, a wildcard, LPT1.TXT) could lead the copy
+        // out of the source folder or make it read a port.
+        if (!isPlainNameBefore(part, '/', end)) {
             error.set("Bad file name: %.40s", name);
             return false;
         }

@@ -24,7 +24,7 @@ public:
     // Every operation takes a language code and, where it needs one, a file
     // name, both of which come from the user or the server.  A language
     // that is not isLanguageCode or a name that is not isPlainFileName
-    // (store/dos_names.h) is refused with "Bad language code: %s" or
+    // (text/dos_names.h) is refused with "Bad language code: %s" or
     // "Bad file name: %s" before any file is touched.
 
     // The language folder exists afterwards ("Cannot create %s").

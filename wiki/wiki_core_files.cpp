@@ -7,9 +7,9 @@
 #include "net/export_source.h"
 #include "platform/file_sink.h"
 #include "store/cache_store.h"
-#include "store/dos_names.h"
 #include "store/file_list.h"
 #include "text/data_sink.h"
+#include "text/dos_names.h"
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 

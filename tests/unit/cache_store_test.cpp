@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/error_text.h"
-#include "store/dos_names.h"
 #include "tests/support/memory_file_system.h"
 #include "text/crc32.h"
+#include "text/dos_names.h"
 
 namespace {
 

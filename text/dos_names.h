@@ -4,8 +4,8 @@
 // that walks out of the language folder ("..\..\X.EXE"), names a drive
 // ("C:X"), holds a wildcard or is a DOS device (CON, NUL, LPT1.TXT, ...)
 // must never reach the file system.
-#ifndef QUARVEL_STORE_DOS_NAMES_H
-#define QUARVEL_STORE_DOS_NAMES_H
+#ifndef QUARVEL_TEXT_DOS_NAMES_H
+#define QUARVEL_TEXT_DOS_NAMES_H
 
 // True for the DOS device names CON, PRN, AUX, NUL, CLOCK$, COM1 to COM9
 // and LPT1 to LPT9 in any letter case, with or without an extension: DOS
@@ -21,5 +21,10 @@ bool isLanguageCode(const char* code);
 // (! # $ % & ' ( ) - @ ^ _ ` { } ~); no separator, drive colon, wildcard,
 // blank, control or non-ASCII byte, no second dot, not a device name.
 bool isPlainFileName(const char* name);
+
+// The same for a name that ends at a separator instead (one folder or file
+// of a relative path): true when a plain name starts at name and ends
+// right before the separator or the end of the text; end is then set there.
+bool isPlainNameBefore(const char* name, char separator, const char*& end);
 
 #endif

@@ -1,4 +1,4 @@
-#include "store/dos_names.h"
+#include "text/dos_names.h"
 
 #include <string.h>
 
@@ -79,6 +79,11 @@ bool isLanguageCode(const char* code) {
 }
 
 bool isPlainFileName(const char* name) {
+    const char* end = name;
+    return isPlainNameBefore(name, '\0', end);
+}
+
+bool isPlainNameBefore(const char* name, char separator, const char*& end) {
     uint16_t baseLength = 0;
     const char* p = name;
     while (isNameCharacter(*p)) {
@@ -99,5 +104,18 @@ bool isPlainFileName(const char* name) {
             return false;
         }
     }
-    return *p == '\0' && !isDeviceName(name);
+    if (*p != '\0' && *p != separator) {
+        return false;
+    }
+    // The device is named by the part before the dot: copied, it is told
+    // apart from a longer path that goes on after the separator.
+    char part[13];
+    const uint16_t length = static_cast<uint16_t>(p - name);
+    memcpy(part, name, length);
+    part[length] = '\0';
+    if (isDeviceName(part)) {
+        return false;
+    }
+    end = p;
+    return true;
 }
