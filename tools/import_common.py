@@ -19,6 +19,7 @@ import urllib.parse
 import zlib
 
 import export_format as fmt
+from build_export import SourcePage
 from export_markup import BodyRenderer
 
 _LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
@@ -564,38 +565,19 @@ def _rule_cell(alignment):
 
 # ---------------------------------------------------------------- imported pages
 
-class ImportedPage:
+class ImportedPage(SourcePage):
     """A page of another wiki in the builder's page model."""
 
     def __init__(self, display, language, title, route, updated, url, body, sources,
                  order=None):
-        self.display = display
-        self.language = language
+        SourcePage.__init__(self, display, language)
         self.fields = {"title": (title, 0), "route": (route, 0), "updated": (str(updated), 0),
                        "url": (url, 0)}
         if order is not None:
             self.fields["order"] = (str(order), 0)
         self.body = body
-        self.body_line = 1
         self.sources = sources
         self.updated = updated
-        self.also = []
-
-    def value(self, key, default=None):
-        entry = self.fields.get(key)
-        return entry[0] if entry else default
-
-    def line(self, key):
-        entry = self.fields.get(key)
-        return entry[1] if entry else 0
-
-    @property
-    def route(self):
-        return self.value("route")
-
-    @property
-    def title(self):
-        return self.value("title")
 
 
 class ImportReport(fmt.Report):
