@@ -30,7 +30,8 @@ class KeptError {
 public:
     explicit KeptError(const ErrorText& error);
     const char* text() const { return kept; }
-    // Puts the kept message back into the error text.
+    // Puts the kept message back into the error text (an empty one clears
+    // it).
     void restore(ErrorText& error) const;
 
 private:

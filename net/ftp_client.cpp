@@ -327,16 +327,11 @@ void FtpClient::close() {
         // message stays what it was: the reason a transfer failed ("Transfer
         // timed out", "Disk full?") is the one the user must see, and a
         // session that did its work reports no failure afterwards.
-        char kept[ErrorText::capacity];
-        copyBounded(kept, error.text(), sizeof kept);
+        KeptError kept(error);
         if (sendLine("QUIT")) {
             readReply();
         }
-        if (kept[0] != '\0') {
-            error.set("%s", kept);
-        } else {
-            error.clear();
-        }
+        kept.restore(error);
     }
     closeData();
     if (control >= 0) {

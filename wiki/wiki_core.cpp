@@ -158,16 +158,10 @@ void WikiCore::loadPendingIndex(const char* lang) {
     }
     // The reads can only repeat what reading WIKI.INI said already; the
     // message of what went wrong since is the one that stays.
-    char reason[ErrorText::capacity];
-    bool hadReason = errorText->isSet();
-    copyBounded(reason, errorText->text(), sizeof reason);
+    KeptError reason(*errorText);
     loadIndex(lang);
     exportSound = checkCachedExport(lang);
-    if (hadReason) {
-        errorText->set("%s", reason);
-    } else {
-        errorText->clear();
-    }
+    reason.restore(*errorText);
 }
 
 SyncResult WikiCore::openLanguage(const char* lang) {
