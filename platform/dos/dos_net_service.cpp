@@ -207,7 +207,12 @@ int16_t DosNetService::receive(int16_t handle, void* buffer, uint16_t capacity) 
     if (socket == nullptr) {
         return receiveError;
     }
-    tcpDrive();
+    // The stack is driven only when what it holds cannot fill the request:
+    // a download then takes its chunks from the window without a look at
+    // the packet driver for each one.
+    if (tcpReceiveWaiting(socket) < capacity) {
+        tcpDrive();
+    }
     int16_t count = tcpReceive(socket, buffer, capacity);
     if (count < 0) {
         return receiveError;

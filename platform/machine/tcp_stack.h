@@ -99,6 +99,8 @@ int16_t tcpSend(TcpSocket* socket, const void* data, uint16_t length);
 // Takes up to capacity received bytes (0 when none is waiting); -1 when no
 // byte is waiting and the connection has failed.
 int16_t tcpReceive(TcpSocket* socket, void* buffer, uint16_t capacity);
+// Bytes received and not yet taken.
+uint16_t tcpReceiveWaiting(const TcpSocket* socket);
 TcpState tcpState(const TcpSocket* socket);
 // Sends FIN and drives the stack until the close is complete or given up;
 // unread data is dropped.  The socket stays taken until tcpFreeSocket.

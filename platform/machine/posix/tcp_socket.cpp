@@ -377,6 +377,10 @@ int16_t tcpReceive(TcpSocket* socket, void* buffer, uint16_t capacity) {
     return static_cast<int16_t>(count);
 }
 
+uint16_t tcpReceiveWaiting(const TcpSocket* socket) {
+    return validSocket(socket) ? socket->ringCount : 0;
+}
+
 TcpState tcpState(const TcpSocket* socket) {
     if (!validSocket(socket)) {
         return tcpClosed;
