@@ -16,8 +16,10 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -560,3 +562,120 @@ TEST_F(DosFileSystemTest, CtrlBreakIsAFlagWhileWatched) {
 }
 
 }  // namespace
+
+// --- Writes held back, as DOS buffers them -----------------------------------
+
+namespace {
+
+std::string pattern(size_t size, int seed) {
+    std::string data;
+    for (size_t i = 0; i < size; ++i)
+        data.push_back(static_cast<char>((i * 31 + static_cast<size_t>(seed)) & 0xFF));
+    return data;
+}
+
+}  // namespace
+
+TEST_F(DosFileSystemTest, BytesHeldBackAreSeenByEveryOtherCall) {
+    const std::string data = pattern(300000, 1);
+    int16_t handle = files.create(dos("BIG.BIN").c_str());
+    ASSERT_GE(handle, 0);
+    size_t written = 0;
+    for (size_t step = 0; written < data.size(); ++step) {
+        uint16_t count = static_cast<uint16_t>(std::min<size_t>(2048, data.size() - written));
+        ASSERT_EQ(count, files.write(handle, data.data() + written, count));
+        written += count;
+        if (step % 37 == 5) {
+            // Another call that names the file, and a second handle's read,
+            // see every byte written so far.
+            FileEntry entry;
+            ASSERT_TRUE(files.find(dos("BIG.BIN").c_str(), 0, entry));
+            EXPECT_EQ(written, entry.size);
+            EXPECT_EQ(data.substr(0, written), readAll(dos("BIG.BIN")));
+        }
+    }
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_EQ(data, hostContent("BIG.BIN"));
+}
+
+TEST_F(DosFileSystemTest, HeldWritesToTwoFilesAndOverAnEarlierPartLandWhereTheyBelong) {
+    std::string first = pattern(120000, 2);
+    const std::string second = pattern(90000, 3);
+    int16_t a = files.create(dos("A.BIN").c_str());
+    int16_t b = files.create(dos("B.BIN").c_str());
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    size_t doneA = 0;
+    size_t doneB = 0;
+    while (doneA < first.size() || doneB < second.size()) {
+        if (doneA < first.size()) {
+            uint16_t count = static_cast<uint16_t>(std::min<size_t>(2048, first.size() - doneA));
+            ASSERT_EQ(count, files.write(a, first.data() + doneA, count));
+            doneA += count;
+        }
+        // Every third round B writes twice, so the two run out of step.
+        for (int k = 0; k < (doneA % 3 == 0 ? 2 : 1) && doneB < second.size(); ++k) {
+            uint16_t count = static_cast<uint16_t>(std::min<size_t>(1500, second.size() - doneB));
+            ASSERT_EQ(count, files.write(b, second.data() + doneB, count));
+            doneB += count;
+        }
+    }
+    // Back to an earlier part of A, then on at the end again.
+    ASSERT_TRUE(files.seek(a, 5000));
+    ASSERT_EQ(3, files.write(a, "XYZ", 3));
+    first.replace(5000, 3, "XYZ");
+    ASSERT_TRUE(files.seek(a, static_cast<uint32_t>(first.size())));
+    const std::string tail = pattern(20000, 4);
+    for (size_t at = 0; at < tail.size(); at += 2000)
+        ASSERT_EQ(2000, files.write(a, tail.data() + at, 2000));
+    first += tail;
+    EXPECT_TRUE(files.close(a));
+    EXPECT_TRUE(files.close(b));
+    EXPECT_EQ(first, hostContent("A.BIN"));
+    EXPECT_EQ(second, hostContent("B.BIN"));
+}
+
+TEST_F(DosFileSystemTest, AFileThatCannotGrowIsNeverReportedWhole) {
+    // A limit on the file size stands in for a full disk: the program must
+    // learn of it, at a short write or at the close, and what it was told
+    // went out is on the disk.
+    const std::string path = dos("LIMIT.BIN");
+    const std::string host = hostPath("LIMIT.BIN");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct rlimit limit = {30000, 30000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        signal(SIGXFSZ, SIG_IGN);
+        DosFileSystem fs;
+        int16_t handle = fs.create(path.c_str());
+        if (handle < 0)
+            _exit(10);
+        const std::string data = pattern(100000, 5);
+        size_t told = 0;
+        bool shortWrite = false;
+        while (told < data.size()) {
+            int32_t put = fs.write(handle, data.data() + told, 2048);
+            if (put < 0)
+                break;
+            told += static_cast<size_t>(put);
+            if (put < 2048) {
+                shortWrite = true;
+                break;
+            }
+        }
+        bool closed = fs.close(handle);
+        if (!shortWrite && closed)
+            _exit(11);  // a failure nobody heard of
+        struct stat status;
+        if (stat(host.c_str(), &status) != 0 || static_cast<size_t>(status.st_size) > 30000)
+            _exit(12);
+        if (shortWrite && static_cast<size_t>(status.st_size) != told)
+            _exit(13);  // the count told is not what is on the disk
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status));
+}

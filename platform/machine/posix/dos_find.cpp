@@ -279,6 +279,7 @@ DosResult dosFindFirst(const char* pattern, uint16_t attributes, DosSearchRecord
 }
 
 DosResult dosFindNext(DosSearchRecord& record) {
+    dosWriteHeldBytes();
     if (record.searchPosition == searchFinished)
         return dosFailure(dosErrorNoMoreFiles);
     char folder[hostPathSize];

@@ -81,6 +81,11 @@ uint8_t dosAttributesOf(const char* name, const struct stat& status);
 // clamped to what the FAT can hold (1980 to 2107).
 void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date);
 
+// Writes out what dosWrite holds back of the file being written (see
+// dos_files.cpp).  Every other DOS call does this first, so that nothing
+// sees the file without the bytes written to it.
+void dosWriteHeldBytes();
+
 // True when the DOS name (last component) holds a * or ?.
 bool dosHasWildcards(const char* name);
 

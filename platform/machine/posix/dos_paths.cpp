@@ -308,6 +308,8 @@ void FolderChange::apply(const char* entryPath, bool added) {
 }
 
 bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error) {
+    // A call that names a file may look at it: the held bytes go first.
+    dosWriteHeldBytes();
     resolved.path[0] = '\0';
     resolved.exists = false;
     resolved.name = resolved.path;

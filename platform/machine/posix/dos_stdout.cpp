@@ -76,6 +76,7 @@ DosResult dosWriteStandardOutput(const void* bytes, uint16_t length) {
 }
 
 DosResult dosDeviceInformation(uint16_t handle) {
+    dosWriteHeldBytes();
     struct stat status;
     if (fstat(static_cast<int>(handle), &status) != 0) {
         return dosFailure(dosErrorInvalidHandle);
