@@ -19,6 +19,7 @@
 // Every other DOS call writes the held bytes out first, and so does the end
 // of the program.
 #include "platform/machine/posix/dos_host.h"
+#include "platform/machine/posix/host_write.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -56,19 +57,6 @@ bool exitHooked = false;
 // small pages, and for them taking space first costs more than it saves.
 const size_t directBytes = 8192;
 size_t directLeft = 0;
-
-bool writeAllOut(int descriptor, const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t put = write(descriptor, data, length);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        data += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
 
 // Gives back the space taken past the last byte written.
 void releaseReserve() {
@@ -149,7 +137,7 @@ void dosWriteHeldBytes() {
         return;
     const size_t count = heldCount;
     heldCount = 0;
-    if (!writeAllOut(heldHandle, held, count))
+    if (!hostWriteAll(heldHandle, held, count))
         failedHandle = heldHandle;
 }
 
