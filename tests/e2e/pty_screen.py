@@ -169,6 +169,20 @@ class PtyScreen:
         os.close(self.slave)
 
 
+def leave_with_esc(test, terminal, presses=3, restored=True):
+    """Esc until the program ends; it must end with status 0 and, when
+    restored, give the terminal back as it found it."""
+    for _ in range(presses):
+        if terminal.ended():
+            break
+        terminal.type(b"\x1b")
+    status = terminal.status if terminal.ended() else terminal.wait_end()
+    test.assertTrue(os.WIFEXITED(status), status)
+    test.assertEqual(0, os.WEXITSTATUS(status))
+    if restored:
+        assert_restored(test, terminal)
+
+
 def assert_restored(test, terminal):
     """The program gave the terminal back as it found it: the same modes,
     the alternate screen left and the cursor shown again."""

@@ -45,6 +45,41 @@ def paragraph_pages(count, lines=3, tag=""):
     return pages
 
 
+def cut_index_in_a_line(export):
+    """Fills the EN index past the 39999 bytes the reader keeps, so that the
+    cut falls inside a line's route; returns the count of whole lines."""
+    index = export.read("EN", "INDEX.TXT")
+    # The filler lines name a page that the list has: a list that lacks a
+    # page of the index is refused.
+    listed = export.page_number("EN", "/page-002")
+    filler = b"%d\t0\t1\t1700000000\tEN\t/filler-%04d\tA filler page with a long title, " \
+             b"long enough to keep the count of lines low %04d\n"
+    k = 0
+    while len(index) + len(filler % (listed, k, k)) < 39960:
+        index += filler % (listed, k, k)
+        k += 1
+    valid_lines = len(index.splitlines())
+    # The 39999 bytes that the reader keeps end inside this line's route.
+    head = b"2000\t0\t1\t1700000000\tEN\t/"
+    index += head + b"r" * (39999 - len(index) - len(head) + 20) + b"\tCut\n"
+    index += b"2001\t0\t1\t1700000000\tEN\t/after\tAfter the cut\n"
+    assert len(index) > 40000
+    export.relist("EN", "INDEX.TXT", index)
+    return valid_lines
+
+
+def overfill_list(export):
+    """Lengthens the EN FILES.LST past the 20502 bytes the reader takes."""
+    listing = export.read("EN", "FILES.LST")
+    entries = len(listing)
+    k = 0
+    while len(listing) <= 20503 + 400:
+        listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
+        k += 1
+    assert len(listing) > entries
+    export.write("EN", "FILES.LST", listing)
+
+
 def preformatted(rows):
     """A body whose page lines are exactly ' ' + each row (a preformatted block)."""
     return ["```"] + list(rows) + ["```"]
@@ -561,23 +596,7 @@ class HostileExportTest(BatchTest):
 
     def test_index_cut_in_the_middle_of_a_line(self):
         def edit(export):
-            index = export.read("EN", "INDEX.TXT")
-            # The filler lines name a page that the list has: a list that
-            # lacks a page of the index is refused.
-            listed = export.page_number("EN", "/page-002")
-            filler = b"%d\t0\t1\t1700000000\tEN\t/filler-%04d\tA filler page with a long title, " \
-                     b"long enough to keep the count of lines low %04d\n"
-            k = 0
-            while len(index) + len(filler % (listed, k, k)) < 39960:
-                index += filler % (listed, k, k)
-                k += 1
-            self.valid_lines = len(index.splitlines())
-            # The 39999 bytes that the reader keeps end inside this line's route.
-            head = b"2000\t0\t1\t1700000000\tEN\t/"
-            index += head + b"r" * (39999 - len(index) - len(head) + 20) + b"\tCut\n"
-            index += b"2001\t0\t1\t1700000000\tEN\t/after\tAfter the cut\n"
-            self.assertGreater(len(index), 40000)
-            export.relist("EN", "INDEX.TXT", index)
+            self.valid_lines = cut_index_in_a_line(export)
 
         _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
         self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
@@ -596,17 +615,7 @@ class HostileExportTest(BatchTest):
                                          for k in range(1, 6000 - header + 1)])
 
     def test_file_list_longer_than_the_buffer(self):
-        def edit(export):
-            listing = export.read("EN", "FILES.LST")
-            entries = listing
-            k = 0
-            while len(listing) <= 20503 + 400:
-                listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
-                k += 1
-            self.assertGreater(len(listing), len(entries))
-            export.write("EN", "FILES.LST", listing)
-
-        self.hostile("list", edit, [["SYNC"], ["SHOW", "/page-001"]])
+        self.hostile("list", overfill_list, [["SYNC"], ["SHOW", "/page-001"]])
 
 
 # ---------------------------------------------------------------- memory

@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-from pty_screen import PtyScreen, assert_restored, changed_environment  # noqa: E402
+from pty_screen import PtyScreen, changed_environment, leave_with_esc  # noqa: E402
 
 # The keys as an xterm sends them.
 DOWN = b"\x1b[B"
@@ -80,14 +80,7 @@ class BrowserPtyTest(unittest.TestCase):
 
     def leave(self, terminal):
         """Esc until the program ends; it must end with status 0 and give the terminal back."""
-        for _ in range(3):
-            if terminal.ended():
-                break
-            terminal.type(ESC)
-        status = terminal.status if terminal.ended() else terminal.wait_end()
-        self.assertTrue(os.WIFEXITED(status), status)
-        self.assertEqual(0, os.WEXITSTATUS(status))
-        assert_restored(self, terminal)
+        leave_with_esc(self, terminal)
 
     def test_reading_the_demo_wiki(self):
         self.serve()

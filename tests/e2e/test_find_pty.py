@@ -13,6 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
+from pty_screen import leave_with_esc  # noqa: E402
 from test_browser_pty import ENTER_KEY, ESC, Terminal  # noqa: E402
 
 F3 = b"\x1bOR"
@@ -81,13 +82,7 @@ class FindPtyTest(unittest.TestCase):
         return server, export, terminal
 
     def leave(self, terminal):
-        for _ in range(4):
-            if terminal.ended():
-                break
-            terminal.type(ESC)
-        status = terminal.status if terminal.ended() else terminal.wait_end()
-        self.assertTrue(os.WIFEXITED(status), status)
-        self.assertEqual(0, os.WEXITSTATUS(status))
+        leave_with_esc(self, terminal, presses=4, restored=False)
 
     def find(self, terminal, text, key=F3):
         terminal.type(key)

@@ -449,21 +449,7 @@ class FolderHostileTest(FolderTest):
 
     def test_index_cut_in_the_middle_of_a_line(self):
         def edit(export):
-            index = export.read("EN", "INDEX.TXT")
-            # The filler lines name a page that the list has: a list that
-            # lacks a page of the index is refused.
-            listed = export.page_number("EN", "/page-002")
-            filler = b"%d\t0\t1\t1700000000\tEN\t/filler-%04d\tA filler page with a long title, " \
-                     b"long enough to keep the count of lines low %04d\n"
-            k = 0
-            while len(index) + len(filler % (listed, k, k)) < 39960:
-                index += filler % (listed, k, k)
-                k += 1
-            self.valid_lines = len(index.splitlines())
-            head = b"2000\t0\t1\t1700000000\tEN\t/"
-            index += head + b"r" * (39999 - len(index) - len(head) + 20) + b"\tCut\n"
-            index += b"2001\t0\t1\t1700000000\tEN\t/after\tAfter the cut\n"
-            export.relist("EN", "INDEX.TXT", index)
+            self.valid_lines = tb.cut_index_in_a_line(export)
 
         _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
         self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
@@ -471,15 +457,8 @@ class FolderHostileTest(FolderTest):
         self.assertEqual(len(runs[1].lines), 5)
 
     def test_file_list_longer_than_the_buffer(self):
-        def edit(export):
-            listing = export.read("EN", "FILES.LST")
-            k = 0
-            while len(listing) <= 20503 + 400:
-                listing += b"%08X %d P%07d.TXT\n" % (k, 100 + k, 9000 + k)
-                k += 1
-            export.write("EN", "FILES.LST", listing)
-
-        export, program, runs = self.hostile("list", edit, [["SYNC"], ["SHOW", "/page-001"]])
+        export, program, runs = self.hostile("list", tb.overfill_list,
+                                              [["SYNC"], ["SHOW", "/page-001"]])
         self.assertEqual(runs[0].errors, [error_line("", dos_path(export.root) + "\\EN\\FILES.LST",
                                                      " is longer than 20502 bytes")])
         self.assertFalse(os.path.exists(os.path.join(program.cache, "EN", "INDEX.TXT")))

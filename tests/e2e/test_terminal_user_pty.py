@@ -17,7 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-from pty_screen import PtyScreen, assert_restored, changed_environment  # noqa: E402
+from pty_screen import PtyScreen, changed_environment, leave_with_esc  # noqa: E402
 
 DOWN = b"\x1b[B"
 TAB = b"\t"
@@ -97,14 +97,7 @@ class TerminalUserTest(unittest.TestCase):
         return terminal
 
     def leave(self, terminal):
-        for _ in range(3):
-            if terminal.ended():
-                break
-            terminal.type(ESC)
-        status = terminal.status if terminal.ended() else terminal.wait_end()
-        self.assertTrue(os.WIFEXITED(status), status)
-        self.assertEqual(0, os.WEXITSTATUS(status))
-        assert_restored(self, terminal)
+        leave_with_esc(self, terminal)
 
     def test_the_screen_is_blank_after_the_program(self):
         # pyte has no alternate screen, like the Linux console: what the
