@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/page_index.h"
+#include "tests/support/list_line.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_network.h"
 #include "text/crc32.h"
@@ -27,16 +28,6 @@ public:
     void status(const char* text) override { lines.push_back(text); }
     std::vector<std::string> lines;
 };
-
-std::string listLine(const std::string& name, const std::string& data) {
-    Crc32 crc;
-    crc.reset();
-    crc.update(data.data(), static_cast<uint32_t>(data.size()));
-    char line[64];
-    std::snprintf(line, sizeof line, "%08X %u %s\n", crc.value(),
-                  static_cast<unsigned>(data.size()), name.c_str());
-    return line;
-}
 
 const std::string pageOne = "TITLE=One\nURL=\n\nThe first page.\n";
 const std::string pageTwo = "TITLE=Two\nURL=\n\nThe second page, a little longer.\n";

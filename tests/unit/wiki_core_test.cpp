@@ -16,6 +16,7 @@
 #include "store/file_list.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
+#include "tests/support/list_line.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/offline_services.h"
 #include "text/crc32.h"
@@ -106,16 +107,6 @@ std::string pageText(const char* title, int lines) {
     return text;
 }
 
-std::string listLine(const std::string& name, const std::string& data) {
-    Crc32 crc;
-    crc.reset();
-    crc.update(data.data(), static_cast<uint32_t>(data.size()));
-    char line[64];
-    std::snprintf(line, sizeof line, "%08x %u %s\n", crc.value(),
-                  static_cast<unsigned>(data.size()), name.c_str());
-    return line;
-}
-
 // An export with the given pages (number to text) in EN, as the builder
 // would lay it out.
 struct Export {
@@ -124,6 +115,15 @@ struct Export {
     std::map<int, std::string> pages;
     std::string wrongListLineFor;  // a page whose listed checksum is off
     bool listCheck = true;         // WIKI.INI gives the list's CRC-32 and size
+
+    // The second generation of the fixtures: page 2 changed, 3 removed, 4
+    // added.
+    void moveToSecondGeneration() {
+        generation = 2;
+        pages[2] = pageText("Two changed", 6);
+        pages.erase(3);
+        pages[4] = pageText("Four", 1);
+    }
 
     void publish(FakeRemote& remote) const {
         for (auto it = remote.files.begin(); it != remote.files.end();) {
@@ -282,10 +282,7 @@ protected:
     void cacheTheFirstAndPublishTheSecond() {
         ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
         ASSERT_EQ(core.downloadMissingPages("EN"), 3);
-        exported.generation = 2;
-        exported.pages[2] = pageText("Two changed", 6);
-        exported.pages.erase(3);
-        exported.pages[4] = pageText("Four", 1);
+        exported.moveToSecondGeneration();
         exported.publish(remote);
     }
     void syncAndExpectTheExport() {
@@ -383,10 +380,7 @@ TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
     ASSERT_EQ(core.downloadMissingPages("EN"), 3);
     expectCacheEqualsExport();
 
-    exported.generation = 2;
-    exported.pages[2] = pageText("Two changed", 6);  // changed
-    exported.pages.erase(3);                         // removed
-    exported.pages[4] = pageText("Four", 1);         // added
+    exported.moveToSecondGeneration();
     exported.publish(remote);
     EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     EXPECT_TRUE(isCached("P0000001.TXT")) << "unchanged pages stay";
@@ -412,10 +406,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
         exported.publish(remote);
         ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
         ASSERT_EQ(core.downloadMissingPages("EN"), 4);
-        exported.generation = 2;
-        exported.pages[2] = pageText("Two changed", 6);
-        exported.pages.erase(3);
-        exported.pages[4] = pageText("Four", 1);
+        exported.moveToSecondGeneration();
         exported.publish(remote);
         if (reversed) {
             std::string& list = remote.files["EN/FILES.LST"];
@@ -840,10 +831,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
                 ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
                 ASSERT_EQ(core.downloadMissingPages("EN"), 3);
             }
-            exported.generation = 2;
-            exported.pages[2] = pageText("Two changed", 6);
-            exported.pages.erase(3);
-            exported.pages[4] = pageText("Four", 1);
+            exported.moveToSecondGeneration();
             exported.publish(remote);
 
             files.freezeAfter(changes);
