@@ -77,39 +77,29 @@ void Browser::findFrom(int16_t startLine, uint16_t startColumn, bool backwards, 
     int16_t previousColumn = finder.matchColumn;
     // To the end of the page (its start, going back), then once round from
     // the other end to the start line again, now taken whole.
+    const int16_t step = backwards ? -1 : 1;
+    const int16_t lastLine = static_cast<int16_t>(lineCount - 1);
+    // Where a pass ends, and where the second one starts: the two ends of
+    // the page in the direction of the search.
+    const int16_t farEnd = backwards ? 0 : lastLine;
+    const int16_t nearEnd = backwards ? lastLine : 0;
+    const uint16_t wholeLine = backwards ? pastAnyLine : 0;
+    const char* wrapped =
+        backwards ? "Passed the top, found from the end" : "Passed the end, found from the top";
     for (int pass = 0; pass < 2 && lineCount > 0; ++pass) {
-        if (!backwards) {
-            int16_t from = pass == 0 ? startLine : 0;
-            int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
-            for (int16_t i = from; i <= to && i >= 0; ++i) {
-                uint16_t column = pass == 0 && i == startLine ? startColumn : 0;
-                int16_t found = matchIn(i, column, false);
-                if (found < 0)
-                    continue;
-                const char* how = "Found";
-                if (pass == 1)
-                    how = i == previousLine && found == previousColumn
-                              ? "The only match"
-                              : "Passed the end, found from the top";
-                showMatch(i, found, how);
-                return;
-            }
-        } else {
-            int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
-            int16_t to = pass == 0 ? 0 : startLine;
-            for (int16_t i = from; i >= to; --i) {
-                uint16_t column = pass == 0 && i == startLine ? startColumn : pastAnyLine;
-                int16_t found = matchIn(i, column, true);
-                if (found < 0)
-                    continue;
-                const char* how = "Found";
-                if (pass == 1)
-                    how = i == previousLine && found == previousColumn
-                              ? "The only match"
-                              : "Passed the top, found from the end";
-                showMatch(i, found, how);
-                return;
-            }
+        const int16_t from = pass == 0 ? startLine : nearEnd;
+        const int16_t to = pass == 0 ? farEnd : startLine;
+        for (int32_t i = from; backwards ? i >= to : (i <= to && i >= 0); i += step) {
+            const int16_t line = static_cast<int16_t>(i);
+            uint16_t column = pass == 0 && line == startLine ? startColumn : wholeLine;
+            int16_t found = matchIn(line, column, backwards);
+            if (found < 0)
+                continue;
+            const char* how = "Found";
+            if (pass == 1)
+                how = line == previousLine && found == previousColumn ? "The only match" : wrapped;
+            showMatch(line, found, how);
+            return;
         }
     }
     // The view stays where it was; the prompt's legend goes.
