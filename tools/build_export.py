@@ -48,6 +48,19 @@ _EXPORT_FILES = ("INDEX.TXT", "FILES.LST")
 
 # ---------------------------------------------------------------- reading
 
+def decode_text(data):
+    """The UTF-8 text of a file's bytes, without a byte-order mark, and None;
+    or, when a byte is no UTF-8, the text with such bytes replaced and the
+    (line, byte) of the first."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    try:
+        return data.decode("utf-8"), None
+    except UnicodeDecodeError as problem:
+        line = data[:problem.start].count(b"\n") + 1
+        return data.decode("utf-8", "replace"), (line, data[problem.start])
+
+
 def read_lines(path, display, report):
     """The lines of a UTF-8 text file without their ends, or None."""
     try:
@@ -56,13 +69,9 @@ def read_lines(path, display, report):
     except OSError as problem:
         report.error(display, 0, "cannot read: %s" % problem.strerror)
         return None
-    if data.startswith(b"\xef\xbb\xbf"):
-        data = data[3:]
-    try:
-        text = data.decode("utf-8")
-    except UnicodeDecodeError as problem:
-        line = data[:problem.start].count(b"\n") + 1
-        report.error(display, line, "not UTF-8 text (byte 0x%02X)" % data[problem.start])
+    text, bad = decode_text(data)
+    if bad is not None:
+        report.error(display, bad[0], "not UTF-8 text (byte 0x%02X)" % bad[1])
         return None
     lines = re.split(r"\r\n|\r|\n", text)
     if lines and lines[-1] == "":

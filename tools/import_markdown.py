@@ -17,6 +17,7 @@ import subprocess
 import urllib.parse
 
 import export_format as fmt
+from build_export import decode_text
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
                            convert_page, need_module, web_template)
 
@@ -199,15 +200,10 @@ class MarkdownImporter(Importer):
         except OSError as problem:
             report.warning(path, 0, "cannot read: %s (the page is empty)" % problem.strerror)
             data = b""
-        if data.startswith(b"\xef\xbb\xbf"):
-            data = data[3:]
-        try:
-            text = data.decode("utf-8")
-        except UnicodeDecodeError as problem:
-            line = data[:problem.start].count(b"\n") + 1
-            report.warning(path, line, "not UTF-8 text (byte 0x%02X): such bytes show as '?'"
-                           % data[problem.start])
-            text = data.decode("utf-8", "replace")
+        text, bad = decode_text(data)
+        if bad is not None:
+            report.warning(path, bad[0], "not UTF-8 text (byte 0x%02X): such bytes show as '?'"
+                           % bad[1])
         text = text.replace("\r\n", "\n").replace("\r", "\n")
         fields, rest, offset = front_matter(text)
         return self.md.parse(rest), fields, offset
