@@ -7,7 +7,7 @@
 #include "app/memory_allocator.h"
 #include "app/wiki_app.h"
 #include "base/status_relay.h"
-#include "platform/file_utils.h"
+#include "files/file_utils.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 

@@ -1,10 +1,10 @@
 #include "base/portability.h"
 
 #include "app/memory_allocator.h"
+#include "app/network_idle.h"
 #include "app/run.h"
 #include "app/wiki_app.h"
 #include "base/status_relay.h"
-#include "platform/network_idle.h"
 #include "ui/browser.h"
 #include "ui/browser_view.h"
 #include "ui/screen_painter.h"

@@ -1,13 +1,13 @@
 // The process entry: one instance of each DOS service in static storage,
 // the program folder, the platform record, and the run.
 #include "app/run.h"
-#include "platform/dos/dos_clock.h"
-#include "platform/dos/dos_file_system.h"
-#include "platform/dos/dos_keyboard.h"
-#include "platform/dos/dos_net_service.h"
-#include "platform/dos/dos_screen.h"
-#include "platform/dos/dos_text_output.h"
-#include "platform/machine/dos_calls.h"
+#include "dos/dos_clock.h"
+#include "dos/dos_file_system.h"
+#include "dos/dos_keyboard.h"
+#include "dos/dos_net_service.h"
+#include "dos/dos_screen.h"
+#include "dos/dos_text_output.h"
+#include "machine/dos_calls.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "base/error_text.h"
 #include "base/notify.h"
 #include "base/portability.h"
-#include "platform/file_utils.h"
+#include "files/file_utils.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
 #include "text/dos_names.h"

@@ -19,7 +19,7 @@ while IFS= read -r source; do
         failed=1
     fi
 done < <(git ls-files --cached --others --exclude-standard '*.cpp' |
-    grep -v -e '^platform/machine/posix/' -e '^tests/' -e '^tools/' -e '^build')
+    grep -v -e '^machine/posix/' -e '^tests/' -e '^tools/' -e '^build')
 [ "$failed" = 0 ] || exit 1
 echo "The core compiles for 16 bits: ${#objects[@]} sources."
 avr-size --totals "${objects[@]}" | tail -1 | awk '{printf "16-bit code size: text %s, data %s, bss %s bytes\n", $1, $2, $3}'

@@ -3,7 +3,7 @@
 # generated tables are left as their generators write them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-generated='^(text/code_page_tables\.cpp|platform/machine/posix/pc_glyph_tables\.cpp)$'
+generated='^(text/code_page_tables\.cpp|machine/posix/pc_glyph_tables\.cpp)$'
 unformatted=()
 while IFS= read -r file; do
     [[ "$file" =~ $generated ]] && continue

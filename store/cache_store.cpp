@@ -4,7 +4,7 @@
 
 #include "base/error_text.h"
 #include "base/showable.h"
-#include "platform/file_utils.h"
+#include "files/file_utils.h"
 #include "text/dos_names.h"
 #include "text/path.h"
 #include "text/text_tools.h"

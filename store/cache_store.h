@@ -7,7 +7,7 @@
 #include <stdint.h>
 
 #include "base/portability.h"
-#include "platform/file_sink.h"
+#include "files/file_sink.h"
 #include "platform/services.h"
 
 class ErrorText;

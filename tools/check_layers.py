@@ -11,58 +11,55 @@ import sys
 
 # Lowest first.  A layer may include its own headers and those of every
 # layer before it; the folders on one line stand side by side and may not
-# include each other.
+# include each other.  A folder's subfolders belong to its layer.
 LAYERS = [
     ["base"],
     ["text"],
     ["settings"],
     ["platform"],
+    ["files"],
     ["store", "net"],
     ["wiki"],
     ["ui"],
     ["app"],
+    ["machine"],
+    ["dos"],
+    ["entry"],
 ]
-# The DOS services and the machine below them are reached by the entry point
-# only: the core sees the machine through the service interfaces.
-MACHINE = [["platform/machine", "platform/machine/posix"], ["platform/dos"]]
-ENTRY = "entry"
+# What each of the top layers may reach below it.  The core sees the machine
+# only through the service interfaces; the machine needs nothing of the
+# program but the names that base gives to what the PC itself defines (the
+# BIOS key codes); the DOS classes implement the interfaces of platform/ over
+# the machine; the entry point makes them all.
+REACHES = {
+    "machine": {"base"},
+    "dos": {"base", "text", "platform", "machine"},
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
-def rank_of(folder):
-    """Returns (rank, group) of a source folder, or None outside the program."""
-    for rank, group in enumerate(MACHINE):
-        if folder in group:
-            return (1 + rank / 10.0, "machine")
+def layer_of(folder):
+    """Returns the top folder of a source folder and its rank, or None outside the program."""
+    top = folder.split("/")[0]
     for rank, group in enumerate(LAYERS):
-        if folder in group:
-            return (rank, "core")
-    if folder == ENTRY:
-        return (len(LAYERS), "entry")
+        if top in group:
+            return top, rank
     return None
 
 
 def allowed(source_folder, header_folder):
-    source = rank_of(source_folder)
-    header = rank_of(header_folder)
+    source = layer_of(source_folder)
+    header = layer_of(header_folder)
     if source is None or header is None:
         return header is not None or source is None
-    if source_folder == header_folder:
+    if source[0] == header[0]:
         return True
-    if source[1] == "entry":
-        return True
-    if source[1] == "machine":
-        # The DOS classes call the machine and implement the interfaces of
-        # platform/; the machine calls only itself.
-        if source_folder == "platform/dos":
-            return header_folder in ("platform", "base", "text") or header[1] == "machine"
-        # The machine needs nothing of the program but the names that base
-        # gives to what the PC itself defines (the BIOS key codes).
-        return header_folder.startswith("platform/machine") or header_folder == "base"
-    if header[1] != "core":
-        return False
-    return header[0] < source[0]
+    if source[0] in REACHES:
+        return header[0] in REACHES[source[0]]
+    if header[0] in REACHES:
+        return source[0] == "entry"
+    return header[1] < source[1]
 
 
 def check(root):
@@ -72,7 +69,7 @@ def check(root):
         if relative.split("/")[0] in ("tests", "tools", "build", "demo", ".git") or \
                 relative.startswith("build"):
             continue
-        if rank_of(relative) is None:
+        if layer_of(relative) is None:
             continue
         for name in sorted(names):
             if not name.endswith((".h", ".cpp")):

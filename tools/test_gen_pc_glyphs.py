@@ -10,7 +10,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("QUARVEL_SOURCE", os.path.join(HERE, ".."))
 GENERATOR = os.path.join(SOURCE, "tools", "gen_pc_glyphs.py")
-COMMITTED = os.path.join(SOURCE, "platform", "machine", "posix", "pc_glyph_tables.cpp")
+COMMITTED = os.path.join(SOURCE, "machine", "posix", "pc_glyph_tables.cpp")
 
 sys.dont_write_bytecode = True
 

@@ -4,8 +4,8 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
+#include "files/file_sink.h"
 #include "net/export_source.h"
-#include "platform/file_sink.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "text/data_sink.h"

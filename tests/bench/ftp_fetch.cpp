@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "base/error_text.h"
+#include "dos/dos_clock.h"
+#include "dos/dos_net_service.h"
 #include "net/ftp_client.h"
-#include "platform/dos/dos_clock.h"
-#include "platform/dos/dos_net_service.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
 

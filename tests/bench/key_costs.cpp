@@ -16,7 +16,7 @@
 #include "base/error_text.h"
 #include "base/idle_task.h"
 #include "base/status_relay.h"
-#include "platform/dos/dos_file_system.h"
+#include "dos/dos_file_system.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/page_document.h"

@@ -1,8 +1,8 @@
 // DosFileSystem on the host's drive C:, in a throw-away folder, with every
 // path written the DOS way.
-#include "platform/dos/dos_file_system.h"
-#include "platform/machine/dos_calls.h"
-#include "platform/machine/dos_interrupts.h"
+#include "dos/dos_file_system.h"
+#include "machine/dos_calls.h"
+#include "machine/dos_interrupts.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // 127.0.0.1: start and its two messages, the pool, receive buffers, the
 // end-of-data rule, local ports, Ctrl-Break (SIGINT), and the clock that
 // runs on the stack's timer.
-#include "platform/dos/dos_net_service.h"
+#include "dos/dos_net_service.h"
 
 #include <cerrno>
 #include <csignal>
@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/dos_clock.h"
+#include "dos/dos_clock.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -2,16 +2,16 @@
 // The terminal is not drawn on (the output is switched off before the first
 // video call); the adapter is a colour one, switched to mode 7 where a test
 // needs the monochrome adapter's behaviour.
-#include "platform/dos/dos_screen.h"
+#include "dos/dos_screen.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/posix/terminal_session.h"
-#include "platform/machine/posix/video_host.h"
+#include "machine/machine.h"
+#include "machine/posix/terminal_session.h"
+#include "machine/posix/video_host.h"
 
 namespace {
 

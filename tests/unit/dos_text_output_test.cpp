@@ -1,8 +1,8 @@
 // DosTextOutput with standard output redirected into a file, as
 // "QUARVEL SHOW ... > PAGE.TXT" does, and standard output on a real
 // pseudo-terminal.
-#include "platform/dos/dos_text_output.h"
-#include "platform/machine/dos_calls.h"
+#include "dos/dos_text_output.h"
+#include "machine/dos_calls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The file utilities over the real DOS file system in a throw-away folder,
 // and over the in-memory one where a fault is needed (a full disk).
-#include "platform/file_utils.h"
-#include "platform/dos/dos_file_system.h"
+#include "files/file_utils.h"
+#include "dos/dos_file_system.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_folder.h"
 

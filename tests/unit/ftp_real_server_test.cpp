@@ -24,10 +24,10 @@
 
 #include "base/error_text.h"
 #include "base/status_sink.h"
+#include "dos/dos_clock.h"
+#include "dos/dos_net_service.h"
 #include "net/ftp_client.h"
 #include "net/remote_source.h"
-#include "platform/dos/dos_clock.h"
-#include "platform/dos/dos_net_service.h"
 #include "settings/settings.h"
 #include "tests/support/temp_folder.h"
 #include "text/crc32.h"

@@ -1,7 +1,7 @@
 // The one owner of SIGINT on the stand-in: the stack, the program's DOS
 // handler and the terminal's ending take turns without taking the key from
 // each other, whatever order they come and go in.
-#include "platform/machine/posix/interrupt_key.h"
+#include "machine/posix/interrupt_key.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Terminal bytes to BIOS key codes: the decoder on its own, and DosKeyboard
 // reading them from standard input through the machine's INT 16h.
-#include "platform/machine/posix/keyboard_decoder.h"
+#include "machine/posix/keyboard_decoder.h"
 
 #include <csignal>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/dos/dos_keyboard.h"
+#include "dos/dos_keyboard.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The glyphs of the PC's code pages and how the console shows a byte on a
 // UTF-8 terminal.
-#include "platform/machine/posix/pc_glyphs.h"
-#include "platform/machine/posix/pc_console_text.h"
+#include "machine/posix/pc_glyphs.h"
+#include "machine/posix/pc_console_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/dos/dos_keyboard.h"
-#include "platform/dos/dos_screen.h"
-#include "platform/machine/machine.h"
+#include "dos/dos_keyboard.h"
+#include "dos/dos_screen.h"
+#include "machine/machine.h"
 
 namespace {
 

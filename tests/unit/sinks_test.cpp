@@ -1,5 +1,5 @@
 #include "base/error_text.h"
-#include "platform/file_sink.h"
+#include "files/file_sink.h"
 #include "text/memory_sink.h"
 
 #include <gtest/gtest.h>

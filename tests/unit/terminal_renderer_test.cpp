@@ -1,12 +1,12 @@
 // The bytes that bring a terminal up to date with the PC's video memory.
-#include "platform/machine/posix/terminal_renderer.h"
+#include "machine/posix/terminal_renderer.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/posix/terminal_session.h"
+#include "machine/posix/terminal_session.h"
 
 namespace {
 

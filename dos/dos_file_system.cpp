@@ -1,0 +1,168 @@
+#include "dos/dos_file_system.h"
+
+#include <string.h>
+
+#include "dos/dos_keyboard.h"
+#include "machine/machine.h"
+
+namespace {
+
+void toEntry(const DosSearchRecord& record, FileEntry& entry) {
+    size_t length = strlen(record.name);
+    if (length > sizeof entry.name - 1)
+        length = sizeof entry.name - 1;
+    memcpy(entry.name, record.name, length);
+    entry.name[length] = '\0';
+    entry.attributes = record.attribute;
+    entry.time = record.time;
+    entry.date = record.date;
+    entry.size = record.size;
+}
+
+// Set from the interrupt handlers, which reach them directly: they belong to
+// the program, not to the service object.
+volatile uint8_t breakFlag = 0;
+volatile uint8_t criticalErrorSeen = 0;
+
+void onBreak() {
+    breakFlag = 1;
+}
+
+// DOS's own answer would be a prompt in the middle of the screen, and
+// Abort would end the program with the cache half written.  Fail makes the
+// call report an error, which the caller words with the path it was given.
+uint8_t onCriticalError(const DosCriticalError&) {
+    criticalErrorSeen = 1;
+    return dosCriticalFail;
+}
+
+// Handles are DOS handles; a negative one is a failed open that a caller
+// passed on, and must not reach DOS as a large handle number.
+bool usable(int16_t handle) {
+    return handle >= 0;
+}
+
+}  // namespace
+
+DosFileSystem::DosFileSystem() {
+    dosSetCriticalErrorHandler(onCriticalError);
+}
+
+void DosFileSystem::forEach(const char* pattern, uint16_t attributes, FileVisitor& visitor) {
+    DosSearchRecord record;
+    for (DosResult result = dosFindFirst(pattern, attributes, record); !result.carry;
+         result = dosFindNext(record)) {
+        FileEntry entry;
+        toEntry(record, entry);
+        if (!visitor.visit(entry))
+            return;
+    }
+}
+
+bool DosFileSystem::find(const char* path, uint16_t attributes, FileEntry& entry) {
+    DosSearchRecord record;
+    if (dosFindFirst(path, attributes, record).carry)
+        return false;
+    toEntry(record, entry);
+    return true;
+}
+
+bool DosFileSystem::exists(const char* path) {
+    return !dosGetAttributes(path).carry;
+}
+
+int16_t DosFileSystem::openRead(const char* path) {
+    DosResult result = dosOpen(path, dosOpenRead);
+    if (result.carry || result.ax > 0x7FFF) {
+        if (!result.carry)
+            dosClose(result.ax);
+        return -1;
+    }
+    return static_cast<int16_t>(result.ax);
+}
+
+int16_t DosFileSystem::create(const char* path) {
+    DosResult result = dosCreate(path, 0);
+    if (result.carry || result.ax > 0x7FFF) {
+        if (!result.carry)
+            dosClose(result.ax);
+        return -1;
+    }
+    return static_cast<int16_t>(result.ax);
+}
+
+int32_t DosFileSystem::read(int16_t handle, void* buffer, uint16_t count) {
+    if (!usable(handle))
+        return -1;
+    DosResult result = dosRead(static_cast<uint16_t>(handle), buffer, count);
+    return result.carry ? -1 : static_cast<int32_t>(result.ax);
+}
+
+int32_t DosFileSystem::write(int16_t handle, const void* data, uint16_t count) {
+    if (!usable(handle))
+        return -1;
+    // DOS cuts a file at the current position on a write of no bytes; the
+    // interface asks for nothing to happen, so nothing goes to DOS.
+    if (count == 0)
+        return 0;
+    DosResult result = dosWrite(static_cast<uint16_t>(handle), data, count);
+    return result.carry ? -1 : static_cast<int32_t>(result.ax);
+}
+
+bool DosFileSystem::seek(int16_t handle, uint32_t position) {
+    if (!usable(handle))
+        return false;
+    uint32_t reached = 0;
+    if (dosSeek(static_cast<uint16_t>(handle), dosSeekStart, position, reached).carry)
+        return false;
+    return reached == position;
+}
+
+bool DosFileSystem::close(int16_t handle) {
+    if (!usable(handle))
+        return false;
+    return !dosClose(static_cast<uint16_t>(handle)).carry;
+}
+
+bool DosFileSystem::remove(const char* path) {
+    return !dosDelete(path).carry;
+}
+
+bool DosFileSystem::rename(const char* from, const char* to) {
+    return !dosRename(from, to).carry;
+}
+
+bool DosFileSystem::makeFolder(const char* path) {
+    return !dosMakeDirectory(path).carry;
+}
+
+bool DosFileSystem::removeFolder(const char* path) {
+    return !dosRemoveDirectory(path).carry;
+}
+
+bool DosFileSystem::clearAttributes(const char* path) {
+    return !dosSetAttributes(path, 0).carry;
+}
+
+bool DosFileSystem::driveNotReady(const char* path) {
+    criticalErrorSeen = 0;
+    dosGetAttributes(path);
+    return criticalErrorSeen != 0;
+}
+
+void DosFileSystem::watchBreak(bool on) {
+    dosSetBreakHandler(on ? onBreak : nullptr);
+}
+
+bool DosFileSystem::interrupted() {
+    // A copy from a folder stops on Esc in the browser, as a download does.
+    if (breakFlag == 0 && dosEscapeTyped()) {
+        breakFlag = 1;
+    }
+
+    return breakFlag != 0;
+}
+
+void DosFileSystem::clearInterrupt() {
+    breakFlag = 0;
+}

@@ -1,0 +1,64 @@
+#include "dos/dos_keyboard.h"
+
+#include "base/bios_keys.h"
+#include "machine/machine.h"
+
+namespace {
+
+bool inUse = false;
+uint32_t lastKeyboardTick = 0xFFFFFFFFu;
+
+}  // namespace
+
+bool dosKeyboardInUse() {
+    return inUse;
+}
+
+bool dosTakeTypedKeys() {
+    bool escape = false;
+    while (biosKeyBuffered()) {
+        if (biosReadKeystroke() == key::escape) {
+            escape = true;
+        }
+    }
+    return escape;
+}
+
+bool dosEscapeTyped() {
+    if (!inUse) {
+        return false;
+    }
+    const uint32_t tick = biosTickCount();
+    if (tick == lastKeyboardTick) {
+        return false;
+    }
+    lastKeyboardTick = tick;
+    return dosTakeTypedKeys();
+}
+
+void DosKeyboard::begin() {
+    // The BIOS keyboard needs no preparation.
+    inUse = true;
+}
+
+void DosKeyboard::end() {
+    inUse = false;
+}
+
+bool DosKeyboard::keyReady() {
+    return biosKeystrokeStatus();
+}
+
+uint16_t DosKeyboard::readKey() {
+    return biosReadKeystroke();
+}
+
+bool DosKeyboard::shiftDown() {
+    return (biosShiftFlags() & (shiftFlagRight | shiftFlagLeft)) != 0;
+}
+
+bool DosKeyboard::isConsole() {
+    const DosResult information = dosDeviceInformation(0);
+    const uint16_t wanted = dosDeviceIsDevice | dosDeviceConsoleInput;
+    return !information.carry && (information.ax & wanted) == wanted;
+}

@@ -1,0 +1,68 @@
+// The PC's BIOS video and keyboard services (INT 10h, INT 16h) and its text
+// video memory, in the shape the DOS program calls them.  A DOS build maps
+// each call onto int86() and the memory onto a far pointer; the POSIX host
+// shows the same memory on a terminal and reads keys from it.
+#ifndef QUARVEL_MACHINE_BIOS_VIDEO_H
+#define QUARVEL_MACHINE_BIOS_VIDEO_H
+
+#include <stdint.h>
+
+// Text video memory: 80 x 25 cells of two bytes, the character first, its
+// attribute second.  A colour adapter has it at segment B800h, a monochrome
+// adapter at B000h.
+const uint16_t videoSegmentColour = 0xB800;
+const uint16_t videoSegmentMono = 0xB000;
+const uint16_t videoColumns = 80;
+const uint16_t videoRows = 25;
+const uint16_t videoCells = 2000;
+const uint16_t videoMemorySize = 4000;
+
+// The first byte of the text video memory at segment:0000, or a null
+// pointer for a segment that holds no text screen.  Taking the address does
+// not touch the adapter.
+uint8_t* videoMemory(uint16_t segment);
+
+// Video modes of the 80 x 25 text screen.
+const uint8_t videoModeColourText = 3;  // 80 x 25, 16 colours
+const uint8_t videoModeMonoText = 7;    // 80 x 25, monochrome adapter
+
+// INT 10h AH=0Fh: the current video mode (AL).
+uint8_t biosGetVideoMode();
+
+// INT 10h AH=00h, AL=mode: sets a text mode, clears the screen, puts the
+// cursor at the top-left corner with the normal underline shape.  Modes 3
+// and 7 exist; a monochrome adapter cannot show mode 3 and stays in mode 7;
+// any other mode number is ignored.
+void biosSetVideoMode(uint8_t mode);
+
+// INT 10h AH=01h, CX=shape: start scan line in CH, end scan line in CL.
+// Bit 5 of CH (CX = 2000h) switches the cursor off.
+const uint16_t cursorShapeOff = 0x2000;
+const uint16_t cursorShapeColour = 0x0607;  // underline on an 8-line cell
+const uint16_t cursorShapeMono = 0x0B0C;    // underline on a 14-line cell
+void biosSetCursorShape(uint16_t shape);
+
+// INT 10h AH=02h: BH=page, DH=row, DL=column.  Only page 0 is shown.
+void biosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
+
+// INT 16h AH=01h: true (ZF clear) when a key is waiting.  The key stays in
+// the keyboard buffer.
+bool biosKeystrokeStatus();
+
+// The keyboard buffer in the BIOS data area (head at 0040:001Ah, tail at
+// 0040:001Ch): true when a key is waiting.  A look at two words of memory,
+// for a program that checks the keyboard in the middle of work (is Esc
+// pressed?) and must not lose time doing so.
+bool biosKeyBuffered();
+
+// INT 16h AH=00h: takes the next key and returns AX, the scan code in AH
+// and the character in AL.  Waits when no key is waiting.
+uint16_t biosReadKeystroke();
+
+// INT 16h AH=02h: the shift flags in AL (bit 0 right Shift, bit 1 left
+// Shift, bit 2 Ctrl, bit 3 Alt).
+const uint8_t shiftFlagRight = 0x01;
+const uint8_t shiftFlagLeft = 0x02;
+uint8_t biosShiftFlags();
+
+#endif

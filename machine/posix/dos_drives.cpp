@@ -1,0 +1,100 @@
+// Drives besides C: and the two interrupts DOS calls the program through.
+//
+// The host is drive C:.  A drive letter X besides it exists when the
+// environment variable QUARVEL_PC_DRIVE_X names a host folder: that folder
+// is the root of the disk in the drive.  When the folder is not there, the
+// drive is a floppy or CD-ROM drive with no disk in it: DOS raises a
+// critical error (INT 24h, "drive not ready") and does what the handler
+// answers; DOS's own handler asks "Abort, Retry, Fail?" on the console and
+// waits for a key.  Ctrl-C (SIGINT here) during a DOS call goes to the INT
+// 23h handler when the program has set one.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "machine/dos_interrupts.h"
+#include "machine/posix/dos_host.h"
+#include "machine/posix/host_write.h"
+#include "machine/posix/interrupt_key.h"
+
+namespace {
+
+DosCriticalHandler criticalHandler = nullptr;
+void consoleWrite(const char* text) {
+    hostWriteAll(STDOUT_FILENO, text, strlen(text));
+}
+
+// DOS's own handler.  Standard input at its end counts as Abort, which is
+// what a user who cannot answer ends up choosing.
+uint8_t askTheUser(const DosCriticalError& error) {
+    char line[64];
+    snprintf(line, sizeof line, "\r\nNot ready %s drive %c\r\n",
+             error.writing ? "writing" : "reading", 'A' + error.drive);
+    consoleWrite(line);
+    for (;;) {
+        consoleWrite("Abort, Retry, Fail?");
+        char key = 0;
+        if (read(STDIN_FILENO, &key, 1) != 1)
+            return dosCriticalAbort;
+        consoleWrite("\r\n");
+        switch (key) {
+            case 'a':
+            case 'A':
+                return dosCriticalAbort;
+            case 'r':
+            case 'R':
+                return dosCriticalRetry;
+            case 'f':
+            case 'F':
+                return dosCriticalFail;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void dosSetCriticalErrorHandler(DosCriticalHandler handler) {
+    criticalHandler = handler;
+}
+
+void dosSetBreakHandler(DosBreakHandler handler) {
+    interruptListen(InterruptListener::dosBreak, handler);
+}
+
+bool dosDriveRoot(char letter, char* root, size_t size, uint16_t& error) {
+    char name[] = "QUARVEL_PC_DRIVE_X";
+    name[sizeof name - 2] = letter;
+    const char* folder = getenv(name);
+    if (folder == nullptr || folder[0] != '/' || strlen(folder) + 1 > size) {
+        error = dosErrorInvalidDrive;
+        return false;
+    }
+    DosCriticalError critical;
+    critical.drive = static_cast<uint8_t>(letter - 'A');
+    critical.writing = false;
+    critical.code = dosCriticalDriveNotReady;
+    for (;;) {
+        struct stat status;
+        if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) {
+            memcpy(root, folder, strlen(folder) + 1);
+            return true;
+        }
+        uint8_t answer =
+            criticalHandler != nullptr ? criticalHandler(critical) : askTheUser(critical);
+        if (answer == dosCriticalRetry)
+            continue;
+        if (answer == dosCriticalAbort) {
+            // DOS ends the program there and then.
+            consoleWrite("\r\n");
+            std::exit(1);
+        }
+        error = dosErrorFailOnCritical;
+        return false;
+    }
+}

@@ -1,0 +1,732 @@
+#include "machine/posix/keyboard_decoder.h"
+
+#include "base/bios_keys.h"
+#include "machine/posix/pc_glyphs.h"
+
+namespace {
+
+const uint8_t byteEscape = 0x1B;
+
+// BIOS codes of the Alt keys a terminal can report.
+const uint16_t keyAltBackspace = 0x0E00;
+const uint16_t keyAltEnter = 0x1C00;
+const uint16_t keyAltTab = 0xA500;
+const uint16_t keyAltBracket = 0x1A00;
+const uint16_t keyAltO = 0x1800;
+
+// Scan codes of the letters A..Z on a US keyboard.
+const uint8_t letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+
+// Scan codes of the printable ASCII characters 20h..3Fh and of the
+// punctuation among 5Bh..60h and 7Bh..7Eh; letters come from letterScan.
+const uint8_t lowScan[32] = {
+    0x39, 0x02, 0x28, 0x04, 0x05, 0x06, 0x08, 0x28,  //  !"#$%&'
+    0x0A, 0x0B, 0x09, 0x0D, 0x33, 0x0C, 0x34, 0x35,  // ()*+,-./
+    0x0B, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08,  // 01234567
+    0x09, 0x0A, 0x27, 0x27, 0x33, 0x0D, 0x34, 0x35   // 89:;<=>?
+};
+
+uint8_t scanOf(uint8_t character) {
+    if (character >= 0x20 && character < 0x40) {
+        return lowScan[character - 0x20];
+    }
+    if (character >= 'A' && character <= 'Z') {
+        return letterScan[character - 'A'];
+    }
+    if (character >= 'a' && character <= 'z') {
+        return letterScan[character - 'a'];
+    }
+    switch (character) {
+        case '@':
+            return 0x03;
+        case '[':
+        case '{':
+            return 0x1A;
+        case '\\':
+        case '|':
+            return 0x2B;
+        case ']':
+        case '}':
+            return 0x1B;
+        case '^':
+            return 0x07;
+        case '_':
+            return 0x0C;
+        case '`':
+        case '~':
+            return 0x29;
+        default:
+            return 0;
+    }
+}
+
+uint16_t keyOf(uint8_t scan, uint8_t character) {
+    return static_cast<uint16_t>((scan << 8) | character);
+}
+
+// Alt with a printable key: the BIOS reports the scan code alone, with the
+// digit row and - = moved to codes of their own.
+uint16_t altKeyOf(uint8_t character) {
+    const uint8_t scan = scanOf(character);
+    if (scan >= 0x02 && scan <= 0x0B) {
+        return keyOf(static_cast<uint8_t>(scan + 0x76), 0);
+    }
+    if (scan == 0x0C) {
+        return 0x8200;
+    }
+    if (scan == 0x0D) {
+        return 0x8300;
+    }
+    if (scan == 0x39) {
+        return 0x3920;
+    }
+    return keyOf(scan, 0);
+}
+
+// The keys without a character that terminals send as sequences.
+enum NamedKey : uint8_t {
+    namedUp,
+    namedDown,
+    namedRight,
+    namedLeft,
+    namedHome,
+    namedEnd,
+    namedPageUp,
+    namedPageDown,
+    namedInsert,
+    namedDelete,
+    namedCentre,
+    namedF1,
+    namedF2,
+    namedF3,
+    namedF4,
+    namedF5,
+    namedF6,
+    namedF7,
+    namedF8,
+    namedF9,
+    namedF10,
+    namedF11,
+    namedF12,
+    namedNone
+};
+
+// BIOS codes of each named key: alone (also with Shift, which the BIOS does
+// not tell apart for these keys), with Shift, with Ctrl, with Alt.
+struct NamedCodes {
+    uint16_t plain;
+    uint16_t shift;
+    uint16_t ctrl;
+    uint16_t alt;
+};
+
+const NamedCodes namedCodes[namedNone] = {
+    {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
+    {0x5000, 0x5000, 0x9100, 0xA000},  // Down
+    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // Right
+    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // Left
+    {0x4700, 0x4700, 0x7700, 0x9700},  // Home
+    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // End
+    {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
+    {0x5100, 0x5100, 0x7600, 0xA100},  // PgDn
+    {0x5200, 0x5200, 0x9200, 0xA200},  // Insert
+    {0x5300, 0x5300, 0x9300, 0xA300},  // Delete
+    {0x4C00, 0x4C00, 0x8F00, 0x4C00},  // keypad 5
+    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
+    {0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
+    {0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
+    {0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
+    {0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
+    {0x4000, 0x5900, 0x6300, 0x6D00},  // F6
+    {0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
+    {0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
+    {0x4300, 0x5C00, 0x6600, 0x7000},  // F9
+    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
+    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
+    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
+};
+
+// xterm reports modifiers as 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
+uint16_t namedKeyCode(NamedKey key, uint16_t modifier) {
+    const NamedCodes& codes = namedCodes[key];
+    const uint16_t bits = modifier > 1 ? static_cast<uint16_t>(modifier - 1) : 0;
+    if (bits & 4) {
+        return codes.ctrl;
+    }
+    if (bits & 10) {
+        return codes.alt;
+    }
+    if (bits & 1) {
+        return codes.shift;
+    }
+    return codes.plain;
+}
+
+// The final letter of ESC [ ... or ESC O ...: arrows, Home/End, keypad 5
+// and F1..F4 (xterm, VT100 application mode).
+NamedKey namedKeyForLetter(uint8_t final) {
+    switch (final) {
+        case 'A':
+            return namedUp;
+        case 'B':
+            return namedDown;
+        case 'C':
+            return namedRight;
+        case 'D':
+            return namedLeft;
+        case 'H':
+            return namedHome;
+        case 'F':
+            return namedEnd;
+        case 'E':
+        case 'G':
+            return namedCentre;
+        case 'P':
+            return namedF1;
+        case 'Q':
+            return namedF2;
+        case 'R':
+            return namedF3;
+        case 'S':
+            return namedF4;
+        default:
+            return namedNone;
+    }
+}
+
+// ESC [ n ~ (VT220, and rxvt with $ ^ @ in place of ~).
+NamedKey namedKeyForNumber(uint16_t number) {
+    switch (number) {
+        case 1:
+        case 7:
+            return namedHome;
+        case 2:
+            return namedInsert;
+        case 3:
+            return namedDelete;
+        case 4:
+        case 8:
+            return namedEnd;
+        case 5:
+            return namedPageUp;
+        case 6:
+            return namedPageDown;
+        case 11:
+            return namedF1;
+        case 12:
+            return namedF2;
+        case 13:
+            return namedF3;
+        case 14:
+            return namedF4;
+        case 15:
+            return namedF5;
+        case 17:
+            return namedF6;
+        case 18:
+            return namedF7;
+        case 19:
+            return namedF8;
+        case 20:
+            return namedF9;
+        case 21:
+            return namedF10;
+        case 23:
+            return namedF11;
+        case 24:
+            return namedF12;
+        default:
+            return namedNone;
+    }
+}
+
+// The numeric keypad in application mode (ESC O p .. ESC O y and friends)
+// sends its own letters; the PC gives the keypad's character and scan code.
+uint16_t keypadKey(uint8_t final) {
+    switch (final) {
+        case 'j':
+            return 0x372A;  // *
+        case 'k':
+            return 0x4E2B;  // +
+        case 'l':
+            return 0x332C;  // ,
+        case 'm':
+            return 0x4A2D;  // -
+        case 'n':
+            return 0x532E;  // .
+        case 'o':
+            return 0x352F;  // /
+        case 'p':
+            return 0x5230;
+        case 'q':
+            return 0x4F31;
+        case 'r':
+            return 0x5032;
+        case 's':
+            return 0x5133;
+        case 't':
+            return 0x4B34;
+        case 'u':
+            return 0x4C35;
+        case 'v':
+            return 0x4D36;
+        case 'w':
+            return 0x4737;
+        case 'x':
+            return 0x4838;
+        case 'y':
+            return 0x4939;
+        case 'X':
+            return 0x0D3D;  // =
+        case 'M':
+            return key::enter;
+        default:
+            return 0;
+    }
+}
+
+const uint8_t sequenceLimit = 24;
+const uint16_t parameterLimit = 9999;
+
+}  // namespace
+
+const uint8_t KeyboardDecoder::bufferSize;
+const uint16_t KeyboardDecoder::escapeWaitFloor;
+const uint16_t KeyboardDecoder::escapeWaitCeiling;
+
+KeyboardDecoder::KeyboardDecoder(uint16_t page)
+    : codePage(page == 852 ? 852 : 437),
+      state(ground),
+      afterCarriageReturn(false),
+      parameterCount(0),
+      parameterStarted(false),
+      privateMarker(false),
+      sequenceLength(0),
+      codePoint(0),
+      continuationLeft(0),
+      minimumCodePoint(0),
+      stringIntroducer(0),
+      mouseBytesLeft(0),
+      overflowed(false),
+      wait(escapeWaitFloor),
+      firstKey(0),
+      keyCount(0) {
+    for (uint8_t i = 0; i < 4; ++i) {
+        parameters[i] = 0;
+    }
+    for (uint8_t i = 0; i < bufferSize; ++i) {
+        keys[i] = 0;
+    }
+}
+
+void KeyboardDecoder::feed(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        feed(bytes[i]);
+    }
+}
+
+void KeyboardDecoder::feed(uint8_t byte) {
+    switch (state) {
+        case ground:
+            plainByte(byte);
+            break;
+        case escape:
+            afterEscape(byte);
+            break;
+        case csi:
+            insideCsi(byte);
+            break;
+        case linuxFunction:
+            state = ground;
+            if (byte >= 'A' && byte <= 'E') {
+                push(namedCodes[namedF1 + (byte - 'A')].plain);
+            } else {
+                plainByte(byte);
+            }
+            break;
+        case ss3:
+            insideSs3(byte);
+            break;
+        case utf8:
+            insideUtf8(byte);
+            break;
+        case controlString:
+            insideString(byte);
+            break;
+        case stringEscape:
+            if (byte == '\\') {
+                reset();  // ST: the string is over
+            } else {
+                // The string broke off; this ESC starts something new.
+                reset();
+                afterEscape(byte);
+            }
+            break;
+        case mouseReport:
+            if (--mouseBytesLeft == 0) {
+                reset();
+            }
+            break;
+    }
+}
+
+void KeyboardDecoder::noteGap(uint32_t milliseconds, uint8_t nextByte) {
+    if (state == ground || (state == escape && nextByte != '[' && nextByte != 'O')) {
+        return;
+    }
+    const uint32_t wanted = 2 * milliseconds;
+    if (wanted > wait) {
+        wait = wanted > escapeWaitCeiling ? escapeWaitCeiling : static_cast<uint16_t>(wanted);
+    }
+}
+
+bool KeyboardDecoder::takeOverflow() {
+    const bool was = overflowed;
+    overflowed = false;
+    return was;
+}
+
+bool KeyboardDecoder::incomplete() const {
+    return state != ground;
+}
+
+void KeyboardDecoder::timeOut() {
+    if (state == escape) {
+        push(key::escape);
+    } else if (state == csi && sequenceLength == 0) {
+        push(keyAltBracket);
+    } else if (state == ss3 && sequenceLength == 0) {
+        push(keyAltO);
+    } else if (state == controlString && sequenceLength == 0) {
+        push(altKeyOf(stringIntroducer));
+    }
+    // Anything longer was a sequence cut off in transit: nothing sensible
+    // can be made of its start.
+    reset();
+}
+
+bool KeyboardDecoder::keyWaiting() const {
+    return keyCount > 0;
+}
+
+uint16_t KeyboardDecoder::takeKey() {
+    if (keyCount == 0) {
+        return 0;
+    }
+    const uint16_t key = keys[firstKey];
+    firstKey = static_cast<uint8_t>((firstKey + 1) % bufferSize);
+    --keyCount;
+    return key;
+}
+
+void KeyboardDecoder::push(uint16_t key) {
+    if (keyCount >= bufferSize) {
+        overflowed = true;
+        return;
+    }
+    keys[(firstKey + keyCount) % bufferSize] = key;
+    ++keyCount;
+}
+
+void KeyboardDecoder::reset() {
+    state = ground;
+    parameterCount = 0;
+    parameterStarted = false;
+    privateMarker = false;
+    sequenceLength = 0;
+    continuationLeft = 0;
+    mouseBytesLeft = 0;
+}
+
+void KeyboardDecoder::plainByte(uint8_t byte) {
+    const bool wasCarriageReturn = afterCarriageReturn;
+    afterCarriageReturn = false;
+    if (byte == byteEscape) {
+        reset();
+        state = escape;
+        return;
+    }
+    if (byte == 0x0D) {
+        push(key::enter);
+        afterCarriageReturn = true;
+        return;
+    }
+    if (byte == 0x0A) {
+        // A terminal that sends CR LF for Enter must not give two presses.
+        if (!wasCarriageReturn) {
+            push(key::enter);
+        }
+        return;
+    }
+    if (byte == 0x08 || byte == 0x7F) {
+        push(key::backspace);
+        return;
+    }
+    if (byte == 0x09) {
+        push(key::tab);
+        return;
+    }
+    if (byte == 0x00) {
+        push(0x0300);  // Ctrl+2
+        return;
+    }
+    if (byte < 0x1B) {
+        push(keyOf(letterScan[byte - 1], byte));  // Ctrl+letter
+        return;
+    }
+    if (byte < 0x20) {
+        static const uint8_t controlScan[4] = {0x2B, 0x1B, 0x07, 0x0C};  // Ctrl+\ ] 6 -
+        push(keyOf(controlScan[byte - 0x1C], byte));
+        return;
+    }
+    if (byte < 0x7F) {
+        push(keyOf(scanOf(byte), byte));
+        return;
+    }
+    startUtf8(byte);
+}
+
+void KeyboardDecoder::afterEscape(uint8_t byte) {
+    state = ground;
+    if (byte == '[') {
+        reset();
+        state = csi;
+        return;
+    }
+    if (byte == 'O') {
+        reset();
+        state = ss3;
+        return;
+    }
+    if (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X') {
+        // OSC, DCS, APC, PM, SOS: a reply or report up to ST, never keys.
+        reset();
+        stringIntroducer = byte;
+        state = controlString;
+        return;
+    }
+    if (byte == byteEscape) {
+        // Esc pressed twice, or Esc before a sequence.
+        push(key::escape);
+        state = escape;
+        return;
+    }
+    // Terminals send Alt+key as ESC and the key.
+    if (byte >= 0x20 && byte < 0x7F) {
+        push(altKeyOf(byte));
+        return;
+    }
+    if (byte == 0x7F || byte == 0x08) {
+        push(keyAltBackspace);
+        return;
+    }
+    if (byte == 0x0D || byte == 0x0A) {
+        push(keyAltEnter);
+        return;
+    }
+    if (byte == 0x09) {
+        push(keyAltTab);
+        return;
+    }
+    if (byte >= 0x80) {
+        // Alt with a letter beyond ASCII: the BIOS has no code for it, the
+        // letter itself is what the user meant to type.
+        plainByte(byte);
+        return;
+    }
+    push(key::escape);
+    plainByte(byte);
+}
+
+void KeyboardDecoder::insideCsi(uint8_t byte) {
+    if (byte == '[' && sequenceLength == 0) {
+        state = linuxFunction;
+        return;
+    }
+    if (byte < 0x20 || byte >= 0x7F) {
+        // A control byte cuts the sequence short; it is a key of its own.
+        reset();
+        plainByte(byte);
+        return;
+    }
+    if (++sequenceLength > sequenceLimit) {
+        reset();
+        return;
+    }
+    if (byte >= '0' && byte <= '9') {
+        if (!parameterStarted) {
+            parameterStarted = true;
+            if (parameterCount < 4) {
+                parameters[parameterCount] = 0;
+            }
+            ++parameterCount;
+        }
+        if (parameterCount <= 4) {
+            uint16_t& value = parameters[parameterCount - 1];
+            const uint16_t next = static_cast<uint16_t>(value * 10 + (byte - '0'));
+            value = next > parameterLimit ? parameterLimit : next;
+        }
+        return;
+    }
+    if (byte == ';' || byte == ':') {
+        if (!parameterStarted) {
+            // An empty parameter counts as its default.
+            if (parameterCount < 4) {
+                parameters[parameterCount] = 0;
+            }
+            ++parameterCount;
+        }
+        parameterStarted = false;
+        return;
+    }
+    if (byte >= 0x3C && byte <= 0x3F) {
+        // < = > ? mark replies and private reports, never keys.
+        privateMarker = true;
+        return;
+    }
+    if (byte == '$' || byte >= 0x40) {
+        // rxvt ends its modified keys with $ where others put ~.
+        finishCsi(byte);
+        return;
+    }
+    // Other intermediate bytes: the sequence goes on.
+}
+
+void KeyboardDecoder::finishCsi(uint8_t final) {
+    const uint8_t count = parameterCount > 4 ? 4 : parameterCount;
+    const bool isPrivate = privateMarker;
+    const uint16_t first = count >= 1 ? parameters[0] : 0;
+    const uint16_t modifier = count >= 2 ? parameters[1] : 1;
+    const bool bare = parameterCount == 0 && sequenceLength == 1;
+    reset();
+    if (isPrivate) {
+        return;  // SGR mouse reports (ESC [ <) among them
+    }
+    if (final == 'M' && bare) {
+        // X10 mouse report: button, column and row follow as raw bytes.
+        state = mouseReport;
+        mouseBytesLeft = 3;
+        return;
+    }
+    if (final == 'Z') {
+        push(key::shiftTab);
+        return;
+    }
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+        const NamedKey key = namedKeyForNumber(first);
+        if (key == namedNone) {
+            return;
+        }
+        uint16_t rxvtModifier = modifier;
+        if (final == '$') {
+            rxvtModifier = 2;  // Shift
+        } else if (final == '^') {
+            rxvtModifier = 5;  // Ctrl
+        } else if (final == '@') {
+            rxvtModifier = 6;  // Ctrl+Shift
+        }
+        push(namedKeyCode(key, rxvtModifier));
+        return;
+    }
+    if (final >= 'a' && final <= 'd') {
+        // rxvt: Shift with an arrow.
+        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(final - 'a' + 'A')), 2));
+        return;
+    }
+    const NamedKey key = namedKeyForLetter(final);
+    if (key != namedNone) {
+        push(namedKeyCode(key, modifier));
+    }
+    // Anything else (focus reports, replies, unknown keys) is not a key the
+    // PC would know.
+}
+
+void KeyboardDecoder::insideSs3(uint8_t byte) {
+    if (byte < 0x20 || byte >= 0x7F) {
+        reset();
+        plainByte(byte);
+        return;
+    }
+    if (byte >= '0' && byte <= '9' && sequenceLength < 2) {
+        // Old xterm puts the modifier here: ESC O 5 A.
+        ++sequenceLength;
+        parameters[0] = static_cast<uint16_t>(byte - '0');
+        parameterCount = 1;
+        return;
+    }
+    const uint16_t modifier = parameterCount > 0 ? parameters[0] : 1;
+    reset();
+    if (byte >= 'a' && byte <= 'd') {
+        // rxvt: Ctrl with an arrow.
+        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(byte - 'a' + 'A')), 5));
+        return;
+    }
+    const NamedKey key = namedKeyForLetter(byte);
+    if (key != namedNone) {
+        push(namedKeyCode(key, modifier));
+        return;
+    }
+    const uint16_t keypad = keypadKey(byte);
+    if (keypad != 0) {
+        push(keypad);
+    }
+}
+
+void KeyboardDecoder::insideString(uint8_t byte) {
+    if (sequenceLength < 255) {
+        ++sequenceLength;
+    }
+    if (byte == 0x07) {
+        reset();  // BEL ends an OSC in the xterm form
+    } else if (byte == byteEscape) {
+        state = stringEscape;
+    } else if (byte == 0x18 || byte == 0x1A) {
+        reset();  // CAN and SUB cancel a string
+    }
+}
+
+void KeyboardDecoder::startUtf8(uint8_t lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        codePoint = lead & 0x1Fu;
+        continuationLeft = 1;
+        minimumCodePoint = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        codePoint = lead & 0x0Fu;
+        continuationLeft = 2;
+        minimumCodePoint = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        codePoint = lead & 0x07u;
+        continuationLeft = 3;
+        minimumCodePoint = 0x10000;
+    } else {
+        return;  // not the start of a character
+    }
+    state = utf8;
+}
+
+void KeyboardDecoder::insideUtf8(uint8_t byte) {
+    if ((byte & 0xC0) != 0x80) {
+        // The character broke off; the new byte starts afresh.
+        reset();
+        plainByte(byte);
+        return;
+    }
+    codePoint = (codePoint << 6) | (byte & 0x3Fu);
+    if (--continuationLeft > 0) {
+        return;
+    }
+    reset();
+    if (codePoint < minimumCodePoint || codePoint > 0xFFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return;
+    }
+    const int16_t byteValue = pcByteForGlyphIn(codePage, static_cast<uint16_t>(codePoint));
+    // Only letters of the code page's upper half are typed: a glyph of the
+    // control range (an arrow is 1Ah, the left arrow even 1Bh, the Esc
+    // character) must not turn into a command key.
+    if (byteValue >= 0x80 && byteValue <= 0xFF) {
+        push(static_cast<uint16_t>(byteValue));
+    }
+}
