@@ -67,6 +67,40 @@ int16_t replyCode(const char* line) {
 // beginning of a password that a server repeated.
 const size_t shortestSecretPart = 4;
 
+// Every run of four or more characters that stands anywhere in the
+// password, in any letter case, is blotted out: a server may repeat the
+// password whole, cut, in capitals, or split over the lines of a reply.
+// A shorter password is left alone, as blotting it would blot ordinary
+// words and numbers ("220") along with it.
+void hideSecretParts(char* text, const char* secret) {
+    size_t secretLength = strlen(secret);
+    if (secretLength < shortestSecretPart) {
+        return;
+    }
+    char* p = text;
+    while (*p != '\0') {
+        size_t longest = 0;
+        for (size_t from = 0; from + shortestSecretPart <= secretLength; ++from) {
+            size_t matched = 0;
+            while (from + matched < secretLength && p[matched] != '\0' &&
+                   toUpperAscii(p[matched]) == toUpperAscii(secret[from + matched])) {
+                ++matched;
+            }
+            if (matched > longest) {
+                longest = matched;
+            }
+        }
+        // What follows a blotted run is looked at afresh: a part that began
+        // inside the run and goes on past it is a part of its own.
+        if (longest >= shortestSecretPart) {
+            memset(p, '*', longest);
+            p += longest;
+        } else {
+            ++p;
+        }
+    }
+}
+
 }  // namespace
 
 FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText& errorText)
@@ -80,6 +114,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
       linePosition(0) {
     memset(address, 0, sizeof address);
     reply[0] = '\0';
+    shown[0] = '\0';
 }
 
 int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize) {
@@ -95,30 +130,15 @@ int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize)
     return -1;
 }
 
-void FtpClient::hidePassword(char* text) const {
-    if (secret == nullptr || secret[0] == '\0') {
-        return;
+const char* FtpClient::shownReply() const {
+    copyBounded(shown, reply, replySize);
+    if (secret != nullptr) {
+        hideSecretParts(shown, secret);
     }
-    size_t secretLength = strlen(secret);
-    size_t shortest = secretLength < shortestSecretPart ? secretLength : shortestSecretPart;
-    char* p = text;
-    while (*p != '\0') {
-        size_t matched = 0;
-        while (matched < secretLength && p[matched] == secret[matched]) {
-            ++matched;
-        }
-        if (matched >= shortest) {
-            memset(p, '*', matched);
-            p += matched;
-        } else {
-            ++p;
-        }
-    }
+    return shown;
 }
 
 bool FtpClient::failLine(const char* message) {
-    // The half line read so far stays in lastReply: it is blotted too.
-    hidePassword(reply);
     error.set("%s", message);
     return false;
 }
@@ -136,9 +156,6 @@ bool FtpClient::readLine(uint32_t replyStart) {
                     --length;
                 }
                 reply[length] = '\0';
-                // Any line may repeat the password: the answer to PASS read
-                // late as the answer to TYPE, a 451, a greeting.
-                hidePassword(reply);
                 return true;
             }
             if (length < replySize - 1) {
@@ -263,7 +280,7 @@ bool FtpClient::logIn(const char* user, const char* password) {
     }
     // A broken connection has said so already; its half line says nothing.
     if (code != -1) {
-        error.set("Login failed: %s", reply);
+        error.set("Login failed: %s", shownReply());
     }
     return false;
 }
@@ -302,13 +319,13 @@ bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint1
                 return true;
             }
             if (typeCode != -1) {
-                error.set("TYPE I failed: %s", reply);
+                error.set("TYPE I failed: %s", shownReply());
             }
         }
         messageSet = true;
     }
     if (!messageSet) {
-        error.set("FTP error: %s", reply);
+        error.set("FTP error: %s", shownReply());
     }
     close();
     return false;
@@ -348,7 +365,7 @@ bool FtpClient::openDataConnection() {
         // -1 has its message; any other answer, numbered or not, is a
         // refusal.
         if (code != -1) {
-            error.set("PASV failed: %s", reply);
+            error.set("PASV failed: %s", shownReply());
         }
         return false;
     }
@@ -385,7 +402,7 @@ bool FtpClient::openDataConnection() {
         }
     }
     if (count < 6) {
-        error.set("Bad PASV reply: %s", reply);
+        error.set("Bad PASV reply: %s", shownReply());
         return false;
     }
     // The four address numbers are not used: the data connection goes to
@@ -458,7 +475,7 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
         if (code == 0) {
             // An answer without a code is no refusal the caller could act
             // on, and least of all a success.
-            error.set("Transfer failed: %s", reply);
+            error.set("Transfer failed: %s", shownReply());
             return Retrieval::failed;
         }
         return Retrieval::refused;
@@ -480,6 +497,6 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
     if (code == replyTransferComplete || code == replyFileActionDone) {
         return Retrieval::received;
     }
-    error.set("Transfer failed: %s", reply);
+    error.set("Transfer failed: %s", shownReply());
     return Retrieval::failed;
 }

@@ -51,8 +51,9 @@ public:
     // error text is untouched and the session can go on.
     Retrieval retrieve(const char* path, DataSink& sink, const char* label,
                        TransferListener* listener, uint32_t limit = noLimit);
-    // The last reply line read.
-    const char* lastReply() const { return reply; }
+    // The last reply line read, as it may be shown: with every part of the
+    // password blotted out.
+    const char* lastReply() const { return shownReply(); }
 
 private:
     enum class DataEnd : uint8_t { complete, failed, pastLimit };
@@ -62,7 +63,9 @@ private:
     bool readLine(uint32_t replyStart);
     int16_t readReply();
     int16_t readReply(uint32_t replyStart);
-    void hidePassword(char* text) const;
+    // The reply line is kept as the server sent it, for its code and the
+    // passive address; what is shown of it is this copy.
+    const char* shownReply() const;
     bool sendLine(const char* text);
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
@@ -75,8 +78,8 @@ private:
     ClockService& clock;
     ErrorText& error;
     uint8_t address[4];
-    // The password of the session, blotted out of every line the server
-    // sends; it belongs to the settings, which outlive the client.
+    // The password of the session, blotted out of every reply line that is
+    // shown; it belongs to the settings, which outlive the client.
     const char* secret;
     int16_t control;
     int16_t data;
@@ -84,6 +87,7 @@ private:
     uint16_t lineCount;
     uint16_t linePosition;
     char reply[replySize];
+    mutable char shown[replySize];
     uint8_t dataBuffer[dataChunk];
 };
 

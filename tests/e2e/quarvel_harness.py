@@ -297,7 +297,7 @@ class FtpServer:
     """The test FTP server (ftp_harness.py) in a process of its own."""
 
     def __init__(self, root, log_folder, port=0, die_in_retr=0, user=FTP_USER,
-                 password=FTP_PASSWORD, endless=None, stall_quit=0, rate=0):
+                 password=FTP_PASSWORD, endless=None, stall_quit=0, rate=0, refuse_login=None):
         self.root = root
         self.user = user
         self.password = password
@@ -306,6 +306,7 @@ class FtpServer:
         self.endless = endless
         self.stall_quit = stall_quit
         self.rate = rate
+        self.refuse_login = refuse_login
         os.makedirs(log_folder, exist_ok=True)
         handle, self.events_path = tempfile.mkstemp(prefix="events-", suffix=".log",
                                                     dir=log_folder)
@@ -326,6 +327,8 @@ class FtpServer:
             command += ["--stall-quit", str(self.stall_quit)]
         if self.rate:
             command += ["--rate", str(self.rate)]
+        if self.refuse_login:
+            command += ["--refuse-login", self.refuse_login]
         self._stderr = open(self.stderr_path, "ab")
         # The server lives as long as this pipe is open: when the tests are
         # killed, it goes with them.

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const password = "pw-0f-reader";
+const char* const password = "pw-0f-k7q2zx";
 
 class RecordingStatus : public StatusSink {
 public:
