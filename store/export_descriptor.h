@@ -10,10 +10,10 @@ struct ExportDescriptor {
     static const int16_t maxLanguages = 8;
     // The size and CRC-32 of a language's FILES.LST, from an optional
     // "FILES_EN = 1A2B3C4D 1234" line.  Exports made before the line existed
-    // have none, and readers that do not know the key skip it.
+    // have none, and readers that do not know the key skip it; so is a line
+    // whose value does not read as a checksum and a size.
     struct ListCheck {
-        char code[4];     // upper case
-        bool wellFormed;  // a hexadecimal CRC and a decimal size, nothing else
+        char code[4];  // upper case
         uint32_t crc;
         uint32_t size;
     };

@@ -27,9 +27,6 @@ const char* const newExportName = "WIKI.NEW";
 
 // The text's length and CRC-32 are those of a FILES_ line of WIKI.INI.
 bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
-    if (!check.wellFormed) {
-        return false;
-    }
     size_t length = strlen(text);
     Crc32 crc;
     crc.reset();

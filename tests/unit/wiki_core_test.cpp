@@ -683,6 +683,9 @@ protected:
                 list += "00000000 0 EXTRA.TXT\n";
                 break;
             case Refusal::ListLineMalformed:
+                // A line that does not read takes nothing from the good one
+                // before it: the list is checked all the same.
+                list += "00000000 0 EXTRA.TXT\n";
                 remote.files["WIKI.INI"] += "FILES_EN=not a checksum\n";
                 break;
             case Refusal::StalePageReadOnly:
@@ -756,6 +759,16 @@ TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
     EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
+}
+
+TEST_F(WikiCoreTest, AListLineThatDoesNotReadIsIgnored) {
+    exported.listCheck = false;
+    exported.publish(remote);
+    remote.files["WIKI.INI"] += "FILES_EN=see the list\n";
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+    EXPECT_TRUE(core.cachedExportSound());
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    EXPECT_EQ(core.downloadMissingPages("EN"), 3) << error.text();
 }
 
 TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) {
