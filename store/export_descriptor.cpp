@@ -9,6 +9,7 @@
 void ExportDescriptor::reset() {
     format = 0;
     generation = 0;
+    generationInRange = true;
     languageCount = 0;
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
@@ -58,6 +59,7 @@ bool readListCheck(const char* value, uint32_t& crc, uint32_t& size) {
 }  // namespace
 
 bool ExportDescriptor::parse(const char* text) {
+    generationInRange = true;
     languageCount = 0;
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
@@ -96,7 +98,7 @@ bool ExportDescriptor::parse(const char* text) {
         } else if (line.keyIs("FORMAT")) {
             format = static_cast<int16_t>(parseDecimal(value));
         } else if (line.keyIs("GENERATION")) {
-            generation = parseDecimal(value);
+            generationInRange = parseUnsigned32(value, generation);
         } else if (line.keyIs("LANGUAGES")) {
             // Codes are separated by runs of commas and spaces; a tab is
             // not a separator.

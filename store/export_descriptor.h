@@ -23,6 +23,10 @@ struct ExportDescriptor {
 
     int16_t format;
     uint32_t generation;
+    // False when the last GENERATION line held no number of 32 bits (a
+    // minus sign, too many digits): generation is then left as it was, and
+    // such an export must not be taken for any other generation.
+    bool generationInRange;
     int16_t languageCount;
     char languages[maxLanguages][codeSize];  // upper case, in file order
     int16_t listCheckCount;

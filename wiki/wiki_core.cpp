@@ -221,6 +221,11 @@ SyncResult WikiCore::refreshExport(const char* lang) {
         errorText->set("%s is not a QUARVEL export", exportFileName);
         return SyncResult::Failed;
     }
+    // A generation that wrapped would pass for the cached one, or for 0.
+    if (!fresh.generationInRange) {
+        errorText->set("GENERATION in %s must be 0 to 4294967295", exportFileName);
+        return SyncResult::Failed;
+    }
     if (!fresh.hasLanguage(lang)) {
         errorText->set("The wiki has no %s pages", lang);
         return SyncResult::Failed;

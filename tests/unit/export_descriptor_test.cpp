@@ -65,6 +65,37 @@ TEST(ExportDescriptorTest, ParsesTheDescriptor) {
     }
 }
 
+TEST(ExportDescriptorTest, AGenerationPast32BitsIsNoGeneration) {
+    const struct {
+        const char* lines;
+        bool inRange;
+        uint32_t generation;  // what the descriptor holds afterwards
+    } cases[] = {
+        {"GENERATION=4294967295\n", true, 4294967295u},
+        {"GENERATION=+12\n", true, 12u},
+        {"GENERATION=0004294967295\n", true, 4294967295u},
+        {"GENERATION=\n", true, 0u},
+        {"GENERATION=4294967296\n", false, 7u},
+        {"GENERATION=4294967303\n", false, 7u},
+        {"GENERATION=99999999999999999999\n", false, 7u},
+        {"GENERATION=-1\n", false, 7u},
+        // The last line decides, as for every key.
+        {"GENERATION=4294967303\nGENERATION=8\n", true, 8u},
+        {"GENERATION=8\nGENERATION=4294967303\n", false, 8u},
+    };
+    for (const auto& c : cases) {
+        ExportDescriptor d;
+        d.generation = 7;
+        std::string text = std::string("FORMAT=1\nLANGUAGES=EN\n") + c.lines;
+        EXPECT_TRUE(d.parse(text.c_str())) << c.lines;
+        EXPECT_EQ(d.generationInRange, c.inRange) << c.lines;
+        EXPECT_EQ(d.generation, c.generation) << c.lines;
+        // The next text starts afresh.
+        EXPECT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\n"));
+        EXPECT_TRUE(d.generationInRange);
+    }
+}
+
 TEST(ExportDescriptorTest, ParseStartsTheLanguagesAgainButKeepsMissingKeys) {
     ExportDescriptor d;
     d.reset();

@@ -639,6 +639,7 @@ enum class Refusal {
     ListUnlikeItsLine,
     ListLineMalformed,
     StalePageReadOnly,
+    GenerationPast32Bits,
 };
 
 struct RefusalCase {
@@ -691,6 +692,14 @@ protected:
             case Refusal::StalePageReadOnly:
                 files.setAttributes("C:\\CACHE\\EN\\P0000003.TXT", attrReadOnly);
                 break;
+            case Refusal::GenerationPast32Bits: {
+                // 2 to the 32nd and one: wrapped, it is the cached generation.
+                std::string& ini = remote.files["WIKI.INI"];
+                const size_t at = ini.find("GENERATION=2\n");
+                ASSERT_NE(at, std::string::npos);
+                ini.replace(at, 13, "GENERATION=4294967297\n");
+                break;
+            }
         }
     }
 };
@@ -738,7 +747,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Refusal::ListWithoutAPage, "EN/FILES.LST does not list P0000004.TXT"},
         RefusalCase{Refusal::ListUnlikeItsLine, "EN/FILES.LST: bad checksum"},
         RefusalCase{Refusal::ListLineMalformed, "EN/FILES.LST: bad checksum"},
-        RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"}));
+        RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"},
+        RefusalCase{Refusal::GenerationPast32Bits,
+                    "GENERATION in WIKI.INI must be 0 to 4294967295"}));
 
 TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
