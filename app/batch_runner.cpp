@@ -62,6 +62,12 @@ int BatchRunner::sync(const char* lang) {
     if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
         return fail();
     }
+    // Pages past what the reader holds are downloaded all the same, but
+    // the contents never shows them: the user must hear of it.
+    char note[80];
+    if (wikiCore->describeIndexCut(settings->lang, note, sizeof note)) {
+        printer->printMessage(note);
+    }
     int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);
     if (downloaded < 0) {
         return fail();

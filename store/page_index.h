@@ -24,6 +24,8 @@ public:
     // Parses the buffer in place and returns the number of entries.
     int16_t parse(uint16_t codePage);
     int16_t count() const { return entryCount; }
+    // The last parse stopped at capacity with lines of the text left over.
+    bool leftLinesOut() const { return linesLeftOut; }
     // i lies in 0 to count() - 1.
     const PageIndexEntry& entry(int16_t i) const { return entries[i]; }
     // Index of the first entry with that number or route (case matters),
@@ -38,6 +40,7 @@ private:
     char* text;
     PageIndexEntry entries[capacity];
     int16_t entryCount;
+    bool linesLeftOut;
     uint16_t changes;
 };
 

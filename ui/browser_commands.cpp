@@ -51,6 +51,10 @@ void Browser::refresh() {
         return;
     }
     char message[80];
+    if (core->takeIndexNote(settings->lang, message, sizeof message)) {
+        view->status(message);
+        return;
+    }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == SyncResult::Fetched ? " (new)" : "");
@@ -103,7 +107,11 @@ void Browser::switchLanguage() {
         showFailure(reason.text());
         return;
     }
-    char message[40];
+    char message[80];
+    if (core->takeIndexNote(settings->lang, message, sizeof message)) {
+        view->status(message);
+        return;
+    }
     snprintf(message, sizeof message, "Language: %s", settings->lang);
     view->status(message);
 }

@@ -53,6 +53,7 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexSize(0),
       indexCrc(0),
       exportSound(false),
+      notedCutLanguage(),
       cachedIndexPending(false) {
     exportDescriptor.reset();
     fileList[0] = '\0';
@@ -139,6 +140,43 @@ bool WikiCore::checkCachedExport(const char* lang) const {
         return true;
     }
     return indexSize == entry.size && indexCrc == entry.crc;
+}
+
+bool WikiCore::describeIndexCut(const char* lang, char* out, uint16_t size) const {
+    if (!indexLoaded) {
+        return false;
+    }
+    const uint32_t kept = PageIndex::bufferSize - 1u;
+    FileList list(fileList);
+    FileListEntry entry;
+    if (indexSize == kept && list.find(indexFileName, entry) && entry.size > kept) {
+        snprintf(out, size, "%s\\%s has %lu bytes, %lu are read: the contents shows %d pages", lang,
+                 indexFileName, static_cast<unsigned long>(entry.size),
+                 static_cast<unsigned long>(kept), static_cast<int>(pageIndex->count()));
+        return true;
+    }
+    if (pageIndex->leftLinesOut()) {
+        snprintf(out, size, "%s\\%s lists more than %d pages: the contents shows the first %d",
+                 lang, indexFileName, static_cast<int>(PageIndex::capacity),
+                 static_cast<int>(pageIndex->count()));
+        return true;
+    }
+    return false;
+}
+
+bool WikiCore::takeIndexNote(const char* lang, char* out, uint16_t size) {
+    if (!describeIndexCut(lang, out, size)) {
+        // A language whose index is whole again is noted afresh next time.
+        if (compareNoCase(notedCutLanguage, lang) == 0) {
+            notedCutLanguage[0] = '\0';
+        }
+        return false;
+    }
+    if (compareNoCase(notedCutLanguage, lang) == 0) {
+        return false;
+    }
+    copyBounded(notedCutLanguage, lang, sizeof notedCutLanguage);
+    return true;
 }
 
 bool WikiCore::openCached(const char* lang) {

@@ -65,6 +65,14 @@ public:
     // read were whole and agreed with each other; when not, the next
     // refresh fetches them again whatever the server's generation.
     bool cachedExportSound() const { return exportSound; }
+    // The index in use holds less than the language's INDEX.TXT: the file
+    // is longer than the reader keeps, or lists more pages than it holds.
+    // The words for it, naming the file, its size and the pages the
+    // contents shows, into out; false when the whole index is in use.
+    bool describeIndexCut(const char* lang, char* out, uint16_t size) const;
+    // The same, once for each language in a row: false when the last note
+    // taken was this language's.
+    bool takeIndexNote(const char* lang, char* out, uint16_t size);
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends
@@ -119,6 +127,7 @@ private:
     uint32_t indexSize;
     uint32_t indexCrc;
     bool exportSound;
+    char notedCutLanguage[4];
     // openLanguage has not read the cached index yet: it is read when the
     // server's generation is the cached one or the refresh fails.
     bool cachedIndexPending;

@@ -532,8 +532,9 @@ TEST_P(FtpLoginTest, ThePasswordNeverChangesAReply) {
                                       .answer("221 Bye");
     EXPECT_TRUE(ftp.open("ftp.example", server, 21, "reader", c.password)) << error.text();
     ftp.close();
-    EXPECT_EQ(control.sentLines(),
-              lines({"USER reader", (std::string("PASS ") + c.password).c_str(), "TYPE I", "QUIT"}));
+    EXPECT_EQ(
+        control.sentLines(),
+        lines({"USER reader", (std::string("PASS ") + c.password).c_str(), "TYPE I", "QUIT"}));
     EXPECT_STREQ(ftp.lastReply(), "221 Bye");
 }
 
