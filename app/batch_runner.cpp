@@ -64,8 +64,16 @@ int BatchRunner::sync(const char* lang) {
     }
     // Pages past what the reader holds are downloaded all the same, but
     // the contents never shows them: the user must hear of it.
-    char note[80];
+    char note[128];
     if (wikiCore->describeIndexCut(settings->lang, note, sizeof note)) {
+        printer->printMessage(note);
+    }
+    char name[16];
+    uint16_t skipped = wikiCore->skippedLines(name, sizeof name);
+    if (skipped > 0) {
+        snprintf(note, sizeof note, "%s\\FILES.LST: %u %s skipped: no page can be named \"%s\"%s",
+                 settings->lang, static_cast<unsigned>(skipped), skipped == 1 ? "line" : "lines",
+                 name, skipped == 1 ? "" : " and the like");
         printer->printMessage(note);
     }
     int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);

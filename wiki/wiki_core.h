@@ -70,6 +70,11 @@ public:
     // The words for it, naming the file, its size and the pages the
     // contents shows, into out; false when the whole index is in use.
     bool describeIndexCut(const char* lang, char* out, uint16_t size) const;
+    // The lines of the language's FILES.LST that name no file a download
+    // may write (a name the store refuses, such as CON or ..\X, or one of
+    // the program's own files): they are skipped, and the rest is fetched.
+    // The first such name, made showable, goes into firstName.
+    uint16_t skippedLines(char* firstName, uint16_t size) const;
     // The same, once for each language in a row: false when the last note
     // taken was this language's.
     bool takeIndexNote(const char* lang, char* out, uint16_t size);
@@ -100,6 +105,7 @@ private:
     ErrorText* errorText;
     ExportDescriptor exportDescriptor;
 
+    static bool isFetchableName(const char* name);
     void readCachedList(const char* lang);
     bool readCachedExport(const char* lang);
     bool loadIndexFile(const char* lang, const char* name);

@@ -55,6 +55,24 @@ bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
     return ok;
 }
 
+namespace {
+
+// A line of an unsorted list names the same file as a line before it.  The
+// builder's lists are sorted, so they name no file twice and are never
+// searched.
+bool namedBefore(const FileList& list, const char* line, const char* name) {
+    const char* position = list.start();
+    FileListEntry earlier;
+    while (position < line && list.nextEntry(position, earlier)) {
+        if (position <= line && compareNoCase(earlier.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int16_t WikiCore::downloadMissingPages(const char* lang) {
     FileList list;
     list.setText(fileList);
@@ -62,18 +80,26 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
 
     // The first pass notes which lines it found cached: nothing of this
     // removes a file, so the second asks the disk again only about the
-    // others (a line beyond the notes is asked about as ever).
+    // others (a line beyond the notes is asked about as ever).  A name
+    // listed twice is counted once; lines that name no page are skipped.
     const uint16_t notedLines = listLines;
     uint8_t cached[(notedLines + 7) / 8];
     memset(cached, 0, sizeof cached);
+    const bool sorted = list.isSorted();
     int16_t missing = 0;
     uint16_t line = 0;
     const char* position = list.start();
-    for (; list.nextEntry(position, entry); ++line) {
-        if (!cacheStore->isCached(lang, entry.name)) {
+    for (const char* lineStart = position; list.nextEntry(position, entry);
+         lineStart = position, ++line) {
+        if (!isFetchableName(entry.name)) {
+            continue;
+        }
+        if (cacheStore->isCached(lang, entry.name)) {
+            if (line < notedLines) {
+                cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
+            }
+        } else if (sorted || !namedBefore(list, lineStart, entry.name)) {
             ++missing;
-        } else if (line < notedLines) {
-            cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
         }
     }
     if (missing == 0) {
@@ -87,7 +113,7 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
         bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
-        if (noted || cacheStore->isCached(lang, entry.name)) {
+        if (noted || !isFetchableName(entry.name) || cacheStore->isCached(lang, entry.name)) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);

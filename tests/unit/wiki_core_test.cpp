@@ -565,6 +565,77 @@ TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
     EXPECT_EQ(remote.connects, 0) << "nothing missing, no connection";
 }
 
+TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
+    const struct {
+        std::vector<std::string> names;
+        const char* first;
+    } cases[] = {
+        {{".."}, ".."},
+        {{"CON"}, "CON"},
+        {{"../X.TXT"}, "../X.TXT"},
+        {{"..\\X.TXT"}, "..\\X.TXT"},
+        {{"C:X.TXT"}, "C:X.TXT"},
+        {{"_NEW.TMP"}, "_NEW.TMP"},
+        {{"wiki.new", "FILES.NEW", "INDEX.NEW", "FILES.LST", "WIKI.INI"}, "wiki.new"},
+        {{"LPT1.TXT", "a\x01b"}, "LPT1.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        core.openCached("EN");
+        exported.generation++;
+        exported.publish(remote);
+        std::string& list = remote.files["EN/FILES.LST"];
+        for (const std::string& name : c.names) {
+            list += "00000000 0 " + name + "\n";
+        }
+        Export::setListCheck(remote, list);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        char first[16];
+        EXPECT_EQ(core.skippedLines(first, sizeof first), c.names.size());
+        EXPECT_STREQ(first, c.first);
+        status.lines.clear();
+        remote.fetched.clear();
+        EXPECT_EQ(core.downloadMissingPages("EN"), 3) << error.text();
+        EXPECT_EQ(status.lines,
+                  (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
+                                            "Downloading 3 of 3"}));
+        EXPECT_EQ(remote.fetched, (std::vector<std::string>{"EN/P0000001.TXT", "EN/P0000002.TXT",
+                                                            "EN/P0000003.TXT"}));
+        // Nothing but the export is in the cache, and the next SYNC is
+        // as good.
+        EXPECT_EQ(files.fileNames().size(), 3u + 3u);
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+        EXPECT_EQ(core.downloadMissingPages("EN"), 0);
+    }
+}
+
+TEST_F(WikiCoreTest, ANameListedTwiceIsCountedOnce) {
+    std::string& list = remote.files["EN/FILES.LST"];
+    // Out of order, so that no sorted walk could tell.
+    list +=
+        listLine("P0000002.TXT", exported.pages[2]) + listLine("P0000001.TXT", exported.pages[1]);
+    Export::setListCheck(remote, list);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+    status.lines.clear();
+    EXPECT_EQ(core.downloadMissingPages("EN"), 3);
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
+                                                      "Downloading 3 of 3"}));
+    char first[16];
+    EXPECT_EQ(core.skippedLines(first, sizeof first), 0u);
+}
+
+TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    files.addFolder("C:\\CACHE\\EN\\P0000002.TXT");
+    EXPECT_FALSE(store.isCached("EN", "P0000002.TXT"));
+    EXPECT_FALSE(navigator.load(2));
+    EXPECT_STREQ(error.text(), "Cannot write C:\\CACHE\\EN\\P0000002.TXT");
+    EXPECT_FALSE(isCached("_NEW.TMP"));
+}
+
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
