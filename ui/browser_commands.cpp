@@ -24,12 +24,16 @@ void Browser::showFailure(const char* message) {
     errorText->clear();
 }
 
-bool Browser::showChangedExport(uint16_t keep, int16_t top) {
+bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
     // Reopening the page may fail with a message of its own: the caller
     // keeps the reason of the change and shows it afterwards.
     rebuildList(keep);
     if (mode == pageMode) {
-        if (index->findByNumber(keep) != -1 && openPage(keep, top))
+        // A page reached by a link need not be in the index; in the same
+        // language its cached file is the page that was shown.
+        bool there = index->findByNumber(keep) != -1 ||
+                     (sameLanguage && core->hasPageFile(settings->lang, keep));
+        if (there && openPage(keep, top))
             return true;
         showContents();
     } else {
@@ -45,7 +49,7 @@ void Browser::refresh() {
     SyncResult result = core->openLanguage(settings->lang);
     KeptError reason(*errorText);
     errorText->clear();
-    showChangedExport(keep, top);
+    showChangedExport(keep, top, true);
     if (result == SyncResult::Failed) {
         showFailure(reason.text());
         return;
@@ -101,7 +105,7 @@ void Browser::switchLanguage() {
     SyncResult result = core->openLanguage(settings->lang);
     KeptError reason(*errorText);
     errorText->clear();
-    if (showChangedExport(keep, pageTop))
+    if (showChangedExport(keep, pageTop, false))
         return;
     if (result == SyncResult::Failed) {
         showFailure(reason.text());

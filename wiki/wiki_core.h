@@ -85,6 +85,7 @@ public:
     void beginCommand();
 
     // Page files.
+    bool hasPageFile(const char* lang, uint16_t number);
     bool ensurePageFile(const char* lang, uint16_t number);
     bool fetchPageFile(const char* lang, uint16_t number);
     int16_t downloadMissingPages(const char* lang);

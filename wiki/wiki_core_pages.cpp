@@ -12,6 +12,12 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
+bool WikiCore::hasPageFile(const char* lang, uint16_t number) {
+    char name[pageFileNameSize];
+    pageFileName(number, name);
+    return cacheStore->isCached(lang, name);
+}
+
 bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     char name[13];
     pageFileName(number, name);
