@@ -506,6 +506,15 @@ class Program:
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=self.environment(env), cwd=self.folder)
 
+    def cache_export(self, export, language, leave_out=()):
+        """Puts a language of the export in the cache as a SYNC would, less
+        the page files named in leave_out."""
+        folder = self.language_folder(language)
+        shutil.copytree(export.path(language), folder)
+        shutil.copy(os.path.join(export.root, "WIKI.INI"), folder)
+        for name in leave_out:
+            os.remove(os.path.join(folder, name))
+
     def cached(self, language):
         """{name: bytes} of the files in a language's cache folder."""
         folder = self.language_folder(language)
