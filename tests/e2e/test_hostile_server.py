@@ -44,9 +44,7 @@ class EndlessPageTest(BatchTest):
         self.assertLess(run.seconds, 20, run.describe())
         self.assertIn(("ENDLESS", changed), [(e, d.rsplit("/", 1)[-1])
                                              for e, _, d in hostile.events()])
-        cached = program.cached("EN")
-        self.assertNotIn("_NEW.TMP", cached)
-        self.assertNotIn(changed, cached)
+        self.assertStoppedAt(program, second, changed)
         self.assertCacheSound(program, second, "EN")
 
         # Every other page reads as before, from the hostile server's cache
