@@ -342,6 +342,18 @@ def _terminated(signum, frame):
 signal.signal(signal.SIGTERM, _terminated)
 
 
+def end_process(process):
+    """SIGTERM to a process that still runs, SIGKILL should it not end
+    within 5 s; returns once it has ended."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
+
+
 class FtpServer:
     """The test FTP server (ftp_harness.py) in a process of its own."""
 
@@ -417,13 +429,7 @@ class FtpServer:
 
     def stop(self):
         if self.process is not None:
-            if self.process.poll() is None:
-                self.process.send_signal(signal.SIGTERM)
-                try:
-                    self.process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            end_process(self.process)
             self.process.stdin.close()
             self.process.stdout.close()
             self._stderr.close()

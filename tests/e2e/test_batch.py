@@ -194,7 +194,7 @@ class BatchTest(unittest.TestCase):
 
     def assertStoppedAt(self, program, export, stopped, whole=()):
         """A transfer that stopped at the file named left none of it and no
-        temporary file in the cache, and the files named whole whole."""
+        temporary file in the cache; the files in whole are as the export has them."""
         cached = program.cached("EN")
         self.assertNotIn(stopped, cached)
         self.assertNotIn("_NEW.TMP", cached)

@@ -104,13 +104,7 @@ class DaemonServer:
 
     def stop(self):
         if self.process is not None:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            qh.end_process(self.process)
             self.process = None
             self.log.close()
 
