@@ -98,7 +98,8 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             column = static_cast<int16_t>(column + count);
             continue;
         }
-        uint8_t linkColour = static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
+        uint8_t linkColour =
+            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
         for (uint16_t i = 0; i < count; ++i) {
             int textColumn = run.column + i;
             uint8_t attribute = styleColour;
@@ -106,8 +107,9 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
                 bool selected = onLinkLine && textColumn >= model.linkColumn &&
                                 textColumn < model.linkColumn + model.linkLength;
                 if (selected)
-                    attribute = mono && (styleColour & colour::backgroundMask) != 0 ? colour::monoSelectedInBand
-                                                                  : colour::selectedLink;
+                    attribute = mono && (styleColour & colour::backgroundMask) != 0
+                                    ? colour::monoSelectedInBand
+                                    : colour::selectedLink;
                 else
                     attribute = linkColour;
             }
@@ -119,7 +121,8 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
-    uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & colour::backgroundMask);
+    uint8_t background =
+        static_cast<uint8_t>(styleAttribute(cursor.style) & colour::backgroundMask);
     const uint16_t blank = ScreenPainter::cell(' ', background);
     for (; column < rowEnd; ++column)
         cells[column] = blank;
