@@ -35,7 +35,6 @@
 #include "tests/support/temp_folder.h"
 #include "ui/browser_view.h"
 #include "ui/screen_painter.h"
-#include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
 // ------------------------------------------------------------ heap counting
@@ -380,7 +379,6 @@ protected:
           cache(&files, &error),
           document(&files, &cache, &error, lineStarts.data(), linkLines.data(), 6000),
           core(&remote, &cache, &index, buffers(), &settings, &relay, &error),
-          navigator(&core, &document, &settings),
           painter(&screen),
           view(&painter, "0.2.0") {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
@@ -388,7 +386,7 @@ protected:
         cacheFolder = folder.hostPath("CACHE");
         cache.setFolder(dosPathOf(cacheFolder).c_str());
         browser.reset(
-            new Browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings, &error));
+            new Browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error));
     }
 
     void SetUp() override {
@@ -484,7 +482,6 @@ protected:
     CacheStore cache;
     PageDocument document;
     WikiCore core;
-    PageNavigator navigator;
     ScreenPainter painter;
     BrowserView view;
     std::unique_ptr<Browser> browser;
@@ -649,7 +646,7 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 before[cell] = screen.getCell(static_cast<uint16_t>(cell));
             view.forgetEverything();
-            browser->drawContentsScreen();
+            browser->redraw();
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
                     << "row " << cell / 80 << " column " << cell % 80 << " after step " << step
@@ -681,9 +678,8 @@ TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
             ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-            browser->forgetBufferedLines();
             view.forgetEverything();
-            browser->drawPageScreen();
+            browser->redraw();
             for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
                 ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
                     << "row " << cell / 80 << " column " << cell % 80 << " after step " << step;
@@ -930,8 +926,8 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ("1/2", screen.textAt(22, 66, 3));
         EXPECT_EQ(fetches, remote.fetches()) << "nothing is downloaded for a find";
         EXPECT_FALSE(fileExists(cachedFile("/p02")));
-        EXPECT_EQ(40, browser->findState().searched);
-        EXPECT_EQ(3, browser->findState().notCached);
+        EXPECT_EQ(40, browser->textFinder().searched());
+        EXPECT_EQ(3, browser->textFinder().notCached());
         EXPECT_TRUE(screen.rowTrimmed(24).find("F3 Find") != std::string::npos);
     });
     // Enter opens the page with the line in view and the word marked.
@@ -968,7 +964,7 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ(index.count(), browser->listView().count);
         EXPECT_EQ(" Page", screen.rowTrimmed(1).substr(0, 5));
         EXPECT_EQ("Page 23", selectedTitle()) << "the page selected stays selected";
-        EXPECT_FALSE(browser->findState().listing);
+        EXPECT_FALSE(browser->textFinder().listing());
     });
     keyboard.add(key::escape);
     keyboard.then([&] { ADD_FAILURE() << "the browser should have ended"; });
@@ -983,7 +979,7 @@ TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
     keyboard.then([&] {
         EXPECT_EQ(" Not found: nowhere to be seen", status());
         EXPECT_EQ(index.count(), browser->listView().count);
-        EXPECT_FALSE(browser->findState().listing);
+        EXPECT_FALSE(browser->textFinder().listing());
     });
     // Enter alone searches for the last text again; Esc gives up.
     keyboard.add({f3Key, key::enter});
@@ -995,7 +991,7 @@ TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
         EXPECT_EQ(
             " Enter Read  Type Search  F2 Language  F3 Find  F5 Refresh  F6 Get all  Esc Quit",
             screen.rowTrimmed(24));
-        EXPECT_STREQ("nowhere to be seen", browser->findState().text);
+        EXPECT_STREQ("nowhere to be seen", browser->textFinder().text());
     });
     run();
 }
@@ -1138,8 +1134,8 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
             letTheSearchRun();
         }
         keyboard.then([&, c] {
-            EXPECT_EQ(c.searched, browser->findState().searched) << c.name;
-            EXPECT_TRUE(browser->findState().stopped) << c.name;
+            EXPECT_EQ(c.searched, browser->textFinder().searched()) << c.name;
+            EXPECT_TRUE(browser->textFinder().stopped()) << c.name;
             EXPECT_EQ(1, browser->listView().count) << c.name << ": q100 was found already";
             EXPECT_EQ(" Q 100", screen.textAt(2, 0, 6)) << c.name;
             EXPECT_EQ(" Found in 1 page: needle  (stopped after " + std::to_string(c.searched) +
@@ -1161,7 +1157,7 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
     keyboard.then([&] {
         EXPECT_EQ(3, browser->listView().count);
         EXPECT_EQ(" Found in 3 pages: needle", status());
-        EXPECT_FALSE(browser->findState().stopped);
+        EXPECT_FALSE(browser->textFinder().stopped());
     });
     run();
 }
@@ -1192,7 +1188,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     Marks contents;
     for (int round = 0; round < 2; ++round) {
         ScriptedKeyboard script;
-        Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+        Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
         Marks* marks = &contents;
         marks->count = 0;
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
@@ -1203,8 +1199,8 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
         script.add({key::enter, f3Key, key::enter, key::escape, key::escape, key::escape});
         allocations[round] = measured(script, fresh);
-        EXPECT_EQ(3, fresh.findState().foundPages);
-        EXPECT_EQ(600, fresh.findState().searched);
+        EXPECT_EQ(3, fresh.textFinder().pagesFound());
+        EXPECT_EQ(600, fresh.textFinder().searched());
         EXPECT_EQ(0, script.extraEscapes());
     }
     EXPECT_EQ(0, allocations[1]) << "a search of 600 pages allocates nothing";
@@ -1215,7 +1211,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     Marks page;
     Marks* marks = &page;
     ScriptedKeyboard script;
-    Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+    Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
     script.type("page 39");
     script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
@@ -1225,8 +1221,8 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add({key::escape, key::escape, key::escape});
     long pageAllocations = measured(script, fresh);
-    EXPECT_EQ(-1, fresh.findState().matchLine) << "not found, after every line";
-    EXPECT_STREQ("nowhere", fresh.findState().text);
+    EXPECT_EQ(-1, fresh.textFinder().matchLine()) << "not found, after every line";
+    EXPECT_STREQ("nowhere", fresh.textFinder().text());
     EXPECT_EQ(0, pageAllocations);
     EXPECT_EQ(0, script.extraEscapes());
     double contentsMs = contents.milliseconds();
@@ -1909,7 +1905,7 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
     ASSERT_GT(heapAllocations, probe);
 
     auto session = [&](ScriptedKeyboard& script) {
-        Browser fresh(&core, &navigator, &index, &view, &script, &idle, &settings, &error);
+        Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
         relay.setTarget(&view);
         long before = heapAllocations;
         fresh.runLoop();
