@@ -42,9 +42,9 @@ public:
     // The interactive loop; returns when the user leaves with Esc.
     void runLoop();
 
-    // For whoever drives the browser key by key (the loop does no more
-    // around each key than forget an earlier Ctrl-Break).
-    // One key on the screen shown; false means leave the browser.
+    // One key on the screen shown, as the loop takes it (the loop only
+    // forgets an earlier Ctrl-Break before it); false means leave the
+    // browser.  For whoever drives the browser key by key.
     bool handleKey(uint16_t key);
     // The contents listed again from the index, with the page of that
     // number selected (the first when it is not listed), and drawn.
