@@ -8,6 +8,7 @@
 #include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
@@ -16,6 +17,10 @@ bool WikiCore::hasPageFile(const char* lang, uint16_t number) {
     char name[pageFileNameSize];
     pageFileName(number, name);
     return cacheStore->isCached(lang, name);
+}
+
+bool WikiCore::openPage(const char* lang, uint16_t number, PageDocument* document) {
+    return ensurePageFile(lang, number) && document->open(lang, number);
 }
 
 bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
