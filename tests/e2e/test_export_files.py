@@ -14,12 +14,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
-from pty_screen import leave_with_esc  # noqa: E402
+from keys import BACKSPACE, ENTER, F5, TAB  # noqa: E402
+from program_terminal import TerminalCase  # noqa: E402
 from test_batch import BatchTest, cut_index_in_a_line, paragraph_pages  # noqa: E402
-from test_browser_pty import BACKSPACE, ENTER_KEY, TAB, WAIT, Terminal  # noqa: E402
 from test_folder_source import dos_path  # noqa: E402
 
-F5 = b"\x1b[15~"
 ROUTES = ["/"] + ["/page-%03d" % k for k in range(1, 4)]
 
 
@@ -129,39 +128,27 @@ class ExportFilesTest(BatchTest):
         self.assertCacheEquals(program, export, "EN")
 
 
-@unittest.skipUnless(qh.binary(), "the quarvel binary is not built")
-class ExportFilesBrowserTest(unittest.TestCase):
-
-    def setUp(self):
-        self.work = qh.Workspace("quarvel-export-files-")
-        self.addCleanup(self.work.close)
+class ExportFilesBrowserTest(TerminalCase):
+    workspace_prefix = "quarvel-export-files-"
 
     def export(self, pages):
         source = qh.write_source(self.work.path("source"), {"EN": pages}, ["EN"])
         return qh.Export(qh.build_export(source, self.work.path("export")))
-
-    def start(self, export):
-        server = qh.FtpServer(export.root, self.work.path("logs")).start()
-        self.addCleanup(server.stop)
-        program = qh.Program(self.work.path("program"))
-        program.configure(server)
-        terminal = Terminal(program)
-        self.addCleanup(terminal.close)
-        return terminal
 
     def test_a_cut_index_is_said_once(self):
         pages = paragraph_pages(4)
         export = self.export(pages)
         valid = cut_index_in_a_line(export)
         size = len(export.read("EN", "INDEX.TXT"))
-        terminal = self.start(export)
+        self.serve(export)
+        terminal = self.start()
         note = (" EN\\INDEX.TXT has %d bytes, 39999 are read: the contents shows %d pages"
                 % (size, valid))
         terminal.wait_for(lambda: terminal.status_line() == note, "the note of the cut index")
         terminal.type(F5)
         terminal.wait_for(lambda: terminal.status_line() == " %d pages, export #1" % valid,
                           "the refresh")
-        leave_with_esc(self, terminal)
+        self.leave(terminal)
 
     def test_f5_reopens_a_page_that_the_index_does_not_list(self):
         pages = {
@@ -175,13 +162,14 @@ class ExportFilesBrowserTest(unittest.TestCase):
                          if not line.startswith(b"%d\t" % hidden))
         export.relist("EN", "INDEX.TXT", index)
 
-        terminal = self.start(export)
+        self.serve(export)
+        terminal = self.start()
         terminal.wait_for(lambda: "export #" in terminal.status_line(), "the refresh")
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Home "), "the home page")
         terminal.type(TAB)
         terminal.wait_for(lambda: terminal.status_line().endswith(" a page"), "the first link")
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Hidden "), "the hidden page")
         terminal.type(F5)
         terminal.wait_for(lambda: "export #1" in terminal.status_line(), "the refresh")
@@ -190,7 +178,7 @@ class ExportFilesBrowserTest(unittest.TestCase):
         # The history is still there.
         terminal.type(BACKSPACE)
         terminal.wait_for(lambda: terminal.title().startswith(" Home "), "the way back")
-        leave_with_esc(self, terminal)
+        self.leave(terminal)
 
 
 if __name__ == "__main__":

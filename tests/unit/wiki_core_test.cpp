@@ -628,7 +628,7 @@ TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     files.addFolder("C:\\CACHE\\EN\\P0000002.TXT");
     EXPECT_FALSE(store.isCached("EN", "P0000002.TXT"));
-    EXPECT_FALSE(navigator.load(2));
+    EXPECT_FALSE(core.openPage(settings.lang, 2, &document));
     EXPECT_STREQ(error.text(), "Cannot write C:\\CACHE\\EN\\P0000002.TXT");
     EXPECT_FALSE(isCached("_NEW.TMP"));
 }
