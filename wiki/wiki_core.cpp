@@ -355,8 +355,10 @@ void siftDown(uint16_t* values, uint16_t root, uint16_t count) {
     }
 }
 
+}  // namespace
+
 // Heap sort: no memory of its own and never worse than n log n.
-void sortNumbers(uint16_t* values, uint16_t count) {
+void WikiCore::sortNumbers(uint16_t* values, uint16_t count) {
     for (uint16_t i = static_cast<uint16_t>(count / 2); i > 0; --i) {
         siftDown(values, static_cast<uint16_t>(i - 1), count);
     }
@@ -367,6 +369,8 @@ void sortNumbers(uint16_t* values, uint16_t count) {
         siftDown(values, 0, static_cast<uint16_t>(end - 1));
     }
 }
+
+namespace {
 
 // The number of a page file name as pageFileName writes it, in any letter
 // case; 0 for any other name.

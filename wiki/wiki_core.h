@@ -112,6 +112,11 @@ private:
     ExportDescriptor exportDescriptor;
 
     static bool isFetchableName(const char* name);
+    static void sortNumbers(uint16_t* values, uint16_t count);
+    // Of the lines a download would fetch (absent, one bit a line up to
+    // listLines), those that name a file a line before them names too.
+    uint16_t repeatedLines(const char* lang, const uint8_t* absent, uint16_t hashCount,
+                           bool hashesFull);
     void readCachedList(const char* lang);
     bool readCachedExport(const char* lang);
     bool loadIndexFile(const char* lang, const char* name);
@@ -146,6 +151,8 @@ private:
     void loadPendingIndex(const char* lang);
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
+    // Outside a refresh, downloadMissingPages keeps the hashes of the names
+    // it is to fetch in newNumbers.
     uint16_t newNumbers[PageIndex::capacity];
     uint8_t newNumberListed[(PageIndex::capacity + 7) / 8];
 };

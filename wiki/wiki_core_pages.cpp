@@ -68,9 +68,7 @@ bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
 
 namespace {
 
-// A line of an unsorted list names the same file as a line before it.  The
-// builder's lists are sorted, so they name no file twice and are never
-// searched.
+// A line names the same file as a line before it.
 bool namedBefore(const FileList& list, const char* line, const char* name) {
     const char* position = list.start();
     FileListEntry earlier;
@@ -82,7 +80,65 @@ bool namedBefore(const FileList& list, const char* line, const char* name) {
     return false;
 }
 
+uint16_t nameHash(const char* name) {
+    uint16_t hash = 0;
+    for (; *name != '\0'; ++name) {
+        hash = static_cast<uint16_t>(hash * 31u + static_cast<uint8_t>(toUpperAscii(*name)));
+    }
+    return hash;
+}
+
+// The sorted values hold value at least twice.
+bool heldTwice(const uint16_t* values, uint16_t count, uint16_t value) {
+    uint16_t low = 0;
+    uint16_t high = count;
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
+        if (values[middle] < value) {
+            low = static_cast<uint16_t>(middle + 1);
+        } else {
+            high = middle;
+        }
+    }
+    return low + 1u < count && values[low] == value && values[low + 1] == value;
+}
+
+bool bitSet(const uint8_t* bits, uint16_t at) {
+    return (bits[at / 8] & (1u << (at % 8))) != 0;
+}
+
+void setBit(uint8_t* bits, uint16_t at) {
+    bits[at / 8] = static_cast<uint8_t>(bits[at / 8] | (1u << (at % 8)));
+}
+
 }  // namespace
+
+uint16_t WikiCore::repeatedLines(const char* lang, const uint8_t* absent, uint16_t hashCount,
+                                 bool hashesFull) {
+    // Only a name whose hash comes twice is looked for in the lines before
+    // it, so a list without repeats costs a sort and one pass.
+    sortNumbers(newNumbers, hashCount);
+    FileList list(fileList);
+    FileListEntry entry;
+    uint16_t repeated = 0;
+    uint16_t line = 0;
+    const char* position = list.start();
+    for (const char* lineStart = position; list.nextEntry(position, entry);
+         lineStart = position, ++line) {
+        bool fetched = line < listLines
+                           ? bitSet(absent, line)
+                           : isFetchableName(entry.name) && !cacheStore->isCached(lang, entry.name);
+        if (!fetched) {
+            continue;
+        }
+        bool suspect = hashesFull || line >= listLines ||
+                       heldTwice(newNumbers, hashCount, nameHash(entry.name));
+        if (suspect && namedBefore(list, lineStart, entry.name)) {
+            ++repeated;
+        }
+    }
+    return repeated;
+}
 
 int16_t WikiCore::downloadMissingPages(const char* lang) {
     FileList list;
@@ -91,27 +147,46 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
 
     // The first pass notes which lines it found cached: nothing of this
     // removes a file, so the second asks the disk again only about the
-    // others (a line beyond the notes is asked about as ever).  A name
-    // listed twice is counted once; lines that name no page are skipped.
+    // others (a line beyond the notes is asked about as ever).  Lines that
+    // name no page are skipped; a name listed twice is counted once (the
+    // builder's sorted lists name none twice).
     const uint16_t notedLines = listLines;
     uint8_t cached[(notedLines + 7) / 8];
+    uint8_t absent[(notedLines + 7) / 8];
     memset(cached, 0, sizeof cached);
+    memset(absent, 0, sizeof absent);
     const bool sorted = list.isSorted();
+    uint16_t hashCount = 0;
+    bool hashesFull = false;
     int16_t missing = 0;
     uint16_t line = 0;
     const char* position = list.start();
-    for (const char* lineStart = position; list.nextEntry(position, entry);
-         lineStart = position, ++line) {
+    for (; list.nextEntry(position, entry); ++line) {
         if (!isFetchableName(entry.name)) {
             continue;
         }
         if (cacheStore->isCached(lang, entry.name)) {
             if (line < notedLines) {
-                cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
+                setBit(cached, line);
             }
-        } else if (sorted || !namedBefore(list, lineStart, entry.name)) {
-            ++missing;
+            continue;
         }
+        ++missing;
+        if (line < notedLines) {
+            setBit(absent, line);
+        }
+        if (sorted) {
+            continue;
+        }
+        if (hashCount < PageIndex::capacity) {
+            newNumbers[hashCount++] = nameHash(entry.name);
+        } else {
+            hashesFull = true;
+        }
+    }
+    if (!sorted && missing > 1) {
+        missing =
+            static_cast<int16_t>(missing - repeatedLines(lang, absent, hashCount, hashesFull));
     }
     if (missing == 0) {
         return 0;
@@ -123,7 +198,7 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
+        bool noted = line < notedLines && bitSet(cached, line);
         if (noted || !isFetchableName(entry.name) || cacheStore->isCached(lang, entry.name)) {
             continue;
         }

@@ -96,7 +96,10 @@ class BrowserPtyTest(TerminalCase):
         link_column = terminal.row(2).index("Gábor")
         link = terminal.cell(2, link_column)
         self.assertEqual(("blue", True, "black"), (link.fg, link.bold, link.bg), "a link is light blue")
-        self.assertTrue(terminal.row(24).startswith(" Tab Next link  Enter Follow"))
+        # The legend is the last row drawn: on a busy machine it may follow
+        # the title by a moment.
+        terminal.wait_for(lambda: terminal.row(24).startswith(" Tab Next link  Enter Follow"),
+                          "the legend of the page")
 
         # Tab selects the first link, black on grey, and shows its target.
         terminal.type(TAB)

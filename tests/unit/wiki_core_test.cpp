@@ -624,6 +624,24 @@ TEST_F(WikiCoreTest, ANameListedTwiceIsCountedOnce) {
     EXPECT_EQ(core.skippedLines(first, sizeof first), 0u);
 }
 
+TEST_F(WikiCoreTest, NamesOfTheSameHashAreNoRepeats) {
+    // XAAO.TXT and XAB0.TXT share a hash: both are fetched and counted.
+    std::string& list = remote.files["EN/FILES.LST"];
+    for (const char* name : {"XAB0.TXT", "XAAO.TXT"}) {
+        remote.files[std::string("EN/") + name] = name;
+        list += listLine(name, name);
+    }
+    list += listLine("xab0.txt", "XAB0.TXT");
+    Export::setListCheck(remote, list);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+    status.lines.clear();
+    EXPECT_EQ(core.downloadMissingPages("EN"), 5) << error.text();
+    ASSERT_EQ(status.lines.size(), 5u);
+    EXPECT_EQ(status.lines.back(), "Downloading 5 of 5");
+    EXPECT_TRUE(isCached("XAAO.TXT"));
+    EXPECT_TRUE(isCached("XAB0.TXT"));
+}
+
 TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     files.addFolder("C:\\CACHE\\EN\\P0000002.TXT");
