@@ -357,6 +357,20 @@ void siftDown(uint16_t* values, uint16_t root, uint16_t count) {
 
 }  // namespace
 
+uint16_t WikiCore::lowerBound(const uint16_t* values, uint16_t count, uint16_t value) {
+    uint16_t low = 0;
+    uint16_t high = count;
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
+        if (values[middle] < value) {
+            low = static_cast<uint16_t>(middle + 1);
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 // Heap sort: no memory of its own and never worse than n log n.
 void WikiCore::sortNumbers(uint16_t* values, uint16_t count) {
     for (uint16_t i = static_cast<uint16_t>(count / 2); i > 0; --i) {
@@ -417,16 +431,7 @@ bool WikiCore::checkNewIndex(const char* lang) {
         if (number == 0) {
             continue;
         }
-        uint16_t low = 0;
-        uint16_t high = count;
-        while (low < high) {
-            uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
-            if (newNumbers[middle] < number) {
-                low = static_cast<uint16_t>(middle + 1);
-            } else {
-                high = middle;
-            }
-        }
+        uint16_t low = lowerBound(newNumbers, count, number);
         for (uint16_t i = low; i < count && newNumbers[i] == number; ++i) {
             newNumberListed[i / 8] = static_cast<uint8_t>(newNumberListed[i / 8] | (1u << (i % 8)));
         }

@@ -85,6 +85,9 @@ public:
     // it, however many connections it makes.
     void beginCommand();
 
+    // The first position of sorted values whose value is not below value.
+    static uint16_t lowerBound(const uint16_t* values, uint16_t count, uint16_t value);
+
     // Page files.
     bool hasPageFile(const char* lang, uint16_t number);
     bool ensurePageFile(const char* lang, uint16_t number);

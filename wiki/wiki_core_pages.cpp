@@ -90,16 +90,7 @@ uint16_t nameHash(const char* name) {
 
 // The sorted values hold value at least twice.
 bool heldTwice(const uint16_t* values, uint16_t count, uint16_t value) {
-    uint16_t low = 0;
-    uint16_t high = count;
-    while (low < high) {
-        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
-        if (values[middle] < value) {
-            low = static_cast<uint16_t>(middle + 1);
-        } else {
-            high = middle;
-        }
-    }
+    uint16_t low = WikiCore::lowerBound(values, count, value);
     return low + 1u < count && values[low] == value && values[low + 1] == value;
 }
 
