@@ -109,6 +109,19 @@ def free_port():
         return probe.getsockname()[1]
 
 
+_held_ports = []
+
+
+def dead_port():
+    """A port on 127.0.0.1 that refuses every connection for the rest of the
+    run: it stays bound without listening, so that no test server started
+    meanwhile by a test running beside this one can take it."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    holder.bind(("127.0.0.1", 0))
+    _held_ports.append(holder)
+    return holder.getsockname()[1]
+
+
 # ---------------------------------------------------------------- exports
 
 def crc32(data):

@@ -490,7 +490,7 @@ class ShowTest(BatchTest):
         self.runOk(program, "SYNC")
         online = self.runOk(program, "SHOW", "/page-001")
         server.stop()
-        port = qh.free_port()
+        port = qh.dead_port()
         program.configure(port=port)
         offline = "Offline (Cannot connect to 127.0.0.1:%d): the pages on the disk" % port
 
