@@ -34,10 +34,6 @@ const uint8_t enter = 0x0D;
 const uint8_t escape = 0x1B;
 }  // namespace character
 
-inline uint16_t biosKey(uint8_t scanCode, uint8_t ch) {
-    return static_cast<uint16_t>((scanCode << 8) | ch);
-}
-
 // Whole codes of the keys the program knows by name.
 namespace key {
 const uint16_t escape = 0x011B;
