@@ -43,7 +43,7 @@ bool BatchRunner::openWiki() {
     // openLanguage reads the cached export itself, and falls back on it
     // when the server cannot be reached: nothing is shown in between, so
     // reading it once more first would only double the start.
-    if (wikiCore->openLanguage(settings->lang) != SyncResult::Failed) {
+    if (wikiCore->openLanguage(settings->lang) != SyncResult::failed) {
         return true;
     }
     if (pageIndex->count() == 0) {
@@ -59,7 +59,7 @@ bool BatchRunner::openWiki() {
 int BatchRunner::sync(const char* lang) {
     wikiCore->beginCommand();
     useLanguage(lang);
-    if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
+    if (wikiCore->openLanguage(settings->lang) == SyncResult::failed) {
         return fail();
     }
     int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);

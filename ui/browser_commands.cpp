@@ -46,14 +46,14 @@ void Browser::refresh() {
     KeptError reason(*errorText);
     errorText->clear();
     showChangedExport(keep, top);
-    if (result == SyncResult::Failed) {
+    if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }
     char message[80];
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
              static_cast<unsigned long>(core->descriptor().generation),
-             result == SyncResult::Fetched ? " (new)" : "");
+             result == SyncResult::fetched ? " (new)" : "");
     view->status(message);
 }
 
@@ -99,7 +99,7 @@ void Browser::switchLanguage() {
     errorText->clear();
     if (showChangedExport(keep, pageTop))
         return;
-    if (result == SyncResult::Failed) {
+    if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }

@@ -121,7 +121,7 @@ void Browser::findInContents() {
             continue;
         }
         uint16_t line = 0;
-        int16_t result =
+        PageDocument::FileMatch result =
             navigator->findInCachedPage(index->entry(p).number, finder.folded, finder.foldedLength,
                                         finder.line, FindState::lineSize, line);
         finder.searched = static_cast<int16_t>(p + 1);

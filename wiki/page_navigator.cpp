@@ -54,8 +54,9 @@ bool PageNavigator::linkTarget(int16_t number, char* buffer, uint16_t size) {
     return number >= 0 && document->linkTarget(static_cast<uint16_t>(number), buffer, size);
 }
 
-int16_t PageNavigator::findInCachedPage(uint16_t number, const char* needle, uint16_t needleLength,
-                                        char* line, uint16_t lineSize, uint16_t& foundLine) {
+PageDocument::FileMatch PageNavigator::findInCachedPage(uint16_t number, const char* needle,
+                                                        uint16_t needleLength, char* line,
+                                                        uint16_t lineSize, uint16_t& foundLine) {
     return document->findInFile(settings->lang, number, needle, needleLength, line, lineSize,
                                 foundLine);
 }

@@ -5,7 +5,8 @@
 
 #include <stdint.h>
 
-class PageDocument;
+#include "store/page_document.h"
+
 class WikiCore;
 struct Settings;
 
@@ -28,10 +29,10 @@ public:
     bool linkTarget(int16_t number, char* buffer, uint16_t size);
     // Searches the page's file in the cache of the current language for a
     // folded needle without opening it and without fetching it when it is
-    // missing: a PageDocument::FileMatch, the first matching body line in
-    // foundLine.
-    int16_t findInCachedPage(uint16_t number, const char* needle, uint16_t needleLength, char* line,
-                             uint16_t lineSize, uint16_t& foundLine);
+    // missing; the first matching body line in foundLine.
+    PageDocument::FileMatch findInCachedPage(uint16_t number, const char* needle,
+                                             uint16_t needleLength, char* line, uint16_t lineSize,
+                                             uint16_t& foundLine);
 
 private:
     WikiCore* core;

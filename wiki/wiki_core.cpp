@@ -177,17 +177,17 @@ SyncResult WikiCore::openLanguage(const char* lang) {
     cachedIndexPending = true;
     if (!remoteSource->connect()) {
         loadPendingIndex(lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     SyncResult result = refreshExport(lang);
     remoteSource->disconnect();
-    if (result == SyncResult::Failed) {
+    if (result == SyncResult::failed) {
         loadPendingIndex(lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     if (!indexLoaded) {
         errorText->set("Cannot read the %s index", lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     return result;
 }
@@ -216,17 +216,17 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     remoteSource->describe(exportFileName, shown, sizeof shown);
     notify(*status, "Reading %s", shown);
     if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != FetchResult::fetched) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     ExportDescriptor fresh;
     fresh.reset();
     if (!fresh.parse(transfer)) {
         errorText->set("%s is not a QUARVEL export", exportFileName);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     if (!fresh.hasLanguage(lang)) {
         errorText->set("The wiki has no %s pages", lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     char freshExport[exportTextSize];
     copyBounded(freshExport, transfer, sizeof freshExport);
@@ -240,17 +240,17 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     bool current = sameGeneration && exportSound;
     exportDescriptor = fresh;
     if (current) {
-        return SyncResult::Current;
+        return SyncResult::current;
     }
 
     if (!cacheStore->prepareLanguage(lang)) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
     remotePath(lang, listFileName, listPath);
     if (remoteSource->fetchText(listPath, transfer, listSize) != FetchResult::fetched) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     // Only listSize - 1 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
@@ -260,11 +260,11 @@ SyncResult WikiCore::refreshExport(const char* lang) {
         remoteSource->describe(listPath, listShown, sizeof listShown);
         errorText->set("%s is longer than %u bytes", listShown,
                        static_cast<unsigned>(listSize - 2));
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     FileListEntry indexEntry;
     if (!checkNewList(lang, fresh, indexEntry)) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     if (!fetchEntry(lang, indexFileName, indexEntry, newIndexName)) {
         return abandonRefresh(lang);
@@ -273,7 +273,7 @@ SyncResult WikiCore::refreshExport(const char* lang) {
         return abandonRefresh(lang);
     }
     exportSound = true;
-    return SyncResult::Fetched;
+    return SyncResult::fetched;
 }
 
 bool WikiCore::checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index) {
@@ -428,5 +428,5 @@ SyncResult WikiCore::abandonRefresh(const char* lang) {
     }
     loadIndex(lang);
     exportSound = checkCachedExport(lang);
-    return SyncResult::Failed;
+    return SyncResult::failed;
 }

@@ -21,7 +21,7 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage(lang) == SyncResult::Failed) {
+    if (!exportSound && openLanguage(lang) == SyncResult::failed) {
         return false;
     }
     if (fetchPageFile(lang, number)) {
@@ -36,7 +36,7 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
     SyncResult result = openLanguage(lang);
-    if (result == SyncResult::Fetched) {
+    if (result == SyncResult::fetched) {
         return fetchPageFile(lang, number);
     }
     reason.restore(*errorText);

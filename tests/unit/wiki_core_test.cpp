@@ -280,13 +280,13 @@ protected:
     // Generation 1 with its three pages cached, and generation 2 on the
     // server: page 2 changed, page 3 gone, page 4 new.
     void cacheTheFirstAndPublishTheSecond() {
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
         ASSERT_EQ(core.downloadMissingPages("EN"), 3);
         exported.moveToSecondGeneration();
         exported.publish(remote);
     }
     void syncAndExpectTheExport() {
-        EXPECT_NE(core.openLanguage("EN"), SyncResult::Failed) << error.text();
+        EXPECT_NE(core.openLanguage("EN"), SyncResult::failed) << error.text();
         EXPECT_GE(core.downloadMissingPages("EN"), 0) << error.text();
         expectCacheEqualsExport();
         EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
@@ -313,7 +313,7 @@ protected:
 TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
     EXPECT_FALSE(core.openCached("EN"));
     EXPECT_EQ(pageIndex.count(), 0);
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     EXPECT_EQ(pageIndex.count(), 3);
     EXPECT_EQ(core.descriptor().generation, 1u);
     const std::vector<std::string> fetched = {"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"};
@@ -326,10 +326,10 @@ TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
 }
 
 TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     remote.fetched.clear();
     files.resetCounters();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::current);
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"WIKI.INI"});
     EXPECT_EQ(files.createCalls, 0u);
     EXPECT_EQ(files.removeCalls, 0u);
@@ -338,18 +338,18 @@ TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
 TEST_F(WikiCoreTest, AMissingCachedFileFetchesTheExportAgain) {
     const char* const missing[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
     for (const char* name : missing) {
-        ASSERT_NE(core.openLanguage("EN"), SyncResult::Failed);
+        ASSERT_NE(core.openLanguage("EN"), SyncResult::failed);
         files.remove((std::string("C:\\CACHE\\EN\\") + name).c_str());
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << name;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched) << name;
         expectCacheEqualsExport();
     }
     // An empty list counts as none.
     files.addFile("C:\\CACHE\\EN\\FILES.LST", "");
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched);
 }
 
 TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     struct Case {
         const char* wikiIni;
         const char* message;
@@ -361,7 +361,7 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
     for (const Case& c : cases) {
         remote.files["WIKI.INI"] = c.wikiIni;
         error.clear();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << c.wikiIni;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed) << c.wikiIni;
         EXPECT_STREQ(error.text(), c.message);
         EXPECT_EQ(core.descriptor().generation, 1u);
         EXPECT_EQ(pageIndex.count(), 3) << "the cached index stays in use";
@@ -370,19 +370,19 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
 
 TEST_F(WikiCoreTest, AnUnreachableServerLeavesTheCachedIndex) {
     remote.reachable = false;
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
     EXPECT_STREQ(error.text(), "Cannot connect to wiki:21");
     EXPECT_EQ(pageIndex.count(), 0);
 }
 
 TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     ASSERT_EQ(core.downloadMissingPages("EN"), 3);
     expectCacheEqualsExport();
 
     exported.moveToSecondGeneration();
     exported.publish(remote);
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     EXPECT_TRUE(isCached("P0000001.TXT")) << "unchanged pages stay";
     EXPECT_FALSE(isCached("P0000002.TXT"));
     EXPECT_FALSE(isCached("P0000003.TXT"));
@@ -404,7 +404,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
                           {3, pageText("Three", 2)},
                           {5, pageText("Five", 2)}};
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
         ASSERT_EQ(core.downloadMissingPages("EN"), 4);
         exported.moveToSecondGeneration();
         exported.publish(remote);
@@ -422,7 +422,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
             }
             Export::setListCheck(remote, list);
         }
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched) << error.text();
         EXPECT_TRUE(isCached("P0000001.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000002.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000003.TXT")) << reversed;
@@ -453,7 +453,7 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         for (int k = 1; k <= c.pages; ++k)
             exported.pages[k] = pageText(("Page " + std::to_string(k)).c_str(), 2);
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched) << error.text();
         ASSERT_EQ(core.downloadMissingPages("EN"), c.pages);
 
         exported.generation = 2;
@@ -464,10 +464,10 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         if (c.readOnlyAt != 0) {
             std::snprintf(name, sizeof name, "P%07d.TXT", c.readOnlyAt);
             files.setAttributes((std::string("C:\\CACHE\\EN\\") + name).c_str(), attrReadOnly);
-            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+            EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
             EXPECT_EQ(std::string("Cannot delete the cached file EN\\") + name, error.text());
         } else {
-            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+            EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched) << error.text();
         }
         for (int k = 1; k <= c.pages; ++k) {
             std::snprintf(name, sizeof name, "P%07d.TXT", k);
@@ -482,24 +482,24 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
 }
 
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     std::string oldWikiIni = cached("WIKI.INI");
     exported.generation = 2;
     exported.publish(remote);
     remote.failFetchOf = "EN/INDEX.TXT";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_EQ(cached("WIKI.INI"), oldWikiIni);
     EXPECT_FALSE(isCached("_NEW.TMP"));
     remote.failFetchOf.clear();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     expectCacheEqualsExport();
 }
 
 TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     exported.wrongListLineFor = "P0000002.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "the old copy");
     EXPECT_TRUE(core.fetchPageFile("EN", 1));
     ASSERT_TRUE(remote.connect());
@@ -512,7 +512,7 @@ TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
 }
 
 TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAskedFor) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     // The nine bytes 123456789 with their check value, listed in small
     // letters; the server holds the file under the listed name.
     remote.files["EN/p0000005.txt"] = "123456789";
@@ -527,7 +527,7 @@ TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAsked
 }
 
 TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     const char* const names[] = {"..\\X.TXT", "CON", "A\\B.TXT", "NUL.TXT"};
     for (const char* name : names) {
         std::string list = listLine(name, "data");
@@ -547,13 +547,13 @@ TEST_F(WikiCoreTest, AListTooLongForItsBufferIsRefused) {
         list += "00000000 0 PADDING.TXT\n";
     }
     remote.files["EN/FILES.LST"] = list;
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 20502 bytes");
     EXPECT_FALSE(isCached("FILES.LST"));
 }
 
 TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     remote.connects = 0;
     status.lines.clear();
     EXPECT_EQ(core.downloadMissingPages("EN"), 3);
@@ -566,7 +566,7 @@ TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
 }
 
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
     EXPECT_EQ(core.downloadMissingPages("EN"), -1);
     EXPECT_STREQ(error.text(), "Data connection error");
@@ -577,7 +577,7 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
 }
 
 TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     ASSERT_TRUE(navigator.load(2));
     remote.connects = 0;
     remote.reachable = false;
@@ -590,7 +590,7 @@ TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     exported.generation = 2;
     exported.pages[9] = pageText("Nine", 4);
     exported.publish(remote);
@@ -602,7 +602,7 @@ TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
 TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     exported.wrongListLineFor = "P0000003.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     ASSERT_TRUE(navigator.load(1));
     EXPECT_FALSE(navigator.load(3));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
@@ -614,7 +614,7 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
 namespace {
 
 TEST_F(WikiCoreTest, ACtrlBreakDuringAPageDownloadLooksNoFurther) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
     remote.breakPressed = true;
     remote.fetched.clear();
@@ -703,7 +703,7 @@ TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     apply(GetParam().refusal);
 
     error.clear();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
     EXPECT_STREQ(error.text(), GetParam().message);
     EXPECT_EQ(snapshot(), before) << "not a file changed";
     EXPECT_EQ(indexInUse(), indexBefore) << "the index in use is the cached one";
@@ -741,20 +741,20 @@ TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
     exported.publish(remote);
     ASSERT_EQ(remote.files["WIKI.INI"].find("FILES_"), std::string::npos);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     EXPECT_TRUE(core.cachedExportSound());
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::current);
     // Without the line, a list that differs from what was published is
     // taken as it comes; with it, the same list is refused.
     exported.generation = 2;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     exported.generation = 3;
     exported.listCheck = true;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
 }
 
@@ -775,7 +775,7 @@ TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) 
         {"WIKI.INI", [](const std::string&) { return std::string("FORMAT=1\nLANGUAGES=HU\n"); }},
         {"WIKI.INI", [](const std::string& t) { return t + "FILES_EN=0 0\n"; }},
     };
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     ASSERT_EQ(core.downloadMissingPages("EN"), 3);
     for (const Damage& damage : damages) {
         const std::string path = std::string("C:\\CACHE\\EN\\") + damage.file;
@@ -783,18 +783,18 @@ TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) 
         core.openCached("EN");
         EXPECT_FALSE(core.cachedExportSound()) << damage.file;
         remote.fetched.clear();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << damage.file;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::fetched) << damage.file;
         EXPECT_EQ(remote.fetched,
                   (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"}));
         EXPECT_TRUE(core.cachedExportSound()) << damage.file;
         EXPECT_GE(core.downloadMissingPages("EN"), 0);
         expectCacheEqualsExport();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current) << damage.file;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::current) << damage.file;
     }
 }
 
 TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
     files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
     ASSERT_TRUE(core.openCached("EN"));
     remote.fetched.clear();
@@ -828,14 +828,14 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
                 {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
             exported.publish(remote);
             if (coldCache == 0) {
-                ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+                ASSERT_EQ(core.openLanguage("EN"), SyncResult::fetched);
                 ASSERT_EQ(core.downloadMissingPages("EN"), 3);
             }
             exported.moveToSecondGeneration();
             exported.publish(remote);
 
             files.freezeAfter(changes);
-            if (core.openLanguage("EN") != SyncResult::Failed) {
+            if (core.openLanguage("EN") != SyncResult::failed) {
                 core.downloadMissingPages("EN");
             }
             if (!files.frozen) {
@@ -885,7 +885,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             }
             remote.reachable = true;
             error.clear();
-            EXPECT_NE(core2.openLanguage("EN"), SyncResult::Failed) << error.text();
+            EXPECT_NE(core2.openLanguage("EN"), SyncResult::failed) << error.text();
             EXPECT_GE(core2.downloadMissingPages("EN"), 0) << error.text();
             expectCacheEqualsExport();
             EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
@@ -914,7 +914,7 @@ TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
         // The old file goes, the new one cannot be renamed into its place.
         files.failRename = true;
         files.faultPath = std::string("C:\\CACHE\\EN\\") + target;
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << target;
+        EXPECT_EQ(core.openLanguage("EN"), SyncResult::failed) << target;
         EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
         EXPECT_FALSE(isCached(target));
         EXPECT_FALSE(isCached("_NEW.TMP"));
