@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/format_text.h"
 #include "store/run_cursor.h"
 #include "text/text_tools.h"
 
@@ -13,11 +14,8 @@ void ConsolePrinter::print(const char* format, ...) {
     char buffer[bufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = vsnprintf(buffer, sizeof buffer, format, arguments);
+    formatTextList(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        return;
-    }
     output->write(buffer);
 }
 
