@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "base/error_text.h"
-#include "base/notify.h"
 #include "base/portability.h"
 #include "files/file_utils.h"
 #include "settings/settings.h"
@@ -285,7 +284,7 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
         total += length;
         uint32_t now = clock.milliseconds();
         if (label != nullptr && now - lastReport > progressIntervalMs) {
-            notify(status, "%s  %lu bytes", label, static_cast<unsigned long>(total));
+            status.progress(label, total);
             lastReport = now;
         }
     }

@@ -160,8 +160,7 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {
-    notify(status, "%s  %lu bytes", label != nullptr ? label : "",
-           static_cast<unsigned long>(bytes));
+    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool RemoteSource::interrupted() {
