@@ -4,6 +4,7 @@
 
 #include "base/error_text.h"
 #include "base/portability.h"
+#include "base/status_sink.h"
 #include "files/file_utils.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
