@@ -60,9 +60,13 @@ bool RemoteSource::startNetwork() {
     if (networkStarted) {
         return true;
     }
-    const char* failure = net.start();
-    if (failure != nullptr) {
-        error.set("%s", failure);
+    NetStart start = net.start();
+    if (start == NetStart::notConfigured) {
+        error.set("mTCP is not set up (MTCPCFG)");
+        return false;
+    }
+    if (start == NetStart::noPacketDriver) {
+        error.set("Cannot start TCP/IP (packet driver loaded?)");
         return false;
     }
     networkStarted = true;
