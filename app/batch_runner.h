@@ -14,7 +14,8 @@ public:
     BatchRunner(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
                 ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
 
-    void useLanguage(const char* lang);
+    // The language of the command, or the one QUARVEL.CFG names.
+    bool useLanguage(const char* lang);
     int fail();
     bool openWiki();
     int sync(const char* lang);

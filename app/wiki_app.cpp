@@ -25,4 +25,4 @@ WikiApp::WikiApp(const Platform& platform, const WorkBuffers& buffers, StatusRel
                    WorkBuffers::pageLineCapacity),
       wikiCore(&remoteSource, &cacheStore, &pageIndex, coreBuffers(buffers), &settings, relay,
                &errorText),
-      pageNavigator(&wikiCore, &pageDocument, &settings) {}
+      pageNavigator(&wikiCore, &pageDocument) {}

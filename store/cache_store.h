@@ -62,8 +62,11 @@ public:
     void setFolder(const char* cacheFolder);
     const char* cacheFolder() const { return folder; }
 
-private:
+    // The check of a language code every operation makes, on its own: false
+    // with the message for a code that is not isLanguageCode.
     bool checkLanguage(const char* language);
+
+private:
     bool checkName(const char* name);
     // makePath for a file: an empty name is refused too.
     bool filePath(const char* language, const char* name, char* out);

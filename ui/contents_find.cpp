@@ -35,7 +35,7 @@ const char* pagesWord(int16_t count) {
 void Browser::checkFoundList() {
     // The positions belong to the index they were found in: another
     // language or another export lists other pages there.
-    if (finder.listing && (compareNoCase(finder.listedLanguage, settings->lang) != 0 ||
+    if (finder.listing && (compareNoCase(finder.listedLanguage, core->language()) != 0 ||
                            finder.listedGeneration != core->descriptor().generation ||
                            finder.total != index->count()))
         finder.listing = false;
@@ -152,7 +152,7 @@ void Browser::findInContents() {
         return;
     }
     finder.listing = true;
-    copyBounded(finder.listedLanguage, settings->lang, sizeof finder.listedLanguage);
+    copyBounded(finder.listedLanguage, core->language(), sizeof finder.listedLanguage);
     finder.listedGeneration = core->descriptor().generation;
     describeFind(finder.heading, sizeof finder.heading, true);
     // The list is the pages found, whole: a title search typed before is

@@ -23,7 +23,7 @@ bool Browser::showsMatch() {
     return finder.matchLine >= 0 && finder.matchPage != 0 &&
            finder.matchPage == navigator->pageNumber() &&
            finder.matchGeneration == core->descriptor().generation &&
-           compareNoCase(finder.matchLanguage, settings->lang) == 0;
+           compareNoCase(finder.matchLanguage, core->language()) == 0;
 }
 
 int16_t Browser::matchIn(int16_t line, uint16_t column, bool backwards) {
@@ -111,7 +111,7 @@ void Browser::findFrom(int16_t startLine, uint16_t startColumn, bool backwards, 
 
 void Browser::showMatch(int16_t line, int16_t column, const char* how) {
     finder.matchPage = navigator->pageNumber();
-    copyBounded(finder.matchLanguage, settings->lang, sizeof finder.matchLanguage);
+    copyBounded(finder.matchLanguage, core->language(), sizeof finder.matchLanguage);
     finder.matchGeneration = core->descriptor().generation;
     finder.matchLine = line;
     finder.matchColumn = column;

@@ -1,17 +1,16 @@
 #include "wiki/page_navigator.h"
 
-#include "settings/settings.h"
 #include "store/page_document.h"
 #include "wiki/wiki_core.h"
 
-PageNavigator::PageNavigator(WikiCore* wikiCore, PageDocument* pageDocument, Settings* runSettings)
-    : core(wikiCore), document(pageDocument), settings(runSettings) {}
+PageNavigator::PageNavigator(WikiCore* wikiCore, PageDocument* pageDocument)
+    : core(wikiCore), document(pageDocument) {}
 
 bool PageNavigator::load(uint16_t number) {
-    if (!core->ensurePageFile(settings->lang, number)) {
+    if (!core->ensurePageFile(number)) {
         return false;
     }
-    return document->open(settings->lang, number);
+    return document->open(core->language(), number);
 }
 
 void PageNavigator::close() {
@@ -57,6 +56,6 @@ bool PageNavigator::linkTarget(int16_t number, char* buffer, uint16_t size) {
 PageDocument::FileMatch PageNavigator::findInCachedPage(uint16_t number, const char* needle,
                                                         uint16_t needleLength, char* line,
                                                         uint16_t lineSize, uint16_t& foundLine) {
-    return document->findInFile(settings->lang, number, needle, needleLength, line, lineSize,
+    return document->findInFile(core->language(), number, needle, needleLength, line, lineSize,
                                 foundLine);
 }

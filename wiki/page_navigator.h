@@ -8,11 +8,10 @@
 #include "store/page_document.h"
 
 class WikiCore;
-struct Settings;
 
 class PageNavigator {
 public:
-    PageNavigator(WikiCore* core, PageDocument* document, Settings* settings);
+    PageNavigator(WikiCore* core, PageDocument* document);
 
     bool load(uint16_t number);
 
@@ -27,7 +26,7 @@ public:
     const char* title() const;
     const char* url() const;
     bool linkTarget(int16_t number, char* buffer, uint16_t size);
-    // Searches the page's file in the cache of the current language for a
+    // Searches the page's file in the cache of the open language for a
     // folded needle without opening it and without fetching it when it is
     // missing; the first matching body line in foundLine.
     PageDocument::FileMatch findInCachedPage(uint16_t number, const char* needle,
@@ -37,7 +36,6 @@ public:
 private:
     WikiCore* core;
     PageDocument* document;
-    Settings* settings;
 };
 
 #endif

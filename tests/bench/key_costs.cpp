@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     buffers.transfer = transfer.data();
     buffers.exportText = exportText.data();
     WikiCore core(&remote, &cache, &index, buffers, &settings, &relay, &error);
-    PageNavigator navigator(&core, &document, &settings);
+    PageNavigator navigator(&core, &document);
     ScreenPainter painter(&screen);
     BrowserView view(&painter, "0.2.0");
     cache.setFolder(dosPathOf(argv[1]).c_str());
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     Browser browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings, &error);
     relay.setTarget(&view);
     view.open();
-    if (!core.openCached(settings.lang)) {
+    if (!core.chooseLanguage(settings.lang) || !core.openCached()) {
         std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
         return 1;
     }

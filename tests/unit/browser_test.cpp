@@ -380,10 +380,11 @@ protected:
           cache(&files, &error),
           document(&files, &cache, &error, lineStarts.data(), linkLines.data(), 6000),
           core(&remote, &cache, &index, buffers(), &settings, &relay, &error),
-          navigator(&core, &document, &settings),
+          navigator(&core, &document),
           painter(&screen),
           view(&painter, "0.2.0") {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
+        core.chooseLanguage(settings.lang);
         document.setCodePage(settings.codePage);
         cacheFolder = folder.hostPath("CACHE");
         cache.setFolder(dosPathOf(cacheFolder).c_str());
@@ -780,7 +781,7 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage) {
         {437, "kezdo", 1},       {437, "kezd\x94lap", 1},
         {437, "kezd\x8Blap", 0},
     };
-    std::snprintf(settings.lang, sizeof settings.lang, "HU");
+    core.chooseLanguage("HU");
     uint16_t current = 437;
     for (const CodePageCase& c : cases) {
         if (c.codePage != current) {
@@ -1091,7 +1092,7 @@ TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
     // The same page in Hungarian has other lines: nothing is marked there.
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(" Sor 000", pageRow(1));
         for (int row = 1; row <= 22; ++row)
             EXPECT_EQ(0, highlighted(row)) << row;
@@ -1657,7 +1658,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     fillCache();
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(" Language: HU", status());
         EXPECT_EQ("HU  #1  ", titleRight(8));
         EXPECT_EQ("Kezd\x94lap", selectedTitle()) << "the selected page in the new language";
@@ -1666,7 +1667,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     });
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("EN", settings.lang);
+        EXPECT_STREQ("EN", core.language());
         EXPECT_EQ(" Language: EN", status());
         EXPECT_EQ("EN  #1  ", titleRight(8));
         EXPECT_EQ("Home", selectedTitle());
@@ -1681,7 +1682,7 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     keyboard.repeat(key::down, 9);
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
         EXPECT_EQ(" Hossz\xA3 oldal", screen.textAt(0, 0, 13));
         EXPECT_EQ("HU  31-52/100  ", titleRight(15));
@@ -1694,7 +1695,7 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     keyboard.type("beta");
     keyboard.add({key::enter, key::f2});
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ(" Language: HU", status());
         EXPECT_EQ(" Search: beta_", screen.textAt(22, 0, 14));
@@ -1712,7 +1713,7 @@ TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly) {
     keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_EQ(" The wiki has one language only", status());
-        EXPECT_STREQ("EN", settings.lang);
+        EXPECT_STREQ("EN", core.language());
         EXPECT_EQ(presents + 1, screen.presents()) << "only the status line changed";
     });
     run();
@@ -1722,16 +1723,16 @@ TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor) {
     remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang) << "EN goes to HU";
+        EXPECT_STREQ("HU", core.language()) << "EN goes to HU";
         EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
         EXPECT_EQ("HU  ", titleRight(4));
     });
     keyboard.add(key::f2);
-    keyboard.then([&] { EXPECT_STREQ("EN", settings.lang); });
-    keyboard.then([&] { std::snprintf(settings.lang, sizeof settings.lang, "DE"); });
+    keyboard.then([&] { EXPECT_STREQ("EN", core.language()); });
+    keyboard.then([&] { core.chooseLanguage("DE"); });
     keyboard.add(key::f2);
-    keyboard.then([&] { EXPECT_STREQ("EN", settings.lang) << "any other code goes to EN"; });
+    keyboard.then([&] { EXPECT_STREQ("EN", core.language()) << "any other code goes to EN"; });
     run();
 }
 
