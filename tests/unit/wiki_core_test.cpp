@@ -316,6 +316,28 @@ protected:
     Export exported;
 };
 
+TEST_F(WikiCoreTest, TheOpenLanguageIsCheckedAsItIsChosen) {
+    const struct {
+        const char* code;
+        const char* open;  // afterwards
+        const char* error;
+    } cases[] = {
+        {"hu", "HU", ""},
+        {"english", "ENG", ""},
+        {"..", "ENG", "Bad language code: \"..\""},
+        {"", "ENG", "Bad language code: \"\""},
+        {"nul", "ENG", "Bad language code: \"NUL\""},
+        {"de", "DE", ""},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_EQ(core.chooseLanguage(c.code), c.error[0] == '\0') << c.code;
+        EXPECT_STREQ(c.open, core.language()) << c.code;
+        EXPECT_STREQ(c.error, error.text()) << c.code;
+    }
+    EXPECT_TRUE(remote.fetched.empty()) << "choosing reads and fetches nothing";
+}
+
 TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
     EXPECT_FALSE(core.openCached());
     EXPECT_EQ(pageIndex.count(), 0);
