@@ -17,7 +17,7 @@ const uint16_t pageLineSize = 400;
 }  // namespace
 
 BatchRunner::BatchRunner(WikiCore* core, PageNavigator* navigator, PageIndex* index,
-                         ConsolePrinter* console, Settings* runSettings, ErrorText* error)
+                         ConsolePrinter* console, const Settings* runSettings, ErrorText* error)
     : wikiCore(core),
       pageNavigator(navigator),
       pageIndex(index),

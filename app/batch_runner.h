@@ -12,7 +12,7 @@ struct Settings;
 class BatchRunner {
 public:
     BatchRunner(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
-                ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
+                ConsolePrinter* printer, const Settings* settings, ErrorText* errorText);
 
     // The language of the command, or the one QUARVEL.CFG names.
     bool useLanguage(const char* lang);
@@ -26,7 +26,7 @@ private:
     PageNavigator* pageNavigator;
     PageIndex* pageIndex;
     ConsolePrinter* printer;
-    Settings* settings;
+    const Settings* settings;
     ErrorText* errorText;
 };
 

@@ -90,7 +90,8 @@ bool isDriveRoot(const char* path) {
 }  // namespace
 
 FolderSource::FolderSource(FileSystem* fileSystem, ClockService* clockService,
-                           Settings* runSettings, StatusSink* statusSink, ErrorText* errorText)
+                           const Settings* runSettings, StatusSink* statusSink,
+                           ErrorText* errorText)
     : files(*fileSystem),
       clock(*clockService),
       settings(*runSettings),

@@ -39,8 +39,7 @@ const int16_t replyFileActionDone = 250;
 const int16_t replyNeedPassword = 331;
 
 // A command line is at most 197 characters and CR LF.
-const uint16_t commandTextLength = 197;
-const uint16_t commandBufferSize = 200;
+const uint16_t commandTextLength = FtpClient::commandBufferSize - 3;
 
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';

@@ -12,6 +12,13 @@
 
 QUARVEL_FITS_SEGMENT(RemoteSource, "a RemoteSource must fit a 64 KB segment");
 
+// The settings fit where they go: a login on its command line, the export
+// folder in a path with a name of the file list.
+static_assert(Settings::loginSize + sizeof "PASS \r\n" <= FtpClient::commandBufferSize,
+              "a login must fit an FTP command line");
+static_assert(Settings::exportPathSize + 1 + 12 < RemoteSource::remotePathSize,
+              "the export folder must leave room for a file name");
+
 const uint16_t RemoteSource::remotePathSize;
 
 namespace {
@@ -44,7 +51,7 @@ bool otherSpelling(char* path) {
 
 }  // namespace
 
-RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* settingsRecord,
+RemoteSource::RemoteSource(NetService* network, ClockService* clock, const Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),
       settings(*settingsRecord),

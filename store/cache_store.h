@@ -9,12 +9,13 @@
 #include "base/portability.h"
 #include "files/file_sink.h"
 #include "platform/services.h"
+#include "text/path.h"
 
 class ErrorText;
 
 class CacheStore {
 public:
-    static const uint16_t folderSize = 80;
+    static const uint16_t folderSize = folderPathSize;
     // What callers give makePath: a folder of at most 79 characters, a
     // language of 3, a name of 12 and two separators fit easily.
     static const uint16_t pathSize = 128;

@@ -40,7 +40,7 @@ bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
 }  // namespace
 
 WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
-                   const WikiBuffers& buffers, Settings* runSettings, StatusSink* statusSink,
+                   const WikiBuffers& buffers, const Settings* runSettings, StatusSink* statusSink,
                    ErrorText* error)
     : remoteSource(remote),
       cacheStore(cache),

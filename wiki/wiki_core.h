@@ -44,7 +44,7 @@ public:
     static const uint16_t remotePathSize = 40;
 
     WikiCore(ExportSource* remoteSource, CacheStore* cacheStore, PageIndex* pageIndex,
-             const WikiBuffers& buffers, Settings* settings, StatusSink* status,
+             const WikiBuffers& buffers, const Settings* settings, StatusSink* status,
              ErrorText* errorText);
 
     const ExportDescriptor& descriptor() const { return exportDescriptor; }
@@ -105,7 +105,7 @@ private:
     char* fileList;
     char* transfer;
     char* exportText;
-    Settings* settings;
+    const Settings* settings;
     StatusSink* status;
     ErrorText* errorText;
     ExportDescriptor exportDescriptor;

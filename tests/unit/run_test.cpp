@@ -218,6 +218,24 @@ TEST(Run, ALanguageCodeIsCheckedWhereItEnters) {
     }
 }
 
+TEST(Run, ACacheFolderTooLongForTheStoreIsRefusedNotCut) {
+    for (size_t length : {70u, 79u, 80u, 100u}) {
+        Machine machine;
+        std::string folder = "C:\\" + std::string(length - 3, 'C');
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", "CACHE=" + folder + "\n");
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start({"SYNC"}, allocator), 1) << length;
+        if (length <= 79) {
+            EXPECT_EQ(machine.output.text, "Error: mTCP is not set up (MTCPCFG)\n") << length;
+        } else {
+            EXPECT_EQ(machine.output.text,
+                      "Error: The cache folder is longer than 79 characters: set CACHE\n")
+                << length;
+            EXPECT_EQ(machine.network.starts, 0) << length;
+        }
+    }
+}
+
 TEST(Run, TheStartUpTakesTheSixBlocksAndTheApplicationAndNothingElse) {
     Machine machine;
     CountingAllocator allocator;
