@@ -66,8 +66,8 @@ void writeFile() {
         }
         return;
     }
-    const bool written = hostWriteAll(descriptor, reinterpret_cast<const char*>(snapshot.bytes),
-                                      snapshotSize);
+    const bool written =
+        hostWriteAll(descriptor, reinterpret_cast<const char*>(snapshot.bytes), snapshotSize);
     const int writeError = errno;
     if (close(descriptor) != 0 || !written || std::rename(snapshot.temporary, snapshot.path) != 0) {
         if (snapshot.failure == 0) {
@@ -95,8 +95,7 @@ void onExit() {
     }
 }
 
-Snapshot::Snapshot()
-    : wanted(false), monoAdapter(false), path(), temporary(), failure(0), bytes() {
+Snapshot::Snapshot() : wanted(false), monoAdapter(false), path(), temporary(), failure(0), bytes() {
     const char* value = getenv("QUARVEL_PC_SNAPSHOT");
     if (value == nullptr || value[0] == '\0') {
         return;
