@@ -244,14 +244,14 @@ def cell_style(attribute, mode):
         return Style(attribute & 0x0F, attribute >> 4, False)
     # The monochrome card knows four kinds of cell.  Black on black is
     # hidden; black on white is inverse; every other pairing is normal
-    # text, bright with bit 3, underlined when its foreground is blue.
+    # text, bright with bit 3, and underlined when it is blue on black.
     foreground, background = attribute & 0x07, (attribute >> 4) & 0x07
     bright = bool(attribute & 0x08)
     if foreground == 0 and background == 0:
         return Style(BLACK, BLACK, False)
     if foreground == 0 and background == 7:
         return Style(BLACK, WHITE if attribute & 0x80 else GREY, False)
-    return Style(WHITE if bright else GREY, BLACK, foreground == 1)
+    return Style(WHITE if bright else GREY, BLACK, foreground == 1 and background == 0)
 
 
 def cursor_lines(shape, mode):
