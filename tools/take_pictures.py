@@ -58,19 +58,22 @@ class Browser(PtyScreen):
         self.wait_for(lambda: until(self.shown()), what)
         self.settle(quiet=0.5)
 
-    def picture(self, output):
-        """The screen as it is now, drawn into output."""
+    def snapshot_now(self):
+        """Asks the PC for its screen: the snapshot's bytes, once they are there."""
         if os.path.exists(self.snapshot):
             os.unlink(self.snapshot)
         os.kill(self.pid, signal.SIGUSR1)
         deadline = time.monotonic() + WAIT
         while not os.path.exists(self.snapshot):
             if time.monotonic() > deadline or self.ended():
-                raise AssertionError("no snapshot came for %s; the screen shows:\n%s"
-                                     % (output, self.shown()))
+                raise AssertionError("no snapshot came; the screen shows:\n%s" % self.shown())
             self.pump(0.02)
         with open(self.snapshot, "rb") as handle:
-            screen_picture.write_picture(handle.read(), output)
+            return handle.read()
+
+    def picture(self, output):
+        """The screen as it is now, drawn into output."""
+        screen_picture.write_picture(self.snapshot_now(), output)
 
     def leave(self):
         for _ in range(3):

@@ -17,43 +17,27 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), "tools")
 import gen_pc_glyphs  # noqa: E402
 import quarvel_harness as harness  # noqa: E402
 import screen_picture  # noqa: E402
-from pty_screen import PtyScreen, changed_environment, leave_with_esc  # noqa: E402
+import take_pictures  # noqa: E402
+from pty_screen import leave_with_esc  # noqa: E402
 
 ENTER = b"\r"
-ESC = b"\x1b"
 TAB = b"\t"
 
-WAIT = 30.0 if harness.sanitized() else 15.0
+WAIT = take_pictures.WAIT
 
 # pyte's names of the ANSI colours, in the PC's colour order.
 PC_COLOURS = ["black", "blue", "green", "cyan", "red", "magenta", "brown", "white"]
 
 
-class Terminal(PtyScreen):
+class Terminal(take_pictures.Browser):
+    """The browser as the pictures script drives it."""
 
-    def __init__(self, program, snapshot, environment=None):
-        env = program.environment({"TERM": "xterm-256color", "QUARVEL_PC_SNAPSHOT": snapshot})
-        env.pop("NO_COLOR", None)
-        env.pop("QUARVEL_PC_CODEPAGE", None)
-        PtyScreen.__init__(self, [program.binary], changed_environment(env, environment),
-                           cwd=program.folder, wait=WAIT)
-        self.snapshot = snapshot
-
-    def keys(self, data, text):
-        self.type(data)
-        if data == ESC:
-            self.pump(0.4)
-        self.wait_for(lambda: text in self.shown(), repr(text))
-        self.settle()
+    def reach(self, keys, text):
+        """Types keys and waits until the screen shows text and is quiet."""
+        self.keys(keys, take_pictures.shows(text), repr(text))
 
     def take(self):
-        """Asks for a snapshot and reads it once it is there."""
-        if os.path.exists(self.snapshot):
-            os.unlink(self.snapshot)
-        os.kill(self.pid, signal.SIGUSR1)
-        self.wait_for(lambda: os.path.exists(self.snapshot), "the snapshot")
-        with open(self.snapshot, "rb") as handle:
-            return screen_picture.read_snapshot(handle.read())
+        return screen_picture.read_snapshot(self.snapshot_now())
 
 
 @unittest.skipUnless(harness.binary(), "the quarvel binary is not built")
@@ -111,7 +95,7 @@ class SnapshotPtyTest(unittest.TestCase):
         steps = ((b"", "pages, export #"), (b"zorda", "Search: zorda"),
                  (ENTER, "Enter Follow"), (TAB, "\u2192 "))
         for keys, text in steps:
-            terminal.keys(keys, text)
+            terminal.reach(keys, text)
             snapshot = terminal.take()
             self.assertEqual((437, screen_picture.MODE_COLOUR),
                              (snapshot.code_page, snapshot.mode))
@@ -131,10 +115,10 @@ class SnapshotPtyTest(unittest.TestCase):
         for environment, settings, search, title, keys, text, code_page, mode in cases:
             with self.subTest(code_page=code_page, mode=mode):
                 terminal = self.start(environment, **settings)
-                terminal.keys(b"", "export #")
-                terminal.keys(search, title)
-                terminal.keys(ENTER, "Enter Follow")
-                terminal.keys(keys, text)
+                terminal.reach(b"", "export #")
+                terminal.reach(search, title)
+                terminal.reach(ENTER, "Enter Follow")
+                terminal.reach(keys, text)
                 snapshot = terminal.take()
                 self.assertEqual((code_page, mode), (snapshot.code_page, snapshot.mode))
                 self.assert_matches_terminal(snapshot, terminal)
@@ -142,8 +126,8 @@ class SnapshotPtyTest(unittest.TestCase):
 
     def test_last_picture_when_the_program_ends(self):
         terminal = self.start()
-        terminal.keys(b"", "pages, export #")
-        terminal.keys(b"zorda", "Search: zorda")
+        terminal.reach(b"", "pages, export #")
+        terminal.reach(b"zorda", "Search: zorda")
         self.assertFalse(os.path.exists(terminal.snapshot), "no picture before it is asked for")
         leave_with_esc(self, terminal)
         with open(terminal.snapshot, "rb") as handle:
@@ -157,11 +141,11 @@ class SnapshotPtyTest(unittest.TestCase):
     def test_a_file_that_cannot_be_written_is_reported_at_the_end(self):
         missing = self.work.path("no-such-folder", "screen.bin")
         self.program.configure(self.server, LANG="EN", CODEPAGE=437)
-        terminal = Terminal(self.program, missing)
+        terminal = Terminal(self.program, missing, {})
         self.addCleanup(terminal.close)
-        terminal.keys(b"", "pages, export #")
+        terminal.reach(b"", "pages, export #")
         os.kill(terminal.pid, signal.SIGUSR1)
-        terminal.keys(b"zorda", "Search: zorda")  # the program goes on
+        terminal.reach(b"zorda", "Search: zorda")  # the program goes on
         leave_with_esc(self, terminal)
         deadline = time.monotonic() + WAIT
         message = b"QUARVEL_PC_SNAPSHOT: cannot write " + missing.encode() + \
