@@ -125,18 +125,34 @@ class SnapshotPtyTest(unittest.TestCase):
                 leave_with_esc(self, terminal)
 
     def test_last_picture_when_the_program_ends(self):
-        terminal = self.start()
-        terminal.reach(b"", "pages, export #")
-        terminal.reach(b"zorda", "Search: zorda")
-        self.assertFalse(os.path.exists(terminal.snapshot), "no picture before it is asked for")
-        leave_with_esc(self, terminal)
-        with open(terminal.snapshot, "rb") as handle:
-            snapshot = screen_picture.read_snapshot(handle.read())
-        # The browser leaves the screen blank with the cursor at the top left.
-        self.assertEqual(b"\x20\x07" * 2000, snapshot.cells)
-        self.assertEqual((0, 0), (snapshot.cursor_row, snapshot.cursor_column))
-        self.assertEqual([], [name for name in os.listdir(os.path.dirname(terminal.snapshot))
-                              if name.endswith(".tmp")], "no temporary file left")
+        # Left with Esc, the browser blanks the screen and puts the cursor
+        # home; ended by a signal, the screen stays as it was.
+        for ending in ("Esc", signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(ending=str(ending)):
+                terminal = self.start()
+                terminal.reach(b"", "pages, export #")
+                terminal.reach(b"zorda", "Search: zorda")
+                self.assertFalse(os.path.exists(terminal.snapshot),
+                                 "no picture before one is asked for")
+                if ending == "Esc":
+                    leave_with_esc(self, terminal)
+                else:
+                    os.kill(terminal.pid, ending)
+                    status = terminal.wait_end()
+                    self.assertTrue(os.WIFSIGNALED(status) and os.WTERMSIG(status) == ending,
+                                    status)
+                with open(terminal.snapshot, "rb") as handle:
+                    snapshot = screen_picture.read_snapshot(handle.read())
+                if ending == "Esc":
+                    self.assertEqual(b"\x20\x07" * 2000, snapshot.cells)
+                    self.assertEqual((0, 0), (snapshot.cursor_row, snapshot.cursor_column))
+                else:
+                    row = snapshot.cells[22 * 160:23 * 160:2].decode("ascii")
+                    self.assertTrue(row.startswith(" Search: zorda"), row)
+                folder = os.path.dirname(terminal.snapshot)
+                self.assertEqual([], [name for name in os.listdir(folder)
+                                      if name.endswith(".tmp")], "no temporary file left")
+                os.unlink(terminal.snapshot)
 
     def test_a_file_that_cannot_be_written_is_reported_at_the_end(self):
         missing = self.work.path("no-such-folder", "screen.bin")
