@@ -9,17 +9,20 @@
 #
 #   bash scripts/pictures.sh [--binary QUARVEL] [FOLDER]
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
+# Paths given are taken from where the script is called.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 binary=
-output=docs
+output=
 while [ $# -gt 0 ]; do
     case "$1" in
-    --binary) binary=${2:?--binary needs the program}; shift 2 ;;
+    --binary) binary=$(absolute "${2:?--binary needs the program}"); shift 2 ;;
     -*) echo "usage: bash scripts/pictures.sh [--binary QUARVEL] [FOLDER]" >&2; exit 2 ;;
-    *) output=$1; shift ;;
+    *) output=$(absolute "$1"); shift ;;
     esac
 done
+cd "$(dirname "$0")/.."
+output=${output:-docs}
 
 source scripts/packages.sh
 require_packages python3 python3-pyftpdlib python3-pyte python3-pil console-data \
