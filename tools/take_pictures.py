@@ -25,35 +25,27 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
 
 import quarvel_harness as harness  # noqa: E402
 import screen_picture  # noqa: E402
-from pty_screen import PtyScreen, changed_environment  # noqa: E402
-
-ENTER = b"\r"
-ESC = b"\x1b"
-TAB = b"\t"
-F3 = b"\x1bOR"
+from keys import ENTER, ESC, F3, TAB  # noqa: E402
+from program_terminal import ProgramTerminal  # noqa: E402
 
 # Long enough for a program built with the sanitizers too.
 WAIT = 30.0
 
 
-class Browser(PtyScreen):
-    """The browser on an 80 x 25 pseudo-terminal, taking its own pictures."""
+class Browser(ProgramTerminal):
+    """The browser on an 80 x 25 pseudo-terminal, taking its own pictures;
+    environment holds what the scene changes (a monochrome card, a code
+    page)."""
 
-    def __init__(self, program, snapshot, environment):
-        env = program.environment({"TERM": "xterm-256color", "QUARVEL_PC_SNAPSHOT": snapshot})
-        env.pop("NO_COLOR", None)
-        env.pop("QUARVEL_PC_CODEPAGE", None)
-        PtyScreen.__init__(self, [program.binary], changed_environment(env, environment),
-                           cwd=program.folder, wait=WAIT)
+    def __init__(self, program, snapshot, environment=None):
+        changes = {"QUARVEL_PC_SNAPSHOT": snapshot, "QUARVEL_PC_CODEPAGE": None}
+        changes.update(environment or {})
+        ProgramTerminal.__init__(self, program, environment=changes, wait=WAIT)
         self.snapshot = snapshot
 
     def keys(self, data, until, what):
         """Types keys and waits until the screen shows what they lead to."""
-        if data == ESC:
-            # A lone Esc is told from a key sequence by a pause.
-            self.type(data)
-            self.pump(0.4)
-        elif data:
+        if data:
             self.type(data)
         self.wait_for(lambda: until(self.shown()), what)
         self.settle(quiet=0.5)
@@ -80,7 +72,6 @@ class Browser(PtyScreen):
             if self.ended():
                 break
             self.type(ESC)
-            self.pump(0.4)
         self.wait_end()
 
 

@@ -18,10 +18,9 @@ import gen_pc_glyphs  # noqa: E402
 import quarvel_harness as harness  # noqa: E402
 import screen_picture  # noqa: E402
 import take_pictures  # noqa: E402
+from keys import ENTER, TAB  # noqa: E402
 from pty_screen import leave_with_esc  # noqa: E402
 
-ENTER = b"\r"
-TAB = b"\t"
 
 WAIT = take_pictures.WAIT
 
@@ -157,7 +156,7 @@ class SnapshotPtyTest(unittest.TestCase):
     def test_a_file_that_cannot_be_written_is_reported_at_the_end(self):
         missing = self.work.path("no-such-folder", "screen.bin")
         self.program.configure(self.server, LANG="EN", CODEPAGE=437)
-        terminal = Terminal(self.program, missing, {})
+        terminal = Terminal(self.program, missing)
         self.addCleanup(terminal.close)
         terminal.reach(b"", "pages, export #")
         os.kill(terminal.pid, signal.SIGUSR1)
