@@ -14,6 +14,7 @@ class CacheStore;
 class FileList;
 class ErrorText;
 class ExportSource;
+class PageDocument;
 class PageIndex;
 class StatusSink;
 struct Settings;
@@ -91,6 +92,10 @@ public:
 
     // Page files.
     bool ensurePageFile(uint16_t number);
+    // The one way to a page's text: opens the page of that number in the
+    // document, fetching its file first when the cache lacks it.  A page
+    // whose file cannot be had leaves the page open before open.
+    bool openPage(uint16_t number, PageDocument* document);
     bool fetchPageFile(uint16_t number);
     PageDownload downloadMissingPages();
 

@@ -21,7 +21,6 @@
 #include "tests/support/offline_services.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
-#include "wiki/page_navigator.h"
 
 namespace {
 
@@ -229,8 +228,7 @@ protected:
           remote(&network, &clock, &settings, &status, &error),
           store(&files, &error),
           document(&files, &store, &error, lineStarts.data(), linkLines.data(), 6000),
-          core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error),
-          navigator(&core, &document) {
+          core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error) {
         core.chooseLanguage("EN");
         store.setFolder("C:\\CACHE");
         files.addFolder("C:\\CACHE");
@@ -312,7 +310,6 @@ protected:
     CacheStore store;
     PageDocument document;
     WikiCore core;
-    PageNavigator navigator;
     Export exported;
 };
 
@@ -606,15 +603,15 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
 
 TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
     ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
-    ASSERT_TRUE(navigator.load(2));
+    ASSERT_TRUE(core.openPage(2, &document));
     remote.connects = 0;
     remote.reachable = false;
     exported.generation = 7;
     exported.publish(remote);
-    EXPECT_TRUE(navigator.load(2));
+    EXPECT_TRUE(core.openPage(2, &document));
     EXPECT_EQ(remote.connects, 0);
-    EXPECT_STREQ(navigator.title(), "Two");
-    EXPECT_EQ(navigator.bodyLineCount(), 5);
+    EXPECT_STREQ(document.title(), "Two");
+    EXPECT_EQ(document.bodyLineCount(), 5);
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
@@ -622,8 +619,8 @@ TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
     exported.generation = 2;
     exported.pages[9] = pageText("Nine", 4);
     exported.publish(remote);
-    EXPECT_TRUE(navigator.load(9));
-    EXPECT_STREQ(navigator.title(), "Nine");
+    EXPECT_TRUE(core.openPage(9, &document));
+    EXPECT_STREQ(document.title(), "Nine");
     EXPECT_EQ(core.descriptor().generation, 2u);
 }
 
@@ -631,10 +628,10 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     exported.wrongListLineFor = "P0000003.TXT";
     exported.publish(remote);
     ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
-    ASSERT_TRUE(navigator.load(1));
-    EXPECT_FALSE(navigator.load(3));
+    ASSERT_TRUE(core.openPage(1, &document));
+    EXPECT_FALSE(core.openPage(3, &document));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
-    EXPECT_EQ(navigator.pageNumber(), 1) << "the page open before stays open";
+    EXPECT_EQ(document.pageNumber(), 1) << "the page open before stays open";
 }
 
 }  // namespace
@@ -738,9 +735,9 @@ TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     // Offline, every page reads as before.
     remote.reachable = false;
     for (int number = 1; number <= 3; ++number) {
-        EXPECT_TRUE(navigator.load(static_cast<uint16_t>(number))) << number;
+        EXPECT_TRUE(core.openPage(static_cast<uint16_t>(number), &document)) << number;
     }
-    EXPECT_STREQ(navigator.title(), "Three");
+    EXPECT_STREQ(document.title(), "Three");
 
     remote.reachable = true;
     remote.failFetchOf.clear();
@@ -826,7 +823,7 @@ TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
     files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
     ASSERT_TRUE(core.openCached());
     remote.fetched.clear();
-    EXPECT_TRUE(navigator.load(3)) << error.text();
+    EXPECT_TRUE(core.openPage(3, &document)) << error.text();
     EXPECT_EQ(remote.fetched, (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT",
                                                         "EN/P0000003.TXT"}));
     EXPECT_EQ(cached("INDEX.TXT"), remote.files["EN/INDEX.TXT"]);
@@ -834,7 +831,7 @@ TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
     // A sound cache opens a missing page with one transfer.
     remote.fetched.clear();
     files.remove("C:\\CACHE\\EN\\P0000003.TXT");
-    EXPECT_TRUE(navigator.load(3));
+    EXPECT_TRUE(core.openPage(3, &document));
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000003.TXT"});
 }
 
@@ -864,7 +861,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
 
             files.freezeAfter(changes);
             if (core.openLanguage() != SyncResult::failed) {
-                fetchedPages(core.downloadMissingPages());
+                core.downloadMissingPages();
             }
             if (!files.frozen) {
                 break;  // the SYNC made fewer changes than that
@@ -885,7 +882,6 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             std::vector<uint8_t> links2(751);
             PageDocument document2(&files, &store2, &error, starts2.data(), links2.data(), 6000);
             WikiCore core2(&remote, &store2, &index2, group, &settings, &status, &error);
-            PageNavigator navigator2(&core2, &document2);
             core2.chooseLanguage("EN");
             core2.openCached();
 
@@ -908,7 +904,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             remote.reachable = false;
             for (int16_t i = 0; i < index2.count(); ++i) {
                 error.clear();
-                if (!navigator2.load(index2.entry(i).number)) {
+                if (!core2.openPage(index2.entry(i).number, &document2)) {
                     EXPECT_STRNE(error.text(), "") << index2.entry(i).number;
                 }
             }
