@@ -119,10 +119,10 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
         for (const TextKey& key : textKeys) {
             if (line.keyIs(key.name)) {
                 const uint16_t longest = static_cast<uint16_t>(key.size - 1);
-                // The start-up has its own words for a SOURCE that fills
-                // its field.
-                if (line.valueLength > static_cast<int16_t>(longest) &&
-                    key.field != settings.source) {
+                // The start-up has its own words for a CACHE or a SOURCE
+                // too long for the folders that keep them.
+                const bool folder = key.field == settings.cache || key.field == settings.source;
+                if (line.valueLength > static_cast<int16_t>(longest) && !folder) {
                     valid = false;
                     note(problem, SettingsProblem::tooLong, key.name, longest);
                     break;

@@ -4,23 +4,39 @@
 
 #include <stdint.h>
 
+#include "text/dos_names.h"
+#include "text/path.h"
+
 struct KeyValueLine;
 
+// What QUARVEL.CFG said, as it was read.  Each field is as long as its user
+// keeps; a longer value is refused, never cut, as a cut login or folder
+// names something else (CACHE and SOURCE are cut one character past what
+// their users keep, for the start-up to refuse with its own words).  The
+// remote source checks that the server's values fit its lines and paths.
 struct Settings {
-    // Each text holds one character less than its size.  A longer value is
-    // refused, never cut: a cut folder or login names something else.
-    char server[80];
+    // A host name or a dotted address, as messages show it.
+    static const uint16_t serverSize = 80;
+    // USER and PASSWORD, each sent on one FTP command line: a password of
+    // 63 characters is no rare thing.
+    static const uint16_t loginSize = 64;
+    // The export's folder on the server, which names of 12 characters join.
+    static const uint16_t exportPathSize = 80;
+
+    char server[serverSize];
     uint16_t port;
-    char user[64];
-    char password[64];
-    char path[80];
-    char lang[4];
+    char user[loginSize];
+    char password[loginSize];
+    char path[exportPathSize];
+    // The language opened at start; the wiki core checks it when it opens it.
+    char lang[languageCodeSize];
     uint16_t codePage;
-    // As long as the cache store keeps a folder.
-    char cache[80];
+    // One character more than the cache store keeps, so that a folder too
+    // long for it is refused whole rather than cut to some other folder.
+    char cache[folderPathSize + 1];
     // A folder that holds the export, read instead of the FTP server when
     // it is not empty (a floppy, a CD-ROM, a network drive).
-    char source[80];
+    char source[folderPathSize];
 
     Settings();  // the defaults
 };
@@ -41,8 +57,8 @@ struct SettingsProblem {
 };
 
 // False when a value cannot be used (the reading goes on; the first such
-// value is described in problem when one is given).  SOURCE is cut to its
-// field: the start-up refuses a value that fills it.
+// value is described in problem when one is given).  CACHE and SOURCE are
+// cut to their fields: the start-up refuses a value too long for its user.
 bool parseSettings(Settings& settings, const char* text, SettingsProblem* problem = nullptr);
 // The whole number of a line's value (blanks, an optional sign, digits up
 // to the first other character), when it lies within low and high.

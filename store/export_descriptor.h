@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "text/dos_names.h"
+
 // A plain value: the wiki state keeps one and compares a freshly fetched
 // descriptor with it.
 struct ExportDescriptor {
@@ -13,12 +15,12 @@ struct ExportDescriptor {
     // have none, and readers that do not know the key skip it; so is a line
     // whose value does not read as a checksum and a size.
     struct ListCheck {
-        char code[4];  // upper case
+        char code[languageCodeSize];  // upper case
         uint32_t crc;
         uint32_t size;
     };
 
-    static const uint16_t codeSize = 4;    // three characters and a NUL
+    static const uint16_t codeSize = languageCodeSize;
     static const uint16_t valueSize = 48;  // only 47 characters of a value count
 
     int16_t format;

@@ -19,6 +19,12 @@ class PageIndex;
 class StatusSink;
 struct Settings;
 
+// What a download of the missing pages came to.
+struct PageDownload {
+    bool done;        // false: the error text says why
+    int16_t fetched;  // the pages fetched, before the failure when not done
+};
+
 // Work buffers 2, 3 and 4 of the start-up, handed over as one group.
 struct WikiBuffers {
     char* fileList;    // listSize bytes: FILES.LST of the open language
@@ -39,29 +45,41 @@ public:
     static const uint16_t remotePathSize = 40;
 
     WikiCore(ExportSource* remoteSource, CacheStore* cacheStore, PageIndex* pageIndex,
-             const WikiBuffers& buffers, Settings* settings, StatusSink* status,
+             const WikiBuffers& buffers, const Settings* settings, StatusSink* status,
              ErrorText* errorText);
 
     const ExportDescriptor& descriptor() const { return exportDescriptor; }
     // The export's source, chosen once the settings are read.
     void useSource(ExportSource* source) { remoteSource = source; }
     const ExportSource& source() const { return *remoteSource; }
-    // lang/name, into a buffer of remotePathSize characters.
-    void remotePath(const char* lang, const char* name, char* out) const;
+    // The open language, which every operation below works on.  Its code
+    // comes from the command line, QUARVEL.CFG or the export's list of
+    // languages: it is cut to three characters, put in capitals and checked
+    // here, once ("Bad language code: ..."); a code refused leaves the open
+    // language as it was.  None is open before the first choice.
+    bool chooseLanguage(const char* code);
+    const char* language() const { return lang; }
+    // The language after the open one in the export's list; before any
+    // WIKI.INI was read, the other of the wiki's two languages (EN and HU).
+    const char* nextLanguage() const;
 
-    bool loadIndex(const char* lang);
-    bool openCached(const char* lang);
+    // The open language's folder/name, into a buffer of remotePathSize
+    // characters.
+    void remotePath(const char* name, char* out) const;
+
+    bool loadIndex();
+    bool openCached();
     // With the remote source connected.
-    SyncResult refreshExport(const char* lang);
-    SyncResult openLanguage(const char* lang);
+    SyncResult refreshExport();
+    SyncResult openLanguage();
 
     // FILES.LST rules.
-    bool fetchListedFile(const char* lang, const char* name, const char* listText);
+    bool fetchListedFile(const char* name, const char* listText);
     // Removes the cached files whose line differs between the current list
     // and the new one in the transfer buffer.  False, naming the file, when
     // one of them cannot be removed; a read-only one is found before any
     // file is touched.
-    bool sweepStaleFiles(const char* lang);
+    bool sweepStaleFiles();
     // The cached WIKI.INI, FILES.LST and INDEX.TXT of the language as last
     // read were whole and agreed with each other; when not, the next
     // refresh fetches them again whatever the server's generation.
@@ -70,7 +88,7 @@ public:
     // is longer than the reader keeps, or lists more pages than it holds.
     // The words for it, naming the file, its size and the pages the
     // contents shows, into out; false when the whole index is in use.
-    bool describeIndexCut(const char* lang, char* out, uint16_t size) const;
+    bool describeIndexCut(char* out, uint16_t size) const;
     // The lines of the language's FILES.LST that name no file a download
     // may write (a name the store refuses, such as CON or ..\X, or one of
     // the program's own files): they are skipped, and the rest is fetched.
@@ -78,7 +96,7 @@ public:
     uint16_t skippedLines(char* firstName, uint16_t size) const;
     // The same, once for each language in a row: false when the last note
     // taken was this language's.
-    bool takeIndexNote(const char* lang, char* out, uint16_t size);
+    bool takeIndexNote(char* out, uint16_t size);
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends
@@ -89,14 +107,14 @@ public:
     static uint16_t lowerBound(const uint16_t* values, uint16_t count, uint16_t value);
 
     // Page files.
-    bool hasPageFile(const char* lang, uint16_t number);
-    bool ensurePageFile(const char* lang, uint16_t number);
+    bool hasPageFile(uint16_t number);
+    bool ensurePageFile(uint16_t number);
     // The one way to a page's text: opens the page of that number in the
     // document, fetching its file first when the cache lacks it.  A page
     // whose file cannot be had leaves the page open before open.
-    bool openPage(const char* lang, uint16_t number, PageDocument* document);
-    bool fetchPageFile(const char* lang, uint16_t number);
-    int16_t downloadMissingPages(const char* lang);
+    bool openPage(uint16_t number, PageDocument* document);
+    bool fetchPageFile(uint16_t number);
+    PageDownload downloadMissingPages();
 
     // Ctrl-Break for work that is not a transfer (the search of the cached
     // pages): whether it was pressed since beginCommand.
@@ -109,25 +127,24 @@ private:
     char* fileList;
     char* transfer;
     char* exportText;
-    Settings* settings;
+    const Settings* settings;
     StatusSink* status;
     ErrorText* errorText;
     ExportDescriptor exportDescriptor;
+    char lang[ExportDescriptor::codeSize];
 
     static bool isFetchableName(const char* name);
     static void sortNumbers(uint16_t* values, uint16_t count);
     // Of the lines a download would fetch (absent, one bit a line up to
     // listLines), those that name a file a line before them names too.
-    uint16_t repeatedLines(const char* lang, const uint8_t* absent, uint16_t hashCount,
-                           bool hashesFull);
-    void readCachedList(const char* lang);
-    bool readCachedExport(const char* lang);
-    bool loadIndexFile(const char* lang, const char* name);
-    bool checkCachedExport(const char* lang) const;
-    bool fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
-                    const char* target);
-    bool checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index);
-    bool checkNewIndex(const char* lang);
+    uint16_t repeatedLines(const uint8_t* absent, uint16_t hashCount, bool hashesFull);
+    void readCachedList();
+    bool readCachedExport();
+    bool loadIndexFile(const char* name);
+    bool checkCachedExport() const;
+    bool fetchEntry(const char* name, const FileListEntry& entry, const char* target);
+    bool checkNewList(const ExportDescriptor& fresh, FileListEntry& index);
+    bool checkNewIndex();
     // The stale files a sweep pass found, in its order, when they fit.
     struct StaleNotes {
         static const uint16_t capacity = 16;
@@ -135,11 +152,10 @@ private:
         uint16_t count;
         bool overflow;
     };
-    bool sweepPass(const char* lang, bool remove, bool sorted, StaleNotes* notes);
-    bool isStale(const char* lang, const FileListEntry& entry, const FileList& other,
-                 const char*& hint, bool sorted);
-    bool commitRefresh(const char* lang, const char* freshExport);
-    SyncResult abandonRefresh(const char* lang);
+    bool sweepPass(bool remove, bool sorted, StaleNotes* notes);
+    bool isStale(const FileListEntry& entry, const FileList& other, const char*& hint, bool sorted);
+    bool commitRefresh(const char* freshExport);
+    SyncResult abandonRefresh();
 
     // What the last load of the index read: its size and CRC-32, checked
     // against the index's own line in FILES.LST.
@@ -151,7 +167,7 @@ private:
     // openLanguage has not read the cached index yet: it is read when the
     // server's generation is the cached one or the refresh fails.
     bool cachedIndexPending;
-    void loadPendingIndex(const char* lang);
+    void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
     // Outside a refresh, downloadMissingPages keeps the hashes of the names

@@ -13,17 +13,17 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
-bool WikiCore::hasPageFile(const char* lang, uint16_t number) {
+bool WikiCore::hasPageFile(uint16_t number) {
     char name[pageFileNameSize];
     pageFileName(number, name);
     return cacheStore->isCached(lang, name);
 }
 
-bool WikiCore::openPage(const char* lang, uint16_t number, PageDocument* document) {
-    return ensurePageFile(lang, number) && document->open(lang, number);
+bool WikiCore::openPage(uint16_t number, PageDocument* document) {
+    return ensurePageFile(number) && document->open(lang, number);
 }
 
-bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
+bool WikiCore::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     if (cacheStore->isCached(lang, name)) {
@@ -32,10 +32,10 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage(lang) == SyncResult::Failed) {
+    if (!exportSound && openLanguage() == SyncResult::failed) {
         return false;
     }
-    if (fetchPageFile(lang, number)) {
+    if (fetchPageFile(number)) {
         return true;
     }
     // A Ctrl-Break ends the opening of the page: looking for a newer export
@@ -46,22 +46,22 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
-    SyncResult result = openLanguage(lang);
-    if (result == SyncResult::Fetched) {
-        return fetchPageFile(lang, number);
+    SyncResult result = openLanguage();
+    if (result == SyncResult::fetched) {
+        return fetchPageFile(number);
     }
     reason.restore(*errorText);
     return false;
 }
 
-bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
+bool WikiCore::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     if (!remoteSource->connect()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
-    bool ok = fetchListedFile(lang, name, fileList);
+    bool ok = fetchListedFile(name, fileList);
     remoteSource->disconnect();
     return ok;
 }
@@ -104,8 +104,7 @@ void setBit(uint8_t* bits, uint16_t at) {
 
 }  // namespace
 
-uint16_t WikiCore::repeatedLines(const char* lang, const uint8_t* absent, uint16_t hashCount,
-                                 bool hashesFull) {
+uint16_t WikiCore::repeatedLines(const uint8_t* absent, uint16_t hashCount, bool hashesFull) {
     // Only a name whose hash comes twice is looked for in the lines before
     // it, so a list without repeats costs a sort and one pass.
     sortNumbers(newNumbers, hashCount);
@@ -131,7 +130,7 @@ uint16_t WikiCore::repeatedLines(const char* lang, const uint8_t* absent, uint16
     return repeated;
 }
 
-int16_t WikiCore::downloadMissingPages(const char* lang) {
+PageDownload WikiCore::downloadMissingPages() {
     FileList list;
     list.setText(fileList);
     FileListEntry entry;
@@ -176,16 +175,16 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
         }
     }
     if (!sorted && missing > 1) {
-        missing =
-            static_cast<int16_t>(missing - repeatedLines(lang, absent, hashCount, hashesFull));
+        missing = static_cast<int16_t>(missing - repeatedLines(absent, hashCount, hashesFull));
     }
+    PageDownload download = {true, 0};
     if (missing == 0) {
-        return 0;
+        return download;
     }
     if (!remoteSource->connect()) {
-        return -1;
+        download.done = false;
+        return download;
     }
-    int16_t done = 0;
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
@@ -193,13 +192,14 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
         if (noted || !isFetchableName(entry.name) || cacheStore->isCached(lang, entry.name)) {
             continue;
         }
-        notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
-        if (!fetchEntry(lang, entry.name, entry, entry.name)) {
+        notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
+        if (!fetchEntry(entry.name, entry, entry.name)) {
             remoteSource->disconnect();
-            return -1;
+            download.done = false;
+            return download;
         }
-        ++done;
+        ++download.fetched;
     }
     remoteSource->disconnect();
-    return done;
+    return download;
 }

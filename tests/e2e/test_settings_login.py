@@ -76,7 +76,7 @@ class SettingsTest(BatchTest):
             ({"PATH": "/" + "p" * 79}, "PATH is longer than 79 characters"),
             ({"LANG": "english"}, "LANG is longer than 3 characters"),
             # Inside the test's folder: a cache cut short would be made there.
-            ({"CACHE": long_cache}, "CACHE is longer than 79 characters"),
+            ({"CACHE": long_cache}, "The cache folder is longer than 79 characters: set CACHE"),
             ({"CODEPAGE": 66388}, "CODEPAGE in %s: 437 or 852"),
         ]
         for settings, message in cases:

@@ -81,6 +81,19 @@ TEST(Settings, TextValues) {
     }
 }
 
+TEST(Settings, FoldersAreKeptAsLongAsTheirUsersKeepThem) {
+    // The cache store keeps 79 characters of its folder: CACHE keeps one
+    // more, so that the start can refuse a longer folder instead of using
+    // it cut, which would name another one.
+    for (size_t length : {63u, 64u, 79u, 80u, 120u}) {
+        std::string folder = "C:\\" + std::string(length - 3, 'C');
+        Settings settings;
+        EXPECT_TRUE(parseSettings(settings, ("CACHE=" + folder + "\nSOURCE=" + folder).c_str()));
+        EXPECT_EQ(settings.cache, folder.substr(0, 80)) << length;
+        EXPECT_EQ(settings.source, folder.substr(0, 79)) << length;
+    }
+}
+
 TEST(Settings, Numbers) {
     struct Case {
         const char* file;
@@ -120,8 +133,9 @@ TEST(Settings, ValuesTooLongAreRefusedWhole) {
         size_t longest;
     } const cases[] = {
         {"SERVER", "server", 79}, {"USER", "user", 63}, {"PASSWORD", "password", 63},
-        {"PATH", "path", 79},     {"LANG", "lang", 3},  {"CACHE", "cache", 79},
+        {"PATH", "path", 79},     {"LANG", "lang", 3},
     };
+    // CACHE and SOURCE are the start-up's to refuse, in words of its own.
     for (const Case& c : cases) {
         // A line after the refused one still counts.
         const bool server = std::string(c.key) == "SERVER";
