@@ -30,8 +30,7 @@ bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
     if (mode == pageMode) {
         // A page reached by a link need not be in the index; in the same
         // language its cached file is the page that was shown.
-        bool there = index->findByNumber(keep) != -1 ||
-                     (sameLanguage && core->hasPageFile(keep));
+        bool there = index->findByNumber(keep) != -1 || (sameLanguage && core->hasPageFile(keep));
         if (there && openPage(keep, top))
             return true;
         showContents();
