@@ -310,6 +310,32 @@ void linkNumbers(const char* name, const char*) {
     line.finish();
 }
 
+// A line of one run of 40000 bytes, then a styled one.
+void longRun(const char* name, const char*) {
+    Line line(name);
+    const uint16_t length = 40000;
+    char* text = static_cast<char*>(arena::take(length + 8u));
+    const uint16_t plainSize = 1000;
+    char* plain = static_cast<char*>(arena::take(plainSize));
+    if (text == nullptr || plain == nullptr) {
+        line.text(" no memory").finish();
+        return;
+    }
+    memset(text, 'r', length);
+    memcpy(text + length,
+           "\x01"
+           "2xyz",
+           6);
+    RunCursor cursor(text);
+    TextRun run;
+    while (nextRun(cursor, run)) {
+        line.field("col", run.column).field("len", run.length).field("style", run.style);
+    }
+    plainText(text, plain, plainSize);
+    line.field("plain", static_cast<uint32_t>(strlen(plain)));
+    line.field("folded", foldDisplayText(text, 437)).finish();
+}
+
 class PatternFile : public FileContent {
 public:
     uint32_t size() const override { return 50000; }
@@ -348,6 +374,7 @@ const ProbeCase pageCases[] = {
     {"finding text in a page of 147 KB", findInLongPage, nullptr},
     {"body line of 399 bytes", longBodyLine, nullptr},
     {"link numbers past 16 bits", linkNumbers, nullptr},
+    {"line of one run of 40000 bytes", longRun, nullptr},
     {"cached file of 50000 bytes into 40000", largeCachedFile, nullptr},
     {nullptr, nullptr, nullptr},
 };

@@ -152,6 +152,31 @@ void brokenUtf8(const char* name, const char*) {
     line.finish();
 }
 
+// A text longer than a 16-bit signed difference of two pointers holds:
+// ASCII first, which the conversion passes over, then accented letters.
+void convertLongText(const char* name, const char*) {
+    Line line(name);
+    const uint16_t length = 40000;
+    char* text = static_cast<char*>(arena::take(length + 1u));
+    if (text == nullptr) {
+        line.text(" no memory").finish();
+        return;
+    }
+    for (uint16_t i = 0; i < length; ++i) {
+        text[i] = static_cast<char>('a' + i % 26u);
+    }
+    for (uint16_t i = 39000; i < length; i = static_cast<uint16_t>(i + 2u)) {
+        text[i] = '\xC3';
+        text[i + 1] = '\xA9';
+    }
+    text[length] = '\0';
+    int32_t converted = convertUtf8(text, 437);
+    line.signedField("length", converted)
+        .field("strlen", static_cast<uint32_t>(strlen(text)))
+        .crcField("crc", text, strlen(text))
+        .finish();
+}
+
 void searchFold(const char* name, uint16_t codePage) {
     Line line(name);
     uint8_t folded[256];
@@ -290,6 +315,7 @@ const ProbeCase textCases[] = {
     {"code page 437 of every character", every437, nullptr},
     {"code page 852 of every character", every852, nullptr},
     {"broken UTF-8", brokenUtf8, nullptr},
+    {"code page conversion of 40000 bytes", convertLongText, nullptr},
     {"search fold 437", fold437, nullptr},
     {"search fold 852", fold852, nullptr},
     {"high bytes", highBytes, nullptr},
