@@ -61,15 +61,20 @@ g++ -std=c++14 -O1 -g -fno-exceptions -fno-rtti -fsanitize=address,undefined \
 gcc -std=c99 -O2 -Wall -Wextra -Werror $(pkg-config --cflags simavr) tests/probe/uart_runner.c \
     -o "$out/probe/uart_runner" $(pkg-config --libs simavr) -lelf
 
-"$out/probe/probe-host" >"$out/probe/host.txt"
-start=$(date +%s.%N)
-"$out/probe/uart_runner" "$out/probe/probe.elf" "$stack_floor" 20000000000 \
+"$out/probe/probe-host" >"$out/probe/host.txt" || {
+    echo "The probe failed on the host." >&2
+    exit 1
+}
+# The probe takes about a billion cycles, ten seconds of the simulator; a
+# program that runs away is stopped at five times that.
+start=$(date +%s%N)
+"$out/probe/uart_runner" "$out/probe/probe.elf" "$stack_floor" 5000000000 \
     >"$out/probe/avr.txt" 2>"$out/probe/runner.txt" || {
     cat "$out/probe/runner.txt" >&2
     echo "The probe did not end normally on the 16-bit CPU." >&2
     exit 1
 }
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
+tenths=$((($(date +%s%N) - start) / 100000000))
 
 mapfile -t host <"$out/probe/host.txt"
 mapfile -t avr <"$out/probe/avr.txt"
@@ -95,4 +100,4 @@ if [ "$differ" -gt 0 ]; then
     echo "$differ of $((count - 1)) cases differ between 16 and 64 bits." >&2
     exit 1
 fi
-echo "$((count - 1)) cases agree on 16 and 64 bits ($(tr -d '\n' <"$out/probe/runner.txt"), $(printf '%.1f' "$seconds") s)."
+echo "$((count - 1)) cases agree on 16 and 64 bits ($(tr -d '\n' <"$out/probe/runner.txt"), $((tenths / 10)).$((tenths % 10)) s on the simulator)."
