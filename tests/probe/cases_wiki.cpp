@@ -1,6 +1,6 @@
 // Cases of wiki/: the sweep of the cached files over two lists of 600
 // lines, and whole refreshes of an export served from memory, with the
-// pages fetched afterwards and one opened through the navigator.
+// pages fetched afterwards or opened by number.
 #include <stdio.h>
 #include <string.h>
 
@@ -14,7 +14,6 @@
 #include "tests/probe/probe_files.h"
 #include "tests/probe/probe_source.h"
 #include "text/crc32.h"
-#include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
 namespace {
@@ -318,17 +317,16 @@ void refreshAndOpen(const char* name, const char*) {
         PageDocument(setup.files, setup.store, &setup.error, starts, links, capacity);
     setup.settings.codePage = 852;
     document->setCodePage(852);
-    PageNavigator navigator(setup.core, document, &setup.settings);
     setup.report(line, setup.core->openLanguage("EN"));
     const uint16_t numbers[] = {65535, 32770, 1, 2};
     for (uint16_t number : numbers) {
         setup.error.clear();
-        bool loaded = navigator.load(number);
+        bool loaded = setup.core->openPage("EN", number, document);
         char text[40];
-        navigator.bodyLine(0, text, sizeof text);
+        document->bodyLine(0, text, sizeof text);
         line.flag("load", loaded)
-            .field("page", navigator.pageNumber())
-            .textField("title", navigator.title())
+            .field("page", document->pageNumber())
+            .textField("title", document->title())
             .textField("body", text)
             .textField("error", setup.error.text());
     }
