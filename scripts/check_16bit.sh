@@ -36,8 +36,8 @@ probe_core=$(git ls-files --cached --others --exclude-standard \
 probe_sources=$(git ls-files --cached --others --exclude-standard 'tests/probe/*.cpp')
 
 # The AVR: 64 KB of data memory in the runner, the stack at its top with
-# 3 KB of its own, the heap (the probe's arena) below it.
-stack_floor=F400
+# 2.75 KB of its own, the heap (the probe's arena) below it.
+stack_floor=F500
 avr_objects=()
 for source in $probe_core; do
     avr_objects+=("$out/$(echo "${source%.cpp}" | tr / _).o")

@@ -128,24 +128,29 @@ struct PageSetup {
         return files->addFolder("C:\\CACHE") && files->addFolder("C:\\CACHE\\EN") &&
                files->addGenerated("C:\\CACHE\\EN\\P0004242.TXT", &longPage);
     }
+
+    // Opens the long page, and says so on the line with its size.
+    void open(Line& line) {
+        // Each value is taken before it is written: the order in which the
+        // arguments of a chain of calls are evaluated differs between
+        // compilers.
+        bool opened = document->open("EN", 4242);
+        line.flag("open", opened)
+            .field("lines", document->bodyLineCount())
+            .flag("cut", document->isTruncated());
+    }
 };
 
 void longDocument(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
     if (!setup.make(3100)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     PageDocument& document = *setup.document;
-    // Each value is taken before it is written: the order in which the
-    // arguments of a chain of calls are evaluated differs between compilers.
-    bool opened = document.open("EN", 4242);
-    line.flag("open", opened)
-        .field("lines", document.bodyLineCount())
-        .flag("cut", document.isTruncated())
-        .textField("title", document.title())
-        .textField("url", document.url());
+    setup.open(line);
+    line.textField("title", document.title()).textField("url", document.url());
     char text[PageDocument::bodyLineSize];
     Crc32 forward;
     forward.reset();
@@ -190,17 +195,12 @@ void cutDocument(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
     if (!setup.make(1000)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     PageDocument& document = *setup.document;
     char text[PageDocument::bodyLineSize];
-    // Each value is taken before it is written: the order in which the
-    // arguments of a chain of calls are evaluated differs between compilers.
-    bool opened = document.open("EN", 4242);
-    line.flag("open", opened)
-        .field("lines", document.bodyLineCount())
-        .flag("cut", document.isTruncated());
+    setup.open(line);
     document.bodyLine(static_cast<uint16_t>(document.bodyLineCount() - 1u), text, sizeof text);
     line.textField("last", text).flag("link993", document.bodyLineHasLink(993)).finish();
 }
@@ -209,7 +209,7 @@ void findInLongPage(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
     if (!setup.make(3100)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     PageDocument& document = *setup.document;
@@ -318,7 +318,7 @@ void longRun(const char* name, const char*) {
     const uint16_t plainSize = 1000;
     char* plain = static_cast<char*>(arena::take(plainSize));
     if (text == nullptr || plain == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     memset(text, 'r', length);
@@ -353,7 +353,7 @@ void largeCachedFile(const char* name, const char*) {
     void* filesPlace = arena::take(sizeof(ProbeFiles));
     char* buffer = static_cast<char*>(arena::take(40000));
     if (filesPlace == nullptr || buffer == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     ProbeFiles* files = new (filesPlace) ProbeFiles();

@@ -28,28 +28,23 @@ void settingsCase(const char* name, const char* text) {
 
 // A value past 32767 characters: the reader keeps the first 32767 of it,
 // and the settings the part that fits.
-void settingsLongLine(const char* name, uint16_t length) {
+void settingsLongLine(const char* name, const char* caseText) {
     Line line(name);
+    uint32_t length = 0;
+    nextNumber(caseText, length);
     char* text = static_cast<char*>(arena::take(length + 40u));
     if (text == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     strcpy(text, "PORT=99\nPASSWORD=\"");
     char* p = text + strlen(text);
-    for (uint16_t i = 0; i < length; ++i) {
-        *p++ = static_cast<char>('a' + i % 26);
+    for (uint32_t i = 0; i < length; ++i) {
+        *p++ = static_cast<char>('a' + i % 26u);
     }
     strcpy(p, "\"\nLANG=hu\n");
     Settings settings;
     report(line, settings, parseSettings(settings, text));
-}
-
-void settingsLine32766(const char* name, const char*) {
-    settingsLongLine(name, 32766);
-}
-void settingsLine40000(const char* name, const char*) {
-    settingsLongLine(name, 40000);
 }
 
 }  // namespace
@@ -74,7 +69,7 @@ const ProbeCase settingsCases[] = {
      "PATH=/WIKI/sub/folder\nCACHE=C:\\QV\\CACHE\\\nSOURCE=A:\\\n"},
     {"settings comments and odd lines", settingsCase,
      ";PORT=1\n#PORT=2\n[PORT=3]\nPORT\n=5\n  PORT\t=\t7\t\n\x1APORT=9"},
-    {"settings PASSWORD of 32766 characters in quotes", settingsLine32766, nullptr},
-    {"settings PASSWORD of 40000 characters in quotes", settingsLine40000, nullptr},
+    {"settings PASSWORD of 32766 characters in quotes", settingsLongLine, "32766"},
+    {"settings PASSWORD of 40000 characters in quotes", settingsLongLine, "40000"},
     {nullptr, nullptr, nullptr},
 };

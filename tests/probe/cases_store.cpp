@@ -51,7 +51,7 @@ void fileList600(const char* name, const char*) {
     Line line(name);
     char* text = makeList(3, 600, false);
     if (text == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     FileList list(text);
@@ -127,7 +127,7 @@ void indexNumbers(const char* name, const char*) {
     char* text = nullptr;
     PageIndex* index = makeIndex(text);
     if (index == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     strcpy(text,
@@ -178,12 +178,13 @@ bool fillIndex(char* text) {
     return used == PageIndex::bufferSize - 1u;
 }
 
-void indexFull(const char* name, uint16_t codePage) {
+void indexFull(const char* name, const char* caseText) {
     Line line(name);
+    const uint16_t codePage = caseSays(caseText, "852") ? 852 : 437;
     char* text = nullptr;
     PageIndex* index = makeIndex(text);
     if (index == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     bool filled = fillIndex(text);
@@ -219,19 +220,12 @@ void indexFull(const char* name, uint16_t codePage) {
         .finish();
 }
 
-void indexFull437(const char* name, const char*) {
-    indexFull(name, 437);
-}
-void indexFull852(const char* name, const char*) {
-    indexFull(name, 852);
-}
-
 void indexPastCapacity(const char* name, const char*) {
     Line line(name);
     char* text = nullptr;
     PageIndex* index = makeIndex(text);
     if (index == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     uint16_t used = 0;
@@ -243,12 +237,13 @@ void indexPastCapacity(const char* name, const char*) {
 }
 
 // The contents search over the 600 titles of a full index.
-void foldedSearch(const char* name, uint16_t codePage) {
+void foldedSearch(const char* name, const char* caseText) {
     Line line(name);
+    const uint16_t codePage = caseSays(caseText, "852") ? 852 : 437;
     char* text = nullptr;
     PageIndex* index = makeIndex(text);
     if (index == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     fillIndex(text);
@@ -295,13 +290,6 @@ void foldedSearch(const char* name, uint16_t codePage) {
         line.flag("same", same);
     }
     line.finish();
-}
-
-void foldedSearch437(const char* name, const char*) {
-    foldedSearch(name, 437);
-}
-void foldedSearch852(const char* name, const char*) {
-    foldedSearch(name, 852);
 }
 
 void dateTexts(const char* name, const char*) {
@@ -374,11 +362,11 @@ const ProbeCase storeCases[] = {
     {"WIKI.INI nine languages", exportDescriptor,
      "FORMAT=1\nLANGUAGES=A,B,C,D,E,F,G,H,I\nFILES_I=1 1"},
     {"INDEX.TXT page numbers at 16 bits", indexNumbers, nullptr},
-    {"INDEX.TXT filling its 40000-byte buffer, 437", indexFull437, nullptr},
-    {"INDEX.TXT filling its 40000-byte buffer, 852", indexFull852, nullptr},
+    {"INDEX.TXT filling its 40000-byte buffer, 437", indexFull, "437"},
+    {"INDEX.TXT filling its 40000-byte buffer, 852", indexFull, "852"},
     {"INDEX.TXT past 600 lines", indexPastCapacity, nullptr},
-    {"contents search over 600 titles, 437", foldedSearch437, nullptr},
-    {"contents search over 600 titles, 852", foldedSearch852, nullptr},
+    {"contents search over 600 titles, 437", foldedSearch, "437"},
+    {"contents search over 600 titles, 852", foldedSearch, "852"},
     {"date texts", dateTexts, nullptr},
     {"page file names", pageFileNames, nullptr},
     {nullptr, nullptr, nullptr},

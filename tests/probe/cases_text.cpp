@@ -44,12 +44,13 @@ uint32_t crcOfStream(const char* block, uint32_t blockSize, uint32_t total, cons
     return crc.value();
 }
 
-void crcPastSixtyFourKilobytes(const char* name, const uint32_t* totals, uint16_t count) {
+// Streams of the lengths the case's text gives.
+void crcPastSixtyFourKilobytes(const char* name, const char* text) {
     Line line(name);
     const uint32_t blockSize = 40000;
     char* block = static_cast<char*>(arena::take(blockSize));
     if (block == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     for (uint32_t i = 0; i < blockSize; ++i) {
@@ -58,22 +59,14 @@ void crcPastSixtyFourKilobytes(const char* name, const uint32_t* totals, uint16_
     static const uint32_t large[] = {40000};
     static const uint32_t mixed[] = {1, 7, 8, 9, 255, 4096, 32767, 3, 16, 65535};
     static const uint32_t words[] = {2, 4, 6, 8, 10};
-    for (uint16_t i = 0; i < count; ++i) {
-        line.field("bytes", totals[i])
-            .hexField("whole", crcOfStream(block, blockSize, totals[i], large, 1))
-            .hexField("mixed", crcOfStream(block, blockSize, totals[i], mixed, 10))
-            .hexField("small", crcOfStream(block, blockSize, totals[i], words, 5));
+    uint32_t total = 0;
+    while (nextNumber(text, total)) {
+        line.field("bytes", total)
+            .hexField("whole", crcOfStream(block, blockSize, total, large, 1))
+            .hexField("mixed", crcOfStream(block, blockSize, total, mixed, 10))
+            .hexField("small", crcOfStream(block, blockSize, total, words, 5));
     }
     line.finish();
-}
-
-void crcAround65536(const char* name, const char*) {
-    const uint32_t totals[] = {65535, 65536, 65537};
-    crcPastSixtyFourKilobytes(name, totals, 3);
-}
-void crc200003(const char* name, const char*) {
-    const uint32_t totals[] = {200003};
-    crcPastSixtyFourKilobytes(name, totals, 1);
 }
 
 uint16_t encodeUtf8(uint32_t codePoint, char* out) {
@@ -102,8 +95,9 @@ uint16_t encodeUtf8(uint32_t codePoint, char* out) {
 // Every code point from 1 to U+FFFF, and every 4099th past it, converted in
 // batches; the CRC of what came out, the lengths, and how many became
 // something other than '?'.
-void everyCharacter(const char* name, uint16_t codePage) {
+void everyCharacter(const char* name, const char* text) {
     Line line(name);
+    const uint16_t codePage = caseSays(text, "852") ? 852 : 437;
     const uint16_t batchChars = 200;
     char batch[batchChars * 4 + 1];
     Crc32 crc;
@@ -130,13 +124,6 @@ void everyCharacter(const char* name, uint16_t codePage) {
     line.hexField("crc", crc.value()).field("length", lengths).field("shown", shown).finish();
 }
 
-void every437(const char* name, const char*) {
-    everyCharacter(name, 437);
-}
-void every852(const char* name, const char*) {
-    everyCharacter(name, 852);
-}
-
 void brokenUtf8(const char* name, const char*) {
     Line line(name);
     const char* const texts[] = {
@@ -159,7 +146,7 @@ void convertLongText(const char* name, const char*) {
     const uint16_t length = 40000;
     char* text = static_cast<char*>(arena::take(length + 1u));
     if (text == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     for (uint16_t i = 0; i < length; ++i) {
@@ -177,8 +164,9 @@ void convertLongText(const char* name, const char*) {
         .finish();
 }
 
-void searchFold(const char* name, uint16_t codePage) {
+void searchFold(const char* name, const char* text) {
     Line line(name);
+    const uint16_t codePage = caseSays(text, "852") ? 852 : 437;
     uint8_t folded[256];
     for (uint16_t c = 0; c < 256; ++c) {
         folded[c] = foldForSearch(static_cast<uint8_t>(c), codePage);
@@ -186,13 +174,6 @@ void searchFold(const char* name, uint16_t codePage) {
     line.crcField("fold", folded, sizeof folded)
         .flag("table", memcmp(folded, searchFoldTable(codePage), sizeof folded) == 0)
         .finish();
-}
-
-void fold437(const char* name, const char*) {
-    searchFold(name, 437);
-}
-void fold852(const char* name, const char*) {
-    searchFold(name, 852);
 }
 
 void highBytes(const char* name, const char*) {
@@ -245,7 +226,7 @@ void memorySinkLarge(const char* name, const char*) {
     const uint16_t pieceSize = 7000;
     char* piece = static_cast<char*>(arena::take(pieceSize));
     if (buffer == nullptr || piece == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     for (uint16_t i = 0; i < pieceSize; ++i) {
@@ -264,11 +245,14 @@ void memorySinkLarge(const char* name, const char*) {
 
 // A KEY = "value" line whose value is longer than a 16-bit signed
 // difference of two pointers holds.
-void lineReaderLongValue(const char* name, uint16_t valueLength, bool quoted) {
+void lineReaderLongValue(const char* name, const char* caseText) {
     Line line(name);
+    uint32_t valueLength = 0;
+    nextNumber(caseText, valueLength);
+    const bool quoted = caseSays(caseText, "quoted");
     char* text = static_cast<char*>(arena::take(valueLength + 32u));
     if (text == nullptr) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     strcpy(text, "KEY = ");
@@ -276,8 +260,8 @@ void lineReaderLongValue(const char* name, uint16_t valueLength, bool quoted) {
     if (quoted) {
         *p++ = '"';
     }
-    for (uint16_t i = 0; i < valueLength; ++i) {
-        *p++ = static_cast<char>('A' + i % 23);
+    for (uint32_t i = 0; i < valueLength; ++i) {
+        *p++ = static_cast<char>('A' + i % 23u);
     }
     if (quoted) {
         *p++ = '"';
@@ -296,34 +280,24 @@ void lineReaderLongValue(const char* name, uint16_t valueLength, bool quoted) {
     line.finish();
 }
 
-void longValue32767(const char* name, const char*) {
-    lineReaderLongValue(name, 32767, false);
-}
-void longValue32768(const char* name, const char*) {
-    lineReaderLongValue(name, 32768, false);
-}
-void longValue40000Quoted(const char* name, const char*) {
-    lineReaderLongValue(name, 40000, true);
-}
-
 }  // namespace
 
 const ProbeCase textCases[] = {
     {"crc32 check values", crcCheckValues, nullptr},
-    {"crc32 of 65535 to 65537 bytes in pieces", crcAround65536, nullptr},
-    {"crc32 of 200003 bytes in pieces", crc200003, nullptr},
-    {"code page 437 of every character", every437, nullptr},
-    {"code page 852 of every character", every852, nullptr},
+    {"crc32 of 65535 to 65537 bytes in pieces", crcPastSixtyFourKilobytes, "65535 65536 65537"},
+    {"crc32 of 200003 bytes in pieces", crcPastSixtyFourKilobytes, "200003"},
+    {"code page 437 of every character", everyCharacter, "437"},
+    {"code page 852 of every character", everyCharacter, "852"},
     {"broken UTF-8", brokenUtf8, nullptr},
     {"code page conversion of 40000 bytes", convertLongText, nullptr},
-    {"search fold 437", fold437, nullptr},
-    {"search fold 852", fold852, nullptr},
+    {"search fold 437", searchFold, "437"},
+    {"search fold 852", searchFold, "852"},
     {"high bytes", highBytes, nullptr},
     {"decimal texts", decimalTexts, nullptr},
     {"hexadecimal texts", hexTexts, nullptr},
     {"memory sink of 40000 bytes", memorySinkLarge, nullptr},
-    {"key-value line of 32767 characters", longValue32767, nullptr},
-    {"key-value line of 32768 characters", longValue32768, nullptr},
-    {"key-value line of 40000 characters in quotes", longValue40000Quoted, nullptr},
+    {"key-value line of 32767 characters", lineReaderLongValue, "32767"},
+    {"key-value line of 32768 characters", lineReaderLongValue, "32768"},
+    {"key-value line of 40000 characters in quotes", lineReaderLongValue, "40000 quoted"},
     {nullptr, nullptr, nullptr},
 };

@@ -108,8 +108,10 @@ bool cacheSweepPages(ProbeFiles& files) {
     return ok && files.addEmpty("C:\\CACHE\\EN\\INDEX.TXT");
 }
 
-void sweep(const char* name, bool sorted, bool readOnly) {
+void sweep(const char* name, const char* caseText) {
     Line line(name);
+    const bool sorted = !caseSays(caseText, "unsorted");
+    const bool readOnly = caseSays(caseText, "read-only");
     char* oldList = nullptr;
     char* newList = nullptr;
     void* filesPlace = arena::take(sizeof(ProbeFiles));
@@ -117,12 +119,12 @@ void sweep(const char* name, bool sorted, bool readOnly) {
     char* exportText = static_cast<char*>(arena::take(WikiCore::exportTextSize));
     if (filesPlace == nullptr || corePlace == nullptr || exportText == nullptr ||
         !makeLists(sorted, oldList, newList)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     ProbeFiles* files = new (filesPlace) ProbeFiles();
     if (!cacheSweepPages(*files)) {
-        line.text(" no room for the cached pages").finish();
+        line.fail("no room for the cached pages");
         return;
     }
     if (readOnly) {
@@ -156,16 +158,6 @@ void sweep(const char* name, bool sorted, bool readOnly) {
         .hexField("kept", files->pathsCrc("C:\\CACHE\\EN\\"))
         .textField("error", error.text())
         .finish();
-}
-
-void sweepSorted(const char* name, const char*) {
-    sweep(name, true, false);
-}
-void sweepUnsorted(const char* name, const char*) {
-    sweep(name, false, false);
-}
-void sweepReadOnly(const char* name, const char*) {
-    sweep(name, true, true);
 }
 
 // The pages of the refresh cases: numbers that reach 65535.
@@ -291,7 +283,7 @@ void refreshAndFetch(const char* name, const char* generation) {
     Line line(name);
     ExportSetup setup;
     if (!setup.make(generation, 40)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     setup.report(line, setup.core->openLanguage("EN"));
@@ -310,7 +302,7 @@ void refreshAndOpen(const char* name, const char*) {
     uint8_t* links = static_cast<uint8_t*>(arena::take(capacity / 8u + 1u));
     if (documentPlace == nullptr || starts == nullptr || links == nullptr ||
         !setup.make("4294967295", 10)) {
-        line.text(" no memory").finish();
+        line.fail("no memory");
         return;
     }
     PageDocument* document = new (documentPlace)
@@ -336,9 +328,9 @@ void refreshAndOpen(const char* name, const char*) {
 }  // namespace
 
 const ProbeCase wikiCases[] = {
-    {"sweep of two sorted lists of 600 lines", sweepSorted, nullptr},
-    {"sweep of two unsorted lists of 600 lines", sweepUnsorted, nullptr},
-    {"sweep stopped by a read-only page", sweepReadOnly, nullptr},
+    {"sweep of two sorted lists of 600 lines", sweep, "sorted"},
+    {"sweep of two unsorted lists of 600 lines", sweep, "unsorted"},
+    {"sweep stopped by a read-only page", sweep, "sorted, read-only"},
     {"refresh of generation 65536 and its pages", refreshAndFetch, "65536"},
     {"refresh of generation 4294967295 and its pages", refreshAndFetch, "4294967295"},
     {"refresh and pages opened by number", refreshAndOpen, nullptr},

@@ -12,13 +12,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-// One line of results: "name: field field ...", written out by finish.
-// Only one line is made at a time: they share one buffer, which keeps the
-// small machine's stack for the core.
+// One line of results: "name: field field ...", written out as it is made
+// (no buffer: the small machine's memory is for the core) and ended by
+// finish.  Only one line is made at a time.
 class Line {
 public:
-    static const uint16_t capacity = 480;
-
     explicit Line(const char* name);
     Line& text(const char* value);
     // A label and a value, as " label=value".
@@ -30,10 +28,9 @@ public:
     // The CRC-32 of the bytes, as a hexadecimal field.
     Line& crcField(const char* label, const void* data, uint32_t length);
     void finish();
-
-private:
-    static char buffer[capacity];
-    uint16_t used;
+    // The case could not run (its memory was not there): says why and
+    // finishes the line, which then differs from the other machine's.
+    void fail(const char* why);
 };
 
 // The blocks a case needs, taken at its start and given back after it.  On
@@ -66,6 +63,12 @@ extern const ProbeCase settingsCases[];
 extern const ProbeCase storeCases[];
 extern const ProbeCase pageCases[];
 extern const ProbeCase wikiCases[];
+
+// The numbers of a case's text, in order ("65535 65536"); false past the
+// last one.
+bool nextNumber(const char*& text, uint32_t& value);
+// The case's text has that word in it.
+bool caseSays(const char* text, const char* word);
 
 // A deterministic byte pattern: byte i of stream seed.
 uint8_t patternByte(uint32_t seed, uint32_t i);

@@ -106,11 +106,15 @@ int16_t ProbeFiles::openRead(const char* path) {
     if (at < 0 || nodes[at].kind == folderNode) {
         return -1;
     }
+    return takeHandle(at, false);
+}
+
+int16_t ProbeFiles::takeHandle(int16_t node, bool writing) {
     for (uint16_t i = 0; i < maxHandles; ++i) {
         if (handles[i].node < 0) {
-            handles[i].node = at;
+            handles[i].node = node;
             handles[i].position = 0;
-            handles[i].writing = false;
+            handles[i].writing = writing;
             return static_cast<int16_t>(i);
         }
     }
@@ -128,16 +132,7 @@ int16_t ProbeFiles::create(const char* path) {
     if (at < 0) {
         return -1;
     }
-    for (uint16_t i = 0; i < maxHandles; ++i) {
-        if (handles[i].node < 0) {
-            handles[i].node = at;
-            handles[i].position = 0;
-            handles[i].writing = true;
-            return static_cast<int16_t>(i);
-        }
-    }
-    full = true;
-    return -1;
+    return takeHandle(at, true);
 }
 
 int32_t ProbeFiles::read(int16_t handle, void* buffer, uint16_t count) {

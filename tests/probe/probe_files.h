@@ -87,6 +87,8 @@ private:
     int16_t lookUp(const char* path) const;
     int16_t addNode(const char* path, Kind kind);
     Handle* handleFor(int16_t handle);
+    // A free handle on the node, or -1.
+    int16_t takeHandle(int16_t node, bool writing);
 
     Node nodes[maxNodes];
     Handle handles[maxHandles];

@@ -41,21 +41,26 @@ void appendHex(char* out, uint32_t value) {
 
 }  // namespace
 
-char Line::buffer[Line::capacity];
-
-Line::Line(const char* name) : used(0) {
-    buffer[0] = '\0';
+Line::Line(const char* name) {
     text(name);
     text(":");
 }
 
 Line& Line::text(const char* value) {
     // Control bytes would make the two outputs hard to read side by side.
-    for (const char* p = value; *p != '\0' && used + 2u < capacity; ++p) {
+    char piece[33];
+    uint16_t used = 0;
+    for (const char* p = value; *p != '\0'; ++p) {
         uint8_t c = static_cast<uint8_t>(*p);
-        buffer[used++] = c < 0x20 || c >= 0x7F ? '.' : *p;
+        piece[used++] = c < 0x20 || c >= 0x7F ? '.' : *p;
+        if (used == sizeof piece - 1u) {
+            piece[used] = '\0';
+            probeWrite(piece);
+            used = 0;
+        }
     }
-    buffer[used] = '\0';
+    piece[used] = '\0';
+    probeWrite(piece);
     return *this;
 }
 
@@ -101,11 +106,31 @@ Line& Line::crcField(const char* label, const void* data, uint32_t length) {
 }
 
 void Line::finish() {
-    buffer[used] = '\n';
-    buffer[used + 1] = '\0';
-    probeWrite(buffer);
-    buffer[0] = '\0';
-    used = 0;
+    probeWrite("\n");
+}
+
+void Line::fail(const char* why) {
+    text(" ");
+    text(why);
+    finish();
+}
+
+bool nextNumber(const char*& text, uint32_t& value) {
+    while (*text == ' ') {
+        ++text;
+    }
+    if (*text < '0' || *text > '9') {
+        return false;
+    }
+    value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10u + static_cast<uint32_t>(*text - '0');
+    }
+    return true;
+}
+
+bool caseSays(const char* text, const char* word) {
+    return text != nullptr && strstr(text, word) != nullptr;
 }
 
 uint8_t patternByte(uint32_t seed, uint32_t i) {

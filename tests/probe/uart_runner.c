@@ -6,11 +6,12 @@
  *
  *   uart_runner PROGRAM.elf STACK_FLOOR CYCLE_LIMIT [--line-cycles]
  *
- * STACK_FLOOR (hexadecimal) is the lowest address the stack may use: the
- * memory from there up is painted before the run, and a stack that reached
- * the floor fails the run.  The simulated cycles and the depth of the stack
- * are reported on standard error; with --line-cycles, also the cycles each
- * line of output took, to find the costly cases.  Exit status 0 when the program ended,
+ * STACK_FLOOR (hexadecimal) is the lowest address the stack may use: a
+ * stack that reached it fails the run.  The memory is painted before the
+ * run, so that afterwards the depth of the stack and the room the program
+ * never touched below the floor (what its heap left over) can be told.
+ * They are reported on standard error with the simulated cycles; with --line-cycles, also the
+ * cycles each line of output took, to find the costly cases.  Exit status 0 when the program ended,
  * 1 when it crashed, ran past CYCLE_LIMIT cycles or overran its stack.
  */
 #include <stdarg.h>
@@ -25,7 +26,7 @@
 #include "sim_io.h"
 #include "sim_irq.h"
 
-enum { paint = 0xA5, memoryTop = 0xFFFF };
+enum { paint = 0xA5, memoryTop = 0xFFFF, memoryBottom = 0x200 };
 
 static int lineCycles = 0;
 static avr_cycle_count_t lineStart = 0;
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     if (avr->frequency == 0) {
         avr->frequency = 16000000;
     }
-    memset(avr->data + floor, paint, memoryTop + 1 - floor);
+    memset(avr->data + memoryBottom, paint, memoryTop + 1 - memoryBottom);
 
     /* No line prefixes on the console and no pauses while the program
      * polls the port: the bytes are only passed on. */
@@ -112,8 +113,12 @@ int main(int argc, char** argv) {
         ++lowest;
     }
     unsigned long depth = memoryTop + 1 - lowest;
-    fprintf(stderr, "simulated cycles: %llu, stack: %lu of %lu bytes\n",
-            (unsigned long long)avr->cycle, depth, (unsigned long)(memoryTop + 1 - floor));
+    unsigned long spare = 0;
+    while (floor - spare > memoryBottom && avr->data[floor - spare - 1] == paint) {
+        ++spare;
+    }
+    fprintf(stderr, "simulated cycles: %llu, stack: %lu of %lu bytes, %lu bytes never used\n",
+            (unsigned long long)avr->cycle, depth, (unsigned long)(memoryTop + 1 - floor), spare);
     int status = 0;
     if (state == cpu_Crashed) {
         fprintf(stderr, "uart_runner: the program crashed at pc 0x%x\n", (unsigned)avr->pc);
