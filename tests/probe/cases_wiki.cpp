@@ -180,7 +180,9 @@ struct ExportSetup {
 
     // The server's export of that many pages on S:, generation given; the
     // cache empty.
-    bool make(const char* generation, uint16_t exportPages) {
+    // With wrongSizes, the list gives the second page one byte less than
+    // it has and the third 65536 bytes more.
+    bool make(const char* generation, uint16_t exportPages, bool wrongSizes = false) {
         void* filesPlace = arena::take(sizeof(ProbeFiles));
         void* storePlace = arena::take(sizeof(CacheStore));
         void* indexPlace = arena::take(sizeof(PageIndex));
@@ -246,10 +248,16 @@ struct ExportSetup {
             }
             crc.reset();
             crc.update(text, static_cast<uint32_t>(length));
+            uint32_t listed = static_cast<uint32_t>(length);
+            if (wrongSizes && k == 1) {
+                listed -= 1u;
+            } else if (wrongSizes && k == 2) {
+                listed += 65536u;
+            }
             listUsed = static_cast<uint16_t>(
                 listUsed + appendListLine(list + listUsed,
                                           static_cast<uint16_t>(smallSize - listUsed), crc.value(),
-                                          static_cast<uint32_t>(length), number));
+                                          listed, number));
         }
         listUsed = static_cast<uint16_t>(
             listUsed + snprintf(list + listUsed, static_cast<size_t>(smallSize - listUsed),
@@ -293,7 +301,9 @@ void refreshAndFetch(const char* name, const char* generation) {
     line.finish();
 }
 
-void refreshAndOpen(const char* name, const char*) {
+// Pages opened by number after a refresh; with "wrong sizes" the list
+// misstates the sizes of two of them.
+void refreshAndOpen(const char* name, const char* caseText) {
     Line line(name);
     ExportSetup setup;
     const uint16_t capacity = 16;
@@ -301,7 +311,7 @@ void refreshAndOpen(const char* name, const char*) {
     uint32_t* starts = static_cast<uint32_t*>(arena::take(capacity * 4u));
     uint8_t* links = static_cast<uint8_t*>(arena::take(capacity / 8u + 1u));
     if (documentPlace == nullptr || starts == nullptr || links == nullptr ||
-        !setup.make("4294967295", 10)) {
+        !setup.make("4294967295", 10, caseSays(caseText, "wrong sizes"))) {
         line.fail("no memory");
         return;
     }
@@ -310,7 +320,7 @@ void refreshAndOpen(const char* name, const char*) {
     setup.settings.codePage = 852;
     document->setCodePage(852);
     setup.report(line, setup.core->openLanguage("EN"));
-    const uint16_t numbers[] = {65535, 32770, 1, 2};
+    const uint16_t numbers[] = {65535, 32770, 1, 2, 1682, 3363};
     for (uint16_t number : numbers) {
         setup.error.clear();
         bool loaded = setup.core->openPage("EN", number, document);
@@ -334,5 +344,6 @@ const ProbeCase wikiCases[] = {
     {"refresh of generation 65536 and its pages", refreshAndFetch, "65536"},
     {"refresh of generation 4294967295 and its pages", refreshAndFetch, "4294967295"},
     {"refresh and pages opened by number", refreshAndOpen, nullptr},
+    {"refresh and pages of misstated sizes opened", refreshAndOpen, "wrong sizes"},
     {nullptr, nullptr, nullptr},
 };
