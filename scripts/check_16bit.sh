@@ -48,8 +48,12 @@ for source in $probe_sources; do
     avr-g++ "${flags[@]}" -fno-threadsafe-statics -c "$source" -o "$object"
     avr_objects+=("$object")
 done
+# The linker knows the chip's 8 KB of data memory; the data region is made
+# as large as the runner's.
+heap_end=0x$(printf '%X' $((0x$stack_floor - 1)))
 avr-g++ -mmcu=atmega2560 -Os "${avr_objects[@]}" -o "$out/probe/probe.elf" \
-    -Wl,--defsym=__DATA_REGION_LENGTH__=0xFE00 -Wl,--defsym=__stack=0xFFFF -Wl,--defsym=__heap_end=0x$(printf '%X' $((0x$stack_floor - 1)))
+    -Wl,--defsym=__DATA_REGION_LENGTH__=0xFE00 -Wl,--defsym=__stack=0xFFFF \
+    -Wl,--defsym=__heap_end="$heap_end"
 
 # The host: the same sources, with the sanitizers watching the probe too.
 # shellcheck disable=SC2086
