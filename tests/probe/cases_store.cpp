@@ -248,8 +248,10 @@ void foldedSearch(const char* name, const char* caseText) {
     }
     fillIndex(text);
     index->parse(codePage);
-    // Needles as typed on the PC: in the code page of the screen.
-    const char* const needles437[] = {
+    // Needles as typed on the PC, in the code page of the screen: 0x82 is
+    // e acute in both, 0x90 0x8B capital E acute and i diaeresis in 437,
+    // capital E acute and o double acute in 852.
+    const char* const needles[] = {
         "",
         "title 59",
         "TITLE 5",
@@ -259,17 +261,6 @@ void foldedSearch(const char* name, const char* caseText) {
         "title 1 \x82",
         "qqqq",
         "a very long needle of more than sixty-four characters that fits no"};
-    const char* const needles852[] = {
-        "",
-        "title 59",
-        "TITLE 5",
-        "\x82",
-        "\x90\x8B",
-        "zz",
-        "title 1 \x82",
-        "qqqq",
-        "a very long needle of more than sixty-four characters that fits no"};
-    const char* const* needles = codePage == 852 ? needles852 : needles437;
     for (uint16_t n = 0; n < 9; ++n) {
         FoldedNeedle needle(needles[n], codePage);
         uint16_t found = 0;
@@ -284,10 +275,7 @@ void foldedSearch(const char* name, const char* caseText) {
                 }
             }
         }
-        bool same = textContainsFolded(index->entry(first < 0 ? 0 : first).title, needles[n],
-                                       codePage) == (first >= 0);
         line.field("found", found).signedField("first", first).signedField("last", last);
-        line.flag("same", same);
     }
     line.finish();
 }

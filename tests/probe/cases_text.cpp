@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/status_sink.h"
 #include "tests/probe/probe.h"
 #include "text/code_page.h"
 #include "text/crc32.h"
@@ -280,6 +281,28 @@ void lineReaderLongValue(const char* name, const char* caseText) {
     line.finish();
 }
 
+// The status lines of a transfer's progress, with byte counts at and past
+// 16 bits.
+class LastStatus : public StatusSink {
+public:
+    void status(const char* text) override {
+        strncpy(last, text, sizeof last - 1);
+        last[sizeof last - 1] = '\0';
+    }
+    char last[64];
+};
+
+void progressTexts(const char* name, const char*) {
+    Line line(name);
+    const uint32_t counts[] = {0, 2048, 32767, 32768, 65535, 65536, 2147483648u, 4294967295u};
+    LastStatus sink;
+    for (uint32_t bytes : counts) {
+        sink.progress("EN P0065535.TXT", bytes);
+        line.text(" [").text(sink.last).text("]");
+    }
+    line.finish();
+}
+
 }  // namespace
 
 const ProbeCase textCases[] = {
@@ -296,6 +319,7 @@ const ProbeCase textCases[] = {
     {"decimal texts", decimalTexts, nullptr},
     {"hexadecimal texts", hexTexts, nullptr},
     {"memory sink of 40000 bytes", memorySinkLarge, nullptr},
+    {"progress texts", progressTexts, nullptr},
     {"key-value line of 32767 characters", lineReaderLongValue, "32767"},
     {"key-value line of 32768 characters", lineReaderLongValue, "32768"},
     {"key-value line of 40000 characters in quotes", lineReaderLongValue, "40000 quoted"},

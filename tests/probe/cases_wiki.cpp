@@ -135,7 +135,7 @@ void sweep(const char* name, const char* caseText) {
     store.setFolder("C:\\CACHE");
     Settings settings;
     ProbeStatus status;
-    ProbeSource source(files, &error);
+    ProbeSource source(files, &error, &status);
     // The sweep reads no index, and the lists stand in blocks of their own
     // length: the full-sized buffers of the program would not fit beside
     // each other in the small machine's memory.
@@ -148,8 +148,9 @@ void sweep(const char* name, const char* caseText) {
         new (corePlace) WikiCore(&source, &store, nullptr, buffers, &settings, &status, &error);
     oldList[0] = oldFirst;
     newList[0] = newFirst;
+    core->chooseLanguage("EN");
     uint16_t before = files->countFiles("C:\\CACHE\\EN\\");
-    bool ok = core->sweepStaleFiles("EN");
+    bool ok = core->sweepStaleFiles();
     line.field("old", static_cast<uint32_t>(strlen(oldList)))
         .field("new", static_cast<uint32_t>(strlen(newList)))
         .flag("ok", ok)
@@ -204,9 +205,10 @@ struct ExportSetup {
         store = new (storePlace) CacheStore(files, &error);
         store->setFolder("C:\\CACHE");
         index = new (indexPlace) PageIndex(indexText);
-        source = new (sourcePlace) ProbeSource(files, &error);
+        source = new (sourcePlace) ProbeSource(files, &error, &status);
         WikiBuffers buffers = {fileList, transfer, exportText};
         core = new (corePlace) WikiCore(source, store, index, buffers, &settings, &status, &error);
+        core->chooseLanguage("EN");
         if (!files->addFolder("C:\\CACHE")) {
             return false;
         }
@@ -294,10 +296,11 @@ void refreshAndFetch(const char* name, const char* generation) {
         line.fail("no memory");
         return;
     }
-    setup.report(line, setup.core->openLanguage("EN"));
-    line.signedField("downloaded", setup.core->downloadMissingPages("EN"));
+    setup.report(line, setup.core->openLanguage());
+    PageDownload download = setup.core->downloadMissingPages();
+    line.flag("downloaded", download.done).signedField("fetched", download.fetched);
     line.field("cached", setup.files->countFiles("C:\\CACHE\\EN\\"));
-    setup.report(line, setup.core->openLanguage("EN"));
+    setup.report(line, setup.core->openLanguage());
     line.finish();
 }
 
@@ -319,11 +322,11 @@ void refreshAndOpen(const char* name, const char* caseText) {
         PageDocument(setup.files, setup.store, &setup.error, starts, links, capacity);
     setup.settings.codePage = 852;
     document->setCodePage(852);
-    setup.report(line, setup.core->openLanguage("EN"));
+    setup.report(line, setup.core->openLanguage());
     const uint16_t numbers[] = {65535, 32770, 1, 2, 1682, 3363};
     for (uint16_t number : numbers) {
         setup.error.clear();
-        bool loaded = setup.core->openPage("EN", number, document);
+        bool loaded = setup.core->openPage(number, document);
         char text[40];
         document->bodyLine(0, text, sizeof text);
         line.flag("load", loaded)

@@ -6,8 +6,8 @@
 #include "text/crc32.h"
 #include "text/data_sink.h"
 
-ProbeSource::ProbeSource(ProbeFiles* newFiles, ErrorText* newError)
-    : files(newFiles), error(newError), connectCount(0), fetchCount(0) {}
+ProbeSource::ProbeSource(ProbeFiles* newFiles, ErrorText* newError, StatusSink* newStatus)
+    : files(newFiles), error(newError), status(newStatus), connectCount(0), fetchCount(0) {}
 
 bool ProbeSource::connect() {
     ++connectCount;
@@ -51,7 +51,7 @@ FetchResult ProbeSource::fetchText(const char* name, char* buffer, uint16_t size
     return FetchResult::fetched;
 }
 
-bool ProbeSource::fetchToSink(const char* name, DataSink& sink, const char*) {
+bool ProbeSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
     ++fetchCount;
     char path[ProbeFiles::pathSize];
     int16_t handle = serverPath(name, path) ? files->openRead(path) : -1;
@@ -60,6 +60,7 @@ bool ProbeSource::fetchToSink(const char* name, DataSink& sink, const char*) {
     }
     char block[blockSize];
     bool ok = true;
+    uint32_t done = 0;
     for (;;) {
         int32_t got = files->read(handle, block, blockSize);
         if (got <= 0) {
@@ -70,6 +71,8 @@ bool ProbeSource::fetchToSink(const char* name, DataSink& sink, const char*) {
             ok = false;
             break;
         }
+        done += static_cast<uint32_t>(got);
+        status->progress(label, done);
     }
     files->close(handle);
     return ok;

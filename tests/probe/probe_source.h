@@ -15,8 +15,9 @@ class ProbeSource : public ExportSource {
 public:
     static const uint16_t blockSize = 128;
 
-    // The error text is the one the sinks report into, as the program's.
-    ProbeSource(ProbeFiles* files, ErrorText* error);
+    // The error text is the one the sinks report into, as the program's;
+    // the progress of each transfer goes to status, block by block.
+    ProbeSource(ProbeFiles* files, ErrorText* error, StatusSink* status);
 
     bool connect() override;
     void disconnect() override;
@@ -38,6 +39,7 @@ private:
 
     ProbeFiles* files;
     ErrorText* error;
+    StatusSink* status;
     uint16_t connectCount;
     uint16_t fetchCount;
 };
