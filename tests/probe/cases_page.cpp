@@ -111,7 +111,8 @@ struct PageSetup {
     PageDocument* document;
     ErrorText error;
 
-    bool make(uint16_t capacity) {
+    // False, and the line failed, when the memory is not there.
+    bool make(uint16_t capacity, Line& line) {
         void* filesPlace = arena::take(sizeof(ProbeFiles));
         void* storePlace = arena::take(sizeof(CacheStore));
         void* documentPlace = arena::take(sizeof(PageDocument));
@@ -119,6 +120,7 @@ struct PageSetup {
         uint8_t* links = static_cast<uint8_t*>(arena::take((capacity + 7u) / 8u));
         if (filesPlace == nullptr || storePlace == nullptr || documentPlace == nullptr ||
             starts == nullptr || links == nullptr) {
+            line.fail("no memory");
             return false;
         }
         files = new (filesPlace) ProbeFiles();
@@ -144,8 +146,7 @@ struct PageSetup {
 void longDocument(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
-    if (!setup.make(3100)) {
-        line.fail("no memory");
+    if (!setup.make(3100, line)) {
         return;
     }
     PageDocument& document = *setup.document;
@@ -194,8 +195,7 @@ void longDocument(const char* name, const char*) {
 void cutDocument(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
-    if (!setup.make(1000)) {
-        line.fail("no memory");
+    if (!setup.make(1000, line)) {
         return;
     }
     PageDocument& document = *setup.document;
@@ -208,8 +208,7 @@ void cutDocument(const char* name, const char*) {
 void findInLongPage(const char* name, const char*) {
     Line line(name);
     PageSetup setup;
-    if (!setup.make(3100)) {
-        line.fail("no memory");
+    if (!setup.make(3100, line)) {
         return;
     }
     PageDocument& document = *setup.document;

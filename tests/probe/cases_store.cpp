@@ -101,11 +101,13 @@ void exportDescriptor(const char* name, const char* text) {
     line.textField("after", descriptor.nextLanguage(descriptor.languages[0])).finish();
 }
 
-// The index and its buffer, taken from the arena.
-PageIndex* makeIndex(char*& text) {
+// The index and its buffer, taken from the arena; null, and the line
+// failed, when the memory is not there.
+PageIndex* makeIndex(char*& text, Line& line) {
     void* place = arena::take(sizeof(PageIndex));
     text = static_cast<char*>(arena::take(PageIndex::bufferSize));
     if (place == nullptr || text == nullptr) {
+        line.fail("no memory");
         return nullptr;
     }
     return new (place) PageIndex(text);
@@ -125,9 +127,8 @@ void indexEntries(Line& line, const PageIndex& index) {
 void indexNumbers(const char* name, const char*) {
     Line line(name);
     char* text = nullptr;
-    PageIndex* index = makeIndex(text);
+    PageIndex* index = makeIndex(text, line);
     if (index == nullptr) {
-        line.fail("no memory");
         return;
     }
     strcpy(text,
@@ -182,9 +183,8 @@ void indexFull(const char* name, const char* caseText) {
     Line line(name);
     const uint16_t codePage = caseSays(caseText, "852") ? 852 : 437;
     char* text = nullptr;
-    PageIndex* index = makeIndex(text);
+    PageIndex* index = makeIndex(text, line);
     if (index == nullptr) {
-        line.fail("no memory");
         return;
     }
     bool filled = fillIndex(text);
@@ -223,9 +223,8 @@ void indexFull(const char* name, const char* caseText) {
 void indexPastCapacity(const char* name, const char*) {
     Line line(name);
     char* text = nullptr;
-    PageIndex* index = makeIndex(text);
+    PageIndex* index = makeIndex(text, line);
     if (index == nullptr) {
-        line.fail("no memory");
         return;
     }
     uint16_t used = 0;
@@ -241,9 +240,8 @@ void foldedSearch(const char* name, const char* caseText) {
     Line line(name);
     const uint16_t codePage = caseSays(caseText, "852") ? 852 : 437;
     char* text = nullptr;
-    PageIndex* index = makeIndex(text);
+    PageIndex* index = makeIndex(text, line);
     if (index == nullptr) {
-        line.fail("no memory");
         return;
     }
     fillIndex(text);
