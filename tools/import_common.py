@@ -24,6 +24,7 @@ from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage
 
 INDENT_STEP = 4
 MAX_INDENT = 32
+MAX_LIST_DEPTH = 12     # the deepest list level indented: its items start at column 24
 
 
 class MissingLibrary(Exception):
@@ -430,7 +431,7 @@ class Emitter:
             return self._lines(spans_of(block.spans), "")
         if kind == "item":
             spans = spans_of(block.spans) or [Span(" ")]
-            lead = "  " * min(block.depth, 12)
+            lead = "  " * min(block.depth, MAX_LIST_DEPTH)
             mark = block.mark if block.mark == "-" or len(block.mark) <= 4 else "-"
             text = span_markup(spans)
             parts = text.split("\\\n")

@@ -17,8 +17,8 @@ import subprocess
 import urllib.parse
 
 import export_format as fmt
-from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, need_module)
+from import_common import (BREAK, MAX_LIST_DEPTH, Block, Importer, Span, assign_routes,
+                           check_web, convert_page, need_module)
 from page_model import decode_text, web_template
 
 _SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
@@ -27,6 +27,54 @@ _FRONT_DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{
 _TAG = re.compile(r"<[^>]*>")
 _BREAK_TAG = re.compile(r"<br\s*/?>", re.I)
 _IMAGE_SUFFIXES = (".png", ".jpg", ".jpeg", ".gif", ".svg", ".webp", ".bmp")
+# A list and its item are two levels of the parser: the content of an item of the
+# deepest list the reader indents sits at this level, and what lies deeper is read flat.
+FLAT_LEVEL = 2 * MAX_LIST_DEPTH + 2
+# The parser's own limit drops the rest of a page: it stays above the flat level,
+# with room for the nesting of links and emphasis inside a line.
+PARSER_NESTING = FLAT_LEVEL + 40
+_DEEP_MARKS = re.compile(r"((?:>|[ \t]+|(?:[-*+]|\d{1,9}[.)])(?=[ \t]|$))*)(.*)$")
+_LIST_MARK = re.compile(r"[-*+]|\d{1,9}[.)]")
+
+
+def deep_rule(state, start, end, silent):
+    """Lists and quotes nested deeper than the reader indents: their lines are read as
+    paragraphs of the deepest level, without their marks, each item a paragraph of its
+    own, so that nothing of them is lost."""
+    if state.level < FLAT_LEVEL or silent:
+        return False
+    paragraphs = []
+    current = None
+    number = start
+    while number < end:
+        if not state.isEmpty(number) and state.sCount[number] < state.blkIndent:
+            break       # the line belongs to a container further out
+        line = state.getLines(number, number + 1, state.blkIndent, False)
+        number += 1
+        match = _DEEP_MARKS.match(line)
+        marks, rest = _LIST_MARK.findall(match.group(1)), match.group(2).strip()
+        if not marks and not rest:
+            current = None
+            continue
+        if marks or current is None:
+            mark = marks[-1] if marks else ""
+            lead = ("\u2022 " if mark in "-*+" else mark + " ") if mark else ""
+            current = [number - 1, number, lead + rest]
+            paragraphs.append(current)
+        else:
+            current[1] = number
+            current[2] += "\n" + rest
+    for first, last, content in paragraphs:
+        token = state.push("paragraph_open", "p", 1)
+        token.map = [first, last]
+        token = state.push("inline", "", 0)
+        token.content = content
+        token.map = [first, last]
+        token.children = []
+        state.push("paragraph_close", "p", -1)
+    state.env.setdefault("deep", []).append(start)
+    state.line = number
+    return True
 
 
 def page_key(name):
@@ -127,6 +175,8 @@ class MarkdownImporter(Importer):
             report.error(self.source, 0, "not a folder")
             return None, None
         self.md = markdown_it.MarkdownIt("commonmark").enable("table")
+        self.md.options["maxNesting"] = PARSER_NESTING
+        self.md.block.ruler.before("table", "deep", deep_rule)
         self.md.inline.ruler.before("link", "gollum", gollum_rule)
         files = []
         inside = os.path.realpath(self.source) + os.sep
@@ -167,7 +217,11 @@ class MarkdownImporter(Importer):
         dates = git_dates(self.source)
         pages = []
         for path in files:
-            tokens, fields, offset = self.read(path, report)
+            tokens, fields, offset, env = self.read(path, report)
+            for line in env.get("deep", []):
+                report.warning(path, line + 1 + offset, "lists or quotes nested deeper than "
+                               "the reader shows (%d levels): what lies deeper is shown at "
+                               "the deepest level" % (MAX_LIST_DEPTH + 1))
             name = self.names[path]
             title = fields.get("title") or first_heading(tokens) or \
                 os.path.basename(name).replace("-", " ")
@@ -206,7 +260,8 @@ class MarkdownImporter(Importer):
                            % bad[1])
         text = text.replace("\r\n", "\n").replace("\r", "\n")
         fields, rest, offset = front_matter(text)
-        return self.md.parse(rest), fields, offset
+        env = {}
+        return self.md.parse(rest, env), fields, offset, env
 
     def resolve(self, href):
         """The route of a link to a page of the wiki, or None."""
