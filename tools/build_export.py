@@ -580,7 +580,7 @@ def web_address(config, page):
 def build_page(page, code, wiki, numbers, config, report):
     context = PageContext(page, code, wiki, numbers, report)
     errors = report.errors
-    body = BodyRenderer(context).render(page.body, page.body_line)
+    body = BodyRenderer(context).render(page.body, page.body_line, page.read_limit)
     url = web_address(config, page)
     if page.value("url") is None and url:
         check_address(page, 0, url, fmt.MAX_URL_BYTES, "the web address from %s" % CONFIG_NAME,

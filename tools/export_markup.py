@@ -305,13 +305,24 @@ class BodyRenderer:
         if self.out and self.out[-1][0] != b"":
             self.emit(b"", line)
 
-    def render(self, lines, first_line):
-        """lines: the body's source lines without line ends; first_line: number of the first."""
+    def render(self, lines, first_line, limit=None):
+        """lines: the body's source lines without line ends; first_line: number of the first.
+        Past limit characters of the source, the next block and all after it are left out,
+        with a warning."""
         i = 0
         count = len(lines)
+        read = 0
+        counted = 0
         while i < count:
             line = lines[i]
             number = first_line + i
+            if limit is not None:
+                read += sum(len(text) + 1 for text in lines[counted:i])
+                counted = i
+                if read > limit:
+                    self.context.warning(number, fmt.cut_message(
+                        read + sum(len(text) + 1 for text in lines[i:])))
+                    break
             if line.strip() == "":
                 self.blank(number)
                 i += 1

@@ -20,7 +20,7 @@ import zlib
 
 import export_format as fmt
 from export_markup import BodyRenderer
-from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage
+from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, cut_source
 
 INDENT_STEP = 4
 MAX_INDENT = 32
@@ -564,6 +564,7 @@ class ImportedPage(SourcePage):
     def __init__(self, display, language, title, route, updated, url, body, sources,
                  order=None):
         SourcePage.__init__(self, display, language)
+        self.read_limit = None     # cut in the wiki's own text, before it was parsed
         self.fields = {"title": (title, 0), "route": (route, 0), "updated": (str(updated), 0),
                        "url": (url, 0)}
         if order is not None:
@@ -749,6 +750,14 @@ class Importer:
             url = ""
         return ImportedPage(display, self.language, title, route, updated, url, body, sources,
                             order)
+
+
+def page_source(report, display, text, first_line=1):
+    """The part of a page's wiki text that is read, with a warning where it is cut."""
+    read, line = cut_source(text)
+    if line:
+        report.warning(display, line + first_line - 1, fmt.cut_message(len(text)))
+    return read
 
 
 def convert_page(report, display, convert):

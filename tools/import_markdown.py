@@ -18,7 +18,7 @@ import urllib.parse
 
 import export_format as fmt
 from import_common import (BREAK, MAX_LIST_DEPTH, Block, Importer, Span, assign_routes,
-                           check_web, convert_page, need_module)
+                           check_web, convert_page, need_module, page_source)
 from page_model import decode_text, web_template
 
 _SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
@@ -260,6 +260,7 @@ class MarkdownImporter(Importer):
                            % bad[1])
         text = text.replace("\r\n", "\n").replace("\r", "\n")
         fields, rest, offset = front_matter(text)
+        rest = page_source(report, path, rest, offset + 1)
         env = {}
         return self.md.parse(rest, env), fields, offset, env
 
