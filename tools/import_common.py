@@ -20,7 +20,8 @@ import zlib
 
 import export_format as fmt
 from export_markup import BodyRenderer
-from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, cut_source
+from page_model import (PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, compose,
+                        cut_source)
 
 INDENT_STEP = 4
 MAX_INDENT = 32
@@ -43,7 +44,8 @@ def need_module(name, package, what):
 # ---------------------------------------------------------------- text
 
 def clean_text(text):
-    """Wiki text as the reader can take it: no control or invisible format characters."""
+    """Wiki text as the reader can take it: no control or invisible format characters,
+    letters and their marks composed."""
     out = []
     for ch in text:
         point = ord(ch)
@@ -55,7 +57,7 @@ def clean_text(text):
             continue
         else:
             out.append(ch)
-    return "".join(out)
+    return compose("".join(out))
 
 
 def cut_utf8(text, limit):

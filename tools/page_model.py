@@ -9,6 +9,7 @@ them and imports none.
 """
 
 import re
+import unicodedata
 
 import export_format as fmt
 
@@ -63,6 +64,12 @@ def cut_source(text, limit=fmt.MAX_SOURCE_CHARACTERS):
     if position == 0:
         return text[:limit], 1
     return text[:position], number
+
+
+def compose(text):
+    """Letters and their combining marks as one character where Unicode has one (NFC):
+    the reader's code pages have "ž", not "z" and a caron."""
+    return unicodedata.normalize("NFC", text)
 
 
 def language_code(text):
