@@ -39,13 +39,14 @@ _LIST_MARK = re.compile(r"[-*+]|\d{1,9}[.)]")
 
 def deep_rule(state, start, end, silent):
     """Lists and quotes nested deeper than the reader indents: their lines are read as
-    paragraphs of the deepest level, without their marks, each item a paragraph of its
-    own, so that nothing of them is lost."""
+    paragraphs of the deepest level without the marks of quotes, each item a paragraph
+    that keeps its own mark, so that nothing of them is lost."""
     if state.level < FLAT_LEVEL or silent:
         return False
     paragraphs = []
     current = None
     number = start
+    flattened = None
     while number < end:
         if not state.isEmpty(number) and state.sCount[number] < state.blkIndent:
             break       # the line belongs to a container further out
@@ -53,26 +54,30 @@ def deep_rule(state, start, end, silent):
         number += 1
         match = _DEEP_MARKS.match(line)
         marks, rest = _LIST_MARK.findall(match.group(1)), match.group(2).strip()
+        if flattened is None and (marks or ">" in match.group(1)):
+            flattened = number - 1
         if not marks and not rest:
             current = None
             continue
         if marks or current is None:
             mark = marks[-1] if marks else ""
-            lead = ("\u2022 " if mark in "-*+" else mark + " ") if mark else ""
-            current = [number - 1, number, lead + rest]
+            current = [number - 1, number, rest,
+                       ("-" if mark in "-*+" else mark) if mark else ""]
             paragraphs.append(current)
         else:
             current[1] = number
             current[2] += "\n" + rest
-    for first, last, content in paragraphs:
+    for first, last, content, mark in paragraphs:
         token = state.push("paragraph_open", "p", 1)
         token.map = [first, last]
+        token.meta = {"mark": mark}
         token = state.push("inline", "", 0)
         token.content = content
         token.map = [first, last]
         token.children = []
         state.push("paragraph_close", "p", -1)
-    state.env.setdefault("deep", []).append(start)
+    if flattened is not None:
+        state.env.setdefault("deep", []).append(flattened)
     state.line = number
     return True
 
@@ -309,7 +314,10 @@ class MarkdownImporter(Importer):
             if self.web:
                 # A GitHub or Gollum wiki (it has a Home page) addresses a page by its name
                 # wherever its file lies; a book or a site of folders by its path.
-                address = name if flat else path[:-3].replace(os.sep, "/")
+                # A book's pages are addressed from the folder of its contents.
+                address = name if flat else \
+                    os.path.relpath(path[:-3], os.path.dirname(summary or "") or ".")
+                address = address.replace(os.sep, "/")
                 address = address.replace(" ", "-")
                 url = web_template(self.web, self.language,
                                    "/" + urllib.parse.quote(address, safe="/"))
@@ -519,7 +527,12 @@ class MarkdownConverter:
                 k = close_of(tokens, k) + 1
             elif kind == "paragraph_open":
                 spans = self.inline(tokens[k + 1], line)
-                out.append(Block("para", line, spans))
+                mark = (token.meta or {}).get("mark")
+                if mark:
+                    # An item of a list nested deeper than the reader indents.
+                    out.append(Block("item", line, spans, depth=depth, mark=mark))
+                else:
+                    out.append(Block("para", line, spans))
                 k = close_of(tokens, k) + 1
             elif kind in ("fence", "code_block"):
                 out.append(Block("pre", line, lines=token.content.rstrip("\n").split("\n")))

@@ -54,6 +54,21 @@ CONSTRUCTS = [
      ["above", "", RULE, "", "below", "next", "", "html & text"]),
     ("Signs.md", "a \\*\\* b __ c == d [[ e {x: f} | g\n",
      ["a ** b __ c == d [[ e {x: f} | g"]),
+    ("Notes.md", "A claim[^1], another[^n] and [^1] again, [^x] unknown.\n\n"
+     "[^n]: The second\n    note.\n[^1]: First *note*.\n[^o]: Never named.\n",
+     ["A claim[1], another[2] and [1] again, [^x] unknown.", "", RULE, "",
+      "\u2022 [1] First {i:note}.", "\u2022 [2] The second note.", "\u2022 [3] Never named."]),
+    ("Strike.md", "It was ~~wrong~~ right.\n", ["It was wrong right."]),
+    ("Pictures.md", '<p>Logo: <img src="a.png" alt="The club logo"></p>\n\n'
+     "Inline <img alt='small' src=b.png> pic and <img src=c.png>.\n",
+     ["Logo: The club logo", "", "Inline small pic and ."]),
+    ("Accents.md", "# Z\u030cluty\u0301 ku\u030an\u030c\n\ntakz\u030ce\n",
+     ["{1:\u017dlut\u00fd k\u016f\u0148}", "", "tak\u017ee"]),
+    ("Twins.md", "[t](guides/Getting-Started.html) [u](Getting-Started.htm) [v](../Home.md)\n",
+     ["[/Getting-Started|t] [/Getting-Started|u] [/Home|v]"]),
+    ("Late-Title.md", "Text first.\n\n# A heading later\n",
+     ["Text first.", "", "{1:A heading later}"]),
+    ("Small-First.md", "## Defaults\n\nText.\n", ["{2:Defaults}", "", "Text."]),
 ]
 
 
@@ -99,7 +114,11 @@ class ConstructTest(ImportCase):
         self.assertEqual(self.export.index["EN"][0][5], "/Home", "the home page comes first")
         self.assertEqual(entries["/Home"][6], "The home page")
         self.assertEqual(entries["/Home"][3], 1706918400)       # 2024-02-03
+        # A level-1 heading that opens the file titles it; any other: the file name does.
         self.assertEqual(entries["/Headings"][6], "One")
+        self.assertEqual(entries["/Accents"][6], "\u017dlut\u00fd k\u016f\u0148")
+        self.assertEqual(entries["/Late-Title"][6], "Late Title")
+        self.assertEqual(entries["/Small-First"][6], "Small First")
         self.assertEqual(entries["/Getting-Started"][6], "Getting Started")
         self.assertEqual(page_lines(self.export, "EN", "/Home"), ["{1:Ignored}", "", "Welcome."])
         header, _ = self.export.page("EN", "/Getting-Started")
