@@ -185,8 +185,10 @@ class FolderTest(ImportCase):
 
     def test_markdown_language_beside_a_mediawiki_one(self):
         output = os.path.join(self.temp, "export")
-        dump = self.write("en.xml", dump_xml([("Home", "Hello.")]))
+        dump = self.write("en.xml", dump_xml([("Home", "Hello, takz\u030ce.")]))
         self.build_ok("--mediawiki", dump, output)
+        self.assertEqual(page_lines(Export(output), "EN", "/Home"), ["Hello, tak\u017ee."],
+                         "a letter and its mark are one character in a dump's text too")
         folder = os.path.join(self.temp, "wiki")
         write_folder(folder, {"Home.md": "# Kezdőlap\n\nSzia.\n"})
         out, _ = self.build_ok("--markdown", folder, output, "--language", "HU")
@@ -194,6 +196,66 @@ class FolderTest(ImportCase):
         export = Export(output)
         self.assertEqual(export.index["HU"][0][0], export.index["EN"][0][0])
         self.assertEqual(export.index["HU"][0][6], "Kezdőlap")
+
+    def test_mdbook_contents(self):
+        folder = os.path.join(self.temp, "book")
+        write_folder(folder, {
+            "book.toml": "[book]\ntitle = \"B\"\n",
+            "src/SUMMARY.md": "# Summary\n\n[Introduction](README.md)\n\n# Part\n\n"
+                              "- [Errors](error/index.md)\n"
+                              "    - [Abort and unwind](error/abort_unwind.md)\n"
+                              "        - [Deeper](error/deeper.md)\n"
+                              "- [Later](later.md)\n- [Draft]()\n\n[Credits](credits.md)\n",
+            "src/README.md": "# Intro\n\n[errors](error/) [abort](error/abort_unwind.html)\n",
+            "src/error/index.md": "Back to [intro](../README.md).\n",
+            "src/error/abort_unwind.md": "# Own heading\n",
+            "src/error/deeper.md": "deep\n",
+            "src/later.md": "---\ntitle: Its front matter\n---\nlater\n",
+            "src/credits.md": "credits\n", "src/stray.md": "not listed\n"})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output, "--web", "https://b.example.org/b{route}.html")
+        export = Export(output)
+        # (route, level, title) in contents order: SUMMARY.md's order, levels and titles;
+        # a page it leaves out comes last, and SUMMARY.md itself is no page.
+        self.assertEqual([(e[5], e[2], e[6]) for e in export.index["EN"]],
+                         [("/README", 0, "Introduction"), ("/index", 0, "Errors"),
+                          ("/abort-unwind", 1, "Abort and unwind"), ("/deeper", 2, "Deeper"),
+                          ("/later", 0, "Later"), ("/credits", 0, "Credits"),
+                          ("/stray", 0, "stray")])
+        numbers = {e[5]: e[0] for e in export.index["EN"]}
+        parents = {e[5]: e[1] for e in export.index["EN"]}
+        self.assertEqual(parents["/deeper"], numbers["/abort-unwind"])
+        self.assertEqual(parents["/abort-unwind"], numbers["/index"])
+        self.assertEqual(page_lines(export, "EN", "/README"),
+                         ["{1:Intro}", "", "[/index|errors] [/abort-unwind|abort]"])
+        self.assertEqual(page_lines(export, "EN", "/index"), ["Back to [/README|intro]."])
+        header, _ = export.page("EN", "/abort-unwind")
+        self.assertIn(b"URL=https://b.example.org/b/error/abort_unwind.html", header)
+
+    def test_sidebar_order_and_web_addresses(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": "Welcome\n\n## Donations\n",
+                              "_Sidebar.md": "* [[Setup]]\n* [Config](FF.CFG-Configuration-File)"
+                                             "\n* [[Home]]\n* [out](https://example.org/)\n",
+                              "FF.CFG-Configuration-File.md": "## Defaults\n",
+                              "guides/Setup.md": "setup\n", "Alpha.md": "a\n"})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output, "--web", "https://g.example.org/w{route}")
+        export = Export(output)
+        self.assertEqual([(e[5], e[6]) for e in export.index["EN"]],
+                         [("/Setup", "Setup"), ("/FF.CFG-Configuration-File",
+                                                "FF.CFG Configuration File"),
+                          ("/Home", "Home"), ("/Alpha", "Alpha")])
+        # A GitHub wiki (it has a Home page) addresses a page by its name alone.
+        header, _ = export.page("EN", "/Setup")
+        self.assertIn(b"URL=https://g.example.org/w/Setup", header)
+        # A tree of folders without one keeps the folders in the address.
+        tree = os.path.join(self.temp, "site")
+        write_folder(tree, {"index.md": "top\n", "docs/setup guide.md": "x\n"})
+        output = os.path.join(self.temp, "site-out")
+        self.build_ok("--markdown", tree, output, "--web", "https://s.example.org{route}.html")
+        header, _ = Export(output).page("EN", "/setup-guide")
+        self.assertIn(b"URL=https://s.example.org/docs/setup-guide.html", header)
 
     def test_empty_folder(self):
         folder = os.path.join(self.temp, "empty")
