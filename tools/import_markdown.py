@@ -703,18 +703,20 @@ class MarkdownConverter:
                 shown = child.meta["text"]
                 if target.lower().endswith(_IMAGE_SUFFIXES):
                     continue
-                links.append(self.target(target, line) if link() is None else link())
+                links.append(self.target(target, line, False) if link() is None else link())
                 text(shown.partition("#")[0] if shown == target else shown)
                 links.pop()
         return spans
 
-    def target(self, href, line):
+    def target(self, href, line, relative=True):
+        """The target of a link: a Markdown link's address is relative to the page's
+        folder, a wiki link names a page wherever it lies."""
         href = href.strip()
         if _SCHEME.match(href):
             return check_web(href)
         if href.startswith("#") or href.lower().endswith(_IMAGE_SUFFIXES):
             return None
-        route = self.importer.resolve(href, os.path.dirname(self.display))
+        route = self.importer.resolve(href, os.path.dirname(self.display) if relative else "")
         if route is None:
             name = urllib.parse.unquote(href)
             if name not in [m for _, m in self.missing]:

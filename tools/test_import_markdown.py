@@ -165,7 +165,8 @@ class FolderTest(ImportCase):
 
     def test_names_in_two_folders_and_files_that_are_no_pages(self):
         folder = os.path.join(self.temp, "wiki")
-        write_folder(folder, {"Setup.md": "Top. [[Setup]]\n", "old/Setup.md": "Old.\n",
+        write_folder(folder, {"Setup.md": "Top. [[Setup]]\n",
+                              "old/Setup.md": "Old. [[Setup]] [here](Setup.md)\n",
                               "Bad.md": "x"})
         with open(os.path.join(folder, "Bad.md"), "wb") as handle:
             handle.write(b"Caf\xe9 latin-1\n")
@@ -179,6 +180,9 @@ class FolderTest(ImportCase):
                          ["/Again", "/Bad", "/Setup", "/old/Setup"])
         self.assertIn("Key.md: warning: a link to a file outside the folder: left out", err)
         self.assertEqual(page_lines(export, "EN", "/Setup"), ["Top. [/Setup|Setup]"])
+        # A wiki link names a page wherever it lies; a Markdown link is relative.
+        self.assertEqual(page_lines(export, "EN", "/old/Setup"),
+                         ["Old. [/Setup|Setup] [/old/Setup|here]"])
         self.assertIn("a page named Setup is in another folder too", err)
         self.assertIn("Bad.md:1: warning: not UTF-8 text (byte 0xE9)", err)
         self.assertEqual(page_lines(export, "EN", "/Bad"), ["Caf\ufffd latin-1"])
