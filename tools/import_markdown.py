@@ -6,7 +6,9 @@ name starts with "_" (_Sidebar.md, _Footer.md) or ".".  The page's name is its
 file name without .md, as the wiki's own links and addresses have it.  A
 page's date is that of the last commit that changed it when the folder is a
 git work tree (a clone gives every file the same time), otherwise the file's.
-The text is parsed with markdown-it-py.
+A page is titled as its kind of tree titles it (front matter, an opening level-1
+heading, the file name); an mdBook's SUMMARY.md gives the contents, a GitHub
+wiki's _Sidebar.md their order.  The text is parsed with markdown-it-py.
 """
 
 import calendar
@@ -84,7 +86,8 @@ def deep_rule(state, start, end, silent):
 
 _NOTE_DEFINITION = re.compile(r"\[\^([^\]\s]+)\]:[ \t]*(.*)$")
 _NOTE_REFERENCE = re.compile(r"\[\^([^\]\s]+)\]")
-_IMAGE_TAG = re.compile(r"<img\b[^>]*?\balt\s*=\s*(?:\"([^\"]*)\"|'([^']*)'|([^\s>]+))[^>]*>", re.I)
+_IMAGE_TAG = re.compile(r"<img\b[^>]*?\balt\s*=\s*(?:\"([^\"]*)\"|'([^']*)'|([^\s>]+))[^>]*>",
+                        re.I)
 
 
 def note_definition_rule(state, start, end, silent):
