@@ -125,8 +125,15 @@ bool loadSettings(Platform& platform, WikiApp& app) {
                               static_cast<unsigned>(sizeof app.settings.source - 2));
             return false;
         }
-        app.folderSource.setCacheFolder(cacheFolder);
-        app.wikiCore.useSource(&app.folderSource);
+        if (HttpSource::isWebAddress(app.settings.source)) {
+            if (!app.httpSource.configure()) {
+                return false;
+            }
+            app.wikiCore.useSource(&app.httpSource);
+        } else {
+            app.folderSource.setCacheFolder(cacheFolder);
+            app.wikiCore.useSource(&app.folderSource);
+        }
     }
     app.pageDocument.setCodePage(app.settings.codePage);
     return true;
@@ -182,6 +189,7 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
 
     app->remoteSource.shutdown();
     app->folderSource.shutdown();
+    app->httpSource.shutdown();
     app->~WikiApp();
     allocator.release(app);
     releaseBuffers(allocator, buffers);
