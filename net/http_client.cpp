@@ -362,10 +362,15 @@ HttpClient::LineEnd HttpClient::readLine(uint16_t limit, uint32_t headStart) {
 }
 
 bool HttpClient::failAnswer(const char* what) {
-    char shown[ErrorText::capacity];
-    showSafely(what, shown, sizeof shown);
-    error.set("Bad HTTP answer: %s", shown);
+    error.set("Bad HTTP answer: %s", what);
     return false;
+}
+
+bool HttpClient::failLine() {
+    // The line is the server's: it may repeat what we sent it.
+    char shown[ErrorText::capacity];
+    showSafely(line, shown, sizeof shown);
+    return failAnswer(shown);
 }
 
 bool HttpClient::parseStatusLine() {
@@ -373,13 +378,13 @@ bool HttpClient::parseStatusLine() {
     // a reason that may be empty.
     const char* p = line;
     if (strncmp(p, "HTTP/1.", 7) != 0 || p[7] < '0' || p[7] > '9' || p[8] != ' ') {
-        return failAnswer(line);
+        return failLine();
     }
     http10 = p[7] == '0';
     p += 9;
     if (p[0] < '1' || p[0] > '5' || p[1] < '0' || p[1] > '9' || p[2] < '0' || p[2] > '9' ||
         (p[3] != ' ' && p[3] != '\0')) {
-        return failAnswer(line);
+        return failLine();
     }
     code = static_cast<uint16_t>((p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0'));
     showSafely(p, status, sizeof status);
@@ -414,7 +419,7 @@ bool HttpClient::parseHeader() {
         // Only chunked is asked for (nothing is, in fact): a body in a
         // coding the program cannot undo is no file.
         if (!sameWord(value, "chunked")) {
-            return failAnswer(line);
+            return failLine();
         }
         bodyKind = BodyKind::chunked;
         return true;
@@ -422,7 +427,7 @@ bool HttpClient::parseHeader() {
     value = fieldValue(line, "Content-Encoding");
     if (value != nullptr) {
         if (!sameWord(value, "identity") && *value != '\0') {
-            return failAnswer(line);
+            return failLine();
         }
         return true;
     }
@@ -501,7 +506,7 @@ HttpClient::Head HttpClient::readHead(uint32_t headStart) {
             return Head::failed;
         }
         if (code == statusSwitchingProtocols) {
-            failAnswer(line[0] != '\0' ? line : status);
+            failAnswer(status);
             return Head::failed;
         }
         // Interim answers (100 Continue, 103 Early Hints) precede the real

@@ -117,6 +117,7 @@ private:
     bool parseStatusLine();
     bool parseHeader();
     bool failAnswer(const char* what);
+    bool failLine();
     HttpAnswer readBody(DataSink& sink, const char* label, TransferListener* listener,
                         uint32_t limit, uint32_t start, uint32_t deadline);
     bool deliver(DataSink& sink, uint16_t length, uint32_t& total, uint32_t limit,
