@@ -212,14 +212,13 @@ void HttpClient::close() {
     bufferPosition = 0;
 }
 
-bool HttpClient::serverClosedIdle() {
-    // Between answers a server owes nothing: its close (a keep-alive time
-    // that ran out) or anything it sent is the end of the connection.
-    if (bufferPosition < bufferCount) {
-        return true;
-    }
-    int16_t received = net.receive(handle, buffer, dataChunk);
-    return received != 0;
+bool HttpClient::serverClosedIdle() const {
+    // Between answers a server owes nothing: bytes left over are no answer
+    // of ours, and the connection that carried them is out of step.  A
+    // close it sent (a keep-alive time that ran out) shows when the next
+    // request gets no answer, which is then sent once more; looking for it
+    // here would cost a wait before every request.
+    return bufferPosition < bufferCount;
 }
 
 bool HttpClient::sendAll(const char* bytes, uint16_t length) {

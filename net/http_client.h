@@ -103,7 +103,7 @@ private:
     enum class Head : uint8_t { read, failed, closedBeforeAnswer };
 
     bool connectNow();
-    bool serverClosedIdle();
+    bool serverClosedIdle() const;
     bool sendRequest(const HttpRequest& request);
     bool sendAll(const char* bytes, uint16_t length);
     // Refills the buffer from the connection; 1 bytes came, 0 the peer
