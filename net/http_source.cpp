@@ -144,9 +144,7 @@ bool HttpSource::startNetwork() {
     if (networkStarted) {
         return true;
     }
-    const char* failure = net.start();
-    if (failure != nullptr) {
-        error.set("%s", failure);
+    if (!stackStarted(net.start(), error)) {
         return false;
     }
     networkStarted = true;
@@ -386,8 +384,7 @@ bool HttpSource::fetchToSink(const char* name, DataSink& sink, const char* label
 }
 
 void HttpSource::progress(const char* label, uint32_t bytes) {
-    notify(status, "%s  %lu bytes", label != nullptr ? label : "",
-           static_cast<unsigned long>(bytes));
+    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool HttpSource::interrupted() {
