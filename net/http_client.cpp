@@ -159,7 +159,7 @@ void HttpClient::hide(const char* password, const char* credentials) {
 }
 
 void HttpClient::showSafely(const char* text, char* out, uint16_t size) const {
-    copyBounded(out, text, size);
+    copyText(out, text, size);
     hideSecret(out, secret);
     hideSecret(out, token);
     for (char* p = out; *p != '\0'; ++p) {
@@ -246,8 +246,23 @@ bool HttpClient::sendAll(const char* bytes, uint16_t length) {
     }
 }
 
+namespace {
+
+// Appends text at length; false when it does not fit size with its
+// terminator.
+bool append(char* out, uint16_t& length, uint16_t size, const char* text) {
+    size_t add = strlen(text);
+    if (add >= static_cast<size_t>(size - length)) {
+        return false;
+    }
+    memcpy(out + length, text, add + 1);
+    length = static_cast<uint16_t>(length + add);
+    return true;
+}
+
+}  // namespace
+
 bool HttpClient::sendRequest(const HttpRequest& request) {
-    char text[requestSize];
     // CR and LF would end the request line early and start a header of
     // the server's choosing: a target or host that holds one is no request
     // of ours.
@@ -255,26 +270,27 @@ bool HttpClient::sendRequest(const HttpRequest& request) {
         error.set("Bad address");
         return false;
     }
-    int written;
-    if (request.credentials != nullptr) {
-        written = snprintf(text, sizeof text,
-                           "GET %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: QUARVEL\r\nAccept: "
-                           "*/*\r\nAuthorization: Basic %s\r\n\r\n",
-                           request.target, request.host, request.credentials);
-    } else {
-        written =
-            snprintf(text, sizeof text,
-                     "GET %s HTTP/1.1\r\nHost: %s\r\nUser-Agent: QUARVEL\r\nAccept: */*\r\n\r\n",
-                     request.target, request.host);
+    char text[requestSize];
+    uint16_t length = 0;
+    bool fits = append(text, length, requestSize, "GET ") &&
+                append(text, length, requestSize, request.target) &&
+                append(text, length, requestSize, " HTTP/1.1\r\nHost: ") &&
+                append(text, length, requestSize, request.host) &&
+                append(text, length, requestSize, "\r\nUser-Agent: QUARVEL\r\nAccept: */*\r\n");
+    if (fits && request.credentials != nullptr) {
+        fits = append(text, length, requestSize, "Authorization: Basic ") &&
+               append(text, length, requestSize, request.credentials) &&
+               append(text, length, requestSize, "\r\n");
     }
+    fits = fits && append(text, length, requestSize, "\r\n");
     bool sent = false;
-    if (written <= 0 || static_cast<unsigned>(written) >= sizeof text) {
+    if (!fits) {
         error.set("The address is too long");
     } else {
-        sent = sendAll(text, static_cast<uint16_t>(written));
+        sent = sendAll(text, length);
     }
     // The request may have carried the authorization.
-    memset(text, 0, sizeof text);
+    memset(text, 0, length);
     return sent;
 }
 
@@ -310,23 +326,35 @@ HttpClient::LineEnd HttpClient::readLine(uint16_t limit, uint32_t headStart) {
     uint32_t lineStart = clock.milliseconds();
     uint16_t length = 0;
     for (;;) {
-        while (bufferPosition < bufferCount) {
-            char ch = static_cast<char>(buffer[bufferPosition]);
-            ++bufferPosition;
-            ++answerBytes;
-            if (ch == '\n') {
+        if (bufferPosition < bufferCount) {
+            // The line's end is looked for in the whole buffer at once, and
+            // what comes before it copied in one piece.
+            const uint8_t* from = buffer + bufferPosition;
+            uint16_t available = static_cast<uint16_t>(bufferCount - bufferPosition);
+            const uint8_t* end = static_cast<const uint8_t*>(memchr(from, '\n', available));
+            uint16_t span = end != nullptr ? static_cast<uint16_t>(end - from) : available;
+            uint16_t room = static_cast<uint16_t>(limit - length);
+            if (span > room) {
+                memcpy(line + length, from, room);
+                length = limit;
+                line[length] = '\0';
+                bufferPosition = static_cast<uint16_t>(bufferPosition + room);
+                answerBytes += room;
+                return LineEnd::tooLong;
+            }
+            memcpy(line + length, from, span);
+            length = static_cast<uint16_t>(length + span);
+            uint16_t used = static_cast<uint16_t>(span + (end != nullptr ? 1u : 0u));
+            bufferPosition = static_cast<uint16_t>(bufferPosition + used);
+            answerBytes += used;
+            if (end != nullptr) {
                 if (length > 0 && line[length - 1] == '\r') {
                     --length;
                 }
                 line[length] = '\0';
                 return LineEnd::line;
             }
-            if (length >= limit) {
-                line[length] = '\0';
-                return LineEnd::tooLong;
-            }
-            line[length] = ch;
-            ++length;
+            continue;
         }
         // The whole head has its own limit: a server that keeps sending
         // lines, or drips them a byte at a time, must not hold us forever.
@@ -391,6 +419,12 @@ bool HttpClient::parseStatusLine() {
 }
 
 bool HttpClient::parseHeader() {
+    // Most fields of an answer are none of ours: the first letter tells
+    // nearly all of them at once.
+    char first = toUpperAscii(line[0]);
+    if (first != 'C' && first != 'T' && first != 'L') {
+        return true;
+    }
     const char* value = fieldValue(line, "Content-Length");
     if (value != nullptr) {
         const char* end = value;

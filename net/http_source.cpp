@@ -71,6 +71,7 @@ HttpSource::HttpSource(NetService* network, ClockService* clock, Settings* setti
     token[0] = '\0';
     reason[0] = '\0';
     target[0] = '\0';
+    baseHost[0] = '\0';
     memset(firstAddress, 0, sizeof firstAddress);
     memset(otherAddress, 0, sizeof otherAddress);
 }
@@ -93,6 +94,7 @@ bool HttpSource::configure() {
     while (length > 1 && base.path[length - 1] == '/') {
         base.path[--length] = '\0';
     }
+    base.hostField(baseHost, sizeof baseHost);
     viaProxy = settings.proxy[0] != '\0';
     if (viaProxy) {
         // host:port, perhaps written as an address.
@@ -217,7 +219,7 @@ void HttpSource::fileAddress(const char* name) {
     // list could be any length, and is cut so that the joined path fits.
     char part[HttpAddress::pathSize];
     size_t folderLength = strlen(base.path);
-    copyBounded(part, name, static_cast<uint16_t>(HttpAddress::pathSize - folderLength - 1));
+    copyText(part, name, static_cast<uint16_t>(HttpAddress::pathSize - folderLength - 1));
     joinRemotePath(current.path, base.path, part);
 }
 
@@ -273,30 +275,34 @@ HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const ch
                                       uint32_t limit, uint32_t expected, char* path,
                                       uint16_t pathSize) {
     fileAddress(name);
-    copyBounded(path, current.path, pathSize);
+    copyText(path, current.path, pathSize);
+    // The addresses a redirect led to, for the loop; the first is taken
+    // when the first redirect comes.
     uint32_t seen[maxRedirects + 1];
-    seen[0] = addressKey(current);
     for (uint16_t redirects = 0;; ++redirects) {
         if (!reach(current)) {
             return Outcome::failed;
         }
+        // The source's own Host field is made once.
         char host[HttpAddress::hostSize + 6];
-        current.hostField(host, sizeof host);
+        bool own = current.sameOrigin(base);
+        if (!own) {
+            current.hostField(host, sizeof host);
+        }
+        HttpRequest request;
+        request.target = current.path;
         if (viaProxy) {
             if (!current.absoluteForm(target, sizeof target)) {
                 error.set("The address is too long");
                 return Outcome::failed;
             }
-        } else {
-            copyBounded(target, current.path, sizeof target);
+            request.target = target;
         }
-        HttpRequest request;
-        request.target = target;
-        request.host = host;
+        request.host = own ? baseHost : host;
         // The login is for the source's own host: never for one a
         // redirect names, and never for the proxy (the request's
         // Authorization goes through it to the host, as it must).
-        request.credentials = withLogin && current.sameOrigin(base) ? token : nullptr;
+        request.credentials = withLogin && own ? token : nullptr;
         HttpAnswer answer =
             http.get(request, sink, label, label != nullptr ? this : nullptr, limit, expected);
         switch (answer) {
@@ -315,19 +321,22 @@ HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const ch
                 return Outcome::failed;
             }
             case HttpAnswer::webPage:
-                copyBounded(reason, "a web page came instead", sizeof reason);
+                copyText(reason, "a web page came instead", sizeof reason);
                 return Outcome::missing;
             case HttpAnswer::status:
                 break;
         }
         uint16_t code = http.statusCode();
         if (code == statusNotFound || code == statusGone) {
-            copyBounded(reason, http.statusText(), sizeof reason);
+            copyText(reason, http.statusText(), sizeof reason);
             return Outcome::missing;
         }
         if (!isRedirect(code)) {
             error.set("HTTP error: %s", http.statusText());
             return Outcome::failed;
+        }
+        if (redirects == 0) {
+            seen[0] = addressKey(current);
         }
         if (!follow(redirects, seen)) {
             return Outcome::failed;

@@ -89,6 +89,8 @@ private:
     bool withLogin;
     char token[tokenSize];
     char reason[HttpClient::statusSize];
+    // The Host field of the source's own requests.
+    char baseHost[HttpAddress::hostSize + 6];
     char target[targetSize];
 };
 

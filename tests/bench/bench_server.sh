@@ -8,14 +8,22 @@
 #                                        # (kept at the end when BENCH_KEEP is set)
 #     bench_serve ROOT USER PASSWORD     # sets $port; the server's messages
 #                                        # go to $work/server.log
+#     bench_nginx ROOT                   # nginx (root only) serving ROOT over
+#                                        # HTTP: sets $http_port
 #
 # The server is stopped and $work removed however the script ends; Ctrl-C
 # ends the script too, rather than letting it run on without its folder.
 
 bench_root=$(cd "$(dirname "$0")/../.." && pwd)
 bench_server_pid=
+bench_nginx_pid=
 
 bench_end() {
+    if [ -n "$bench_nginx_pid" ]; then
+        kill "$bench_nginx_pid" 2>/dev/null || true
+        wait "$bench_nginx_pid" 2>/dev/null || true
+        bench_nginx_pid=
+    fi
     if [ -n "$bench_server_pid" ]; then
         kill "$bench_server_pid" 2>/dev/null || true
         wait "$bench_server_pid" 2>/dev/null || true
@@ -54,5 +62,45 @@ bench_serve() {
     done
     echo "the FTP server did not start:" >&2
     cat "$work/server.log" >&2
+    exit 1
+}
+
+# nginx in the foreground with a configuration of its own in $work/nginx,
+# one process, no log, keep-alive without a request limit.
+bench_nginx() {
+    http_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mkdir -p "$work/nginx/temp"
+    chmod -R a+rX "$1"
+    cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+    default_type application/octet-stream;
+    access_log off;
+    sendfile on;
+    keepalive_requests 100000;
+    client_body_temp_path $work/nginx/temp; proxy_temp_path $work/nginx/temp;
+    fastcgi_temp_path $work/nginx/temp; uwsgi_temp_path $work/nginx/temp;
+    scgi_temp_path $work/nginx/temp;
+    server { listen 127.0.0.1:$http_port; root $1; }
+}
+CONF
+    /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx/output.log" 2>&1 &
+    bench_nginx_pid=$!
+    bench_tries=0
+    while [ "$bench_tries" -lt 150 ]; do
+        if /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$http_port" 2>/dev/null; then
+            return 0
+        fi
+        kill -0 "$bench_nginx_pid" 2>/dev/null || break
+        sleep 0.1
+        bench_tries=$((bench_tries + 1))
+    done
+    echo "nginx did not start:" >&2
+    cat "$work/nginx/output.log" "$work/nginx/error.log" >&2
     exit 1
 }

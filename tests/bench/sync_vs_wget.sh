@@ -34,34 +34,10 @@ big | many) "$python" "$bench_root/tests/bench/bench_workload.py" "$work/source"
 esac
 "$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
-chmod -R a+rX "$work"
+chmod a+rX "$work"
 
-port=$("$python" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-mkdir -p "$work/nginx/temp"
-cat >"$work/nginx/nginx.conf" <<CONF
-daemon off;
-master_process off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log;
-events { worker_connections 64; }
-http {
-    default_type application/octet-stream;
-    access_log off;
-    sendfile on;
-    keepalive_requests 100000;
-    client_body_temp_path $work/nginx/temp; proxy_temp_path $work/nginx/temp;
-    fastcgi_temp_path $work/nginx/temp; uwsgi_temp_path $work/nginx/temp;
-    scgi_temp_path $work/nginx/temp;
-    server { listen 127.0.0.1:$port; root $work/export; }
-}
-CONF
-/usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx/output.log" 2>&1 &
-bench_server_pid=$!
-for _ in $(seq 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-    sleep 0.1
-done
+bench_nginx "$work/export"
+port=$http_port
 
 program="$work/program"
 mkdir -p "$program"
