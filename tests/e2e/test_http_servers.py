@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import http_servers as hs  # noqa: E402
 import quarvel_harness as qh  # noqa: E402
-from test_batch import BatchTest  # noqa: E402
+from test_batch import BatchTest, paragraph_pages  # noqa: E402
 from keys import ESC, F5  # noqa: E402
 from program_terminal import start_terminal  # noqa: E402
 
@@ -49,12 +49,13 @@ class WebServerTest(BatchTest):
         nginx = self.start(hs.Nginx(self.export.root, self.work.folder("nginx")))
         program = self.http_program("prog", nginx.url("/"))
         run = self.sync_equals_export(program)
-        self.assertIn("Connecting to 127.0.0.1", run.lines)
-        # The export's check and the pages: a session each, a connection
-        # each, every request of a session on its connection.
+        # One connection for each session the SYNC opens (each says
+        # "Connecting to"), and every request of a session on it.
         requests = nginx.requests()
         connections = sorted(set(c for c, _, _ in requests))
-        self.assertLessEqual(len(connections), 2, requests[:5])
+        sessions = run.lines.count("Connecting to 127.0.0.1")
+        self.assertGreaterEqual(sessions, 1, run.lines)
+        self.assertEqual(len(connections), sessions, requests[:5])
         self.assertEqual(len(requests), 3 + len(self.export.page_names("EN")))
         self.assertTrue(all(status == 200 for _, status, _ in requests), requests)
 
@@ -125,6 +126,27 @@ class WebServerTest(BatchTest):
         run = self.runFails(https, "SYNC")
         self.assertEqual(run.errors, [
             "Error: SOURCE is https: set PROXY to a proxy that speaks TLS for the PC"])
+
+
+@unittest.skipIf(qh.sanitized(), "heap counts are taken on the plain build")
+@unittest.skipUnless(qh.have_valgrind(), "valgrind is not installed")
+class HttpMemoryTest(BatchTest):
+    """Allocation happens at start: a SYNC over HTTP allocates as much for
+    60 pages as for 3, however often the server closes the connection."""
+
+    def test_sync_allocations_do_not_grow_with_the_pages(self):
+        figures = {}
+        for count in (3, 60):
+            export = self.small_export("srv-%d" % count, paragraph_pages(count))
+            server = hs.PythonHttp(export.root, self.work.folder("python-%d" % count)).start()
+            self.addCleanup(server.stop)
+            program = qh.Program(self.work.path("prog-%d" % count))
+            hs.configure(program, server.url("/"))
+            figures[count] = self.valgrind(program, "SYNC")
+            self.assertCacheEquals(program, export, "EN")
+            server.stop()
+            self.report("SYNC of %d pages over HTTP" % count, figures[count])
+        self.assertEqual(figures[3][0], figures[60][0])
 
 
 if __name__ == "__main__":
