@@ -10,6 +10,8 @@
 #                                        # go to $work/server.log
 #     bench_nginx ROOT                   # nginx (root only) serving ROOT over
 #                                        # HTTP: sets $http_port
+#     bench_compare RUNS A B NAME_A NAME_B
+#                                        # times the commands A and B in turns
 #
 # The server is stopped and $work removed however the script ends; Ctrl-C
 # ends the script too, rather than letting it run on without its folder.
@@ -103,4 +105,42 @@ CONF
     echo "nginx did not start:" >&2
     cat "$work/nginx/output.log" "$work/nginx/error.log" >&2
     exit 1
+}
+
+# The wall times of two commands, in one run, taking turns: farm-bench's
+# ("--vs"), or BENCH_TIMER's when it names a runner that takes "--vs 'B' --
+# A", or else paired runs with medians of the times and of the ratio.
+bench_compare() {
+    if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
+        BENCH_TIMER="farm-bench --timeout 900"
+    fi
+    if [ -n "${BENCH_TIMER:-}" ]; then
+        # shellcheck disable=SC2086
+        $BENCH_TIMER -n "$1" --vs "$3" -- $2
+        return
+    fi
+    /usr/bin/python3 - "$@" <<'EOF'
+import shlex, statistics, subprocess, sys, time
+
+runs, a, b, name_a, name_b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3]), \
+    sys.argv[4], sys.argv[5]
+
+def once(command):
+    started = time.monotonic()
+    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
+    return time.monotonic() - started
+
+once(a), once(b)  # warm-up, not counted
+times_a, times_b, ratios = [], [], []
+for _ in range(runs):
+    ta, tb = once(a), once(b)
+    times_a.append(ta)
+    times_b.append(tb)
+    ratios.append(ta / tb)
+for name, values in ((name_a, times_a), (name_b, times_b)):
+    print("%-13s wall s: min %.3f  median %.3f  max %.3f"
+          % (name, min(values), statistics.median(values), max(values)))
+print("ratio %s / %s (paired): min %.2f  median %.2f  max %.2f"
+      % (name_a, name_b, min(ratios), statistics.median(ratios), max(ratios)))
+EOF
 }

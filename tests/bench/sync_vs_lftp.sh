@@ -74,35 +74,4 @@ files=$(ls "$work/export/EN" | wc -l)
 bytes=$(cat "$work/export/WIKI.INI" "$work/export/EN"/* | wc -c)
 echo "export: WIKI.INI and $files files of EN, $bytes bytes; $runs paired runs"
 
-if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
-    BENCH_TIMER="farm-bench --timeout 900"
-fi
-if [ -n "${BENCH_TIMER:-}" ]; then
-    # shellcheck disable=SC2086
-    $BENCH_TIMER -n "$runs" --vs "$b" -- $a
-    exit
-fi
-
-"$python" - "$runs" "$a" "$b" <<'EOF'
-import shlex, statistics, subprocess, sys, time
-
-runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
-
-def once(command):
-    started = time.monotonic()
-    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
-    return time.monotonic() - started
-
-once(a), once(b)  # warm-up, not counted
-times_a, times_b, ratios = [], [], []
-for _ in range(runs):
-    ta, tb = once(a), once(b)
-    times_a.append(ta)
-    times_b.append(tb)
-    ratios.append(ta / tb)
-for name, values in (("quarvel SYNC", times_a), ("lftp mirror", times_b)):
-    print("%-13s wall s: min %.3f  median %.3f  max %.3f"
-          % (name, min(values), statistics.median(values), max(values)))
-print("ratio quarvel/lftp (paired): min %.2f  median %.2f  max %.2f"
-      % (min(ratios), statistics.median(ratios), max(ratios)))
-EOF
+bench_compare "$runs" "$a" "$b" "quarvel SYNC" "lftp mirror"

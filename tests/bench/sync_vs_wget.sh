@@ -73,26 +73,4 @@ differences=$(diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN:
 diff -r "$work/export/EN" "$work/mirror/EN" >/dev/null || { echo "wget's copy differs" >&2; exit 1; }
 echo "export: $(wc -l <"$work/urls.txt") files, $(cat "$work/export/WIKI.INI" "$work/export/EN"/* | wc -c) bytes; $runs paired runs"
 
-if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
-    BENCH_TIMER="farm-bench --timeout 900"
-fi
-if [ -n "${BENCH_TIMER:-}" ]; then
-    # shellcheck disable=SC2086
-    $BENCH_TIMER -n "$runs" --vs "$b" -- $a
-    exit
-fi
-"$python" - "$runs" "$a" "$b" <<'PY'
-import shlex, statistics, subprocess, sys, time
-runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
-def once(command):
-    started = time.monotonic()
-    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
-    return time.monotonic() - started
-once(a), once(b)
-ratios = []
-for _ in range(runs):
-    ta, tb = once(a), once(b)
-    ratios.append(ta / tb)
-print("ratio quarvel/wget (paired): min %.2f  median %.2f  max %.2f"
-      % (min(ratios), statistics.median(ratios), max(ratios)))
-PY
+bench_compare "$runs" "$a" "$b" "quarvel SYNC" "wget -i"

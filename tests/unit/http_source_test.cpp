@@ -15,6 +15,7 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
@@ -23,24 +24,6 @@ namespace {
 const char* const password = "pw-0f-reader";
 // Base64 of "reader:pw-0f-reader".
 const char* const token = "cmVhZGVyOnB3LTBmLXJlYWRlcg==";
-
-class RecordingStatus : public StatusSink {
-public:
-    void status(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
-class StringSink : public DataSink {
-public:
-    explicit StringSink(uint32_t space = 0xFFFFFFFFul) : space(space) {}
-    bool write(const void* data, uint16_t length, ErrorText&) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    uint32_t room() const override { return space; }
-    std::string bytes;
-    uint32_t space;
-};
 
 std::string ok(const std::string& body, const std::string& fields = "") {
     return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + fields +
