@@ -121,8 +121,11 @@ bool loadSettings(Platform& platform, WikiApp& app) {
         // The setting holds 79 characters: one that long may have been cut,
         // and a cut path names some other folder.
         if (strlen(app.settings.source) >= sizeof app.settings.source - 1) {
-            app.errorText.set("The source folder is longer than %u characters: shorten SOURCE",
-                              static_cast<unsigned>(sizeof app.settings.source - 2));
+            app.errorText.set(
+                HttpSource::isWebAddress(app.settings.source)
+                    ? "The source address is longer than %u characters: shorten SOURCE"
+                    : "The source folder is longer than %u characters: shorten SOURCE",
+                static_cast<unsigned>(sizeof app.settings.source - 2));
             return false;
         }
         if (HttpSource::isWebAddress(app.settings.source)) {
