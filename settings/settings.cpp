@@ -33,7 +33,7 @@ void dropTrailingBackslash(char* folder) {
 
 }  // namespace
 
-Settings::Settings() : port(21), codePage(437) {
+Settings::Settings() : port(21), codePage(437), loginGiven(false) {
     copyBounded(server, defaultServer, sizeof server);
     copyBounded(user, defaultUser, sizeof user);
     copyBounded(password, defaultPassword, sizeof password);
@@ -41,6 +41,7 @@ Settings::Settings() : port(21), codePage(437) {
     copyBounded(lang, defaultLanguage, sizeof lang);
     copyBounded(cache, "", sizeof cache);
     copyBounded(source, "", sizeof source);
+    copyBounded(proxy, "", sizeof proxy);
 }
 
 bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_t& value) {
@@ -91,6 +92,7 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
         {"LANG", settings.lang, sizeof settings.lang},
         {"CACHE", settings.cache, sizeof settings.cache},
         {"SOURCE", settings.source, sizeof settings.source},
+        {"PROXY", settings.proxy, sizeof settings.proxy},
     };
     bool valid = true;
     LineReader reader;
@@ -128,6 +130,9 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
                     break;
                 }
                 line.copyValue(key.field, key.size);
+                if (key.field == settings.user || key.field == settings.password) {
+                    settings.loginGiven = true;
+                }
                 break;
             }
         }
