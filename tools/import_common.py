@@ -20,7 +20,8 @@ import zlib
 
 import export_format as fmt
 from export_markup import BodyRenderer
-from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage
+from page_model import (PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage,
+                        search_fold)
 
 INDENT_STEP = 4
 MAX_INDENT = 32
@@ -570,6 +571,7 @@ class ImportedPage(SourcePage):
         self.body = body
         self.sources = sources
         self.updated = updated
+        self.sort_key = search_fold(title)
 
 
 class ImportReport(fmt.Report):
@@ -656,8 +658,11 @@ class Importer:
 
     what = "a wiki"
 
-    def __init__(self, source, language=None, web=None):
+    def __init__(self, source, language=None, web=None, name=None):
         self.source = source
+        self.given_name = name
+        self.site_name = ""         # the name the wiki gives itself, if any
+        self.aliases = {}           # language -> [Alias]: other names of pages
         self.language = (language or "EN").upper()
         self.language_given = language is not None
         self.web = web
@@ -698,7 +703,8 @@ class Importer:
             report.pages[page.display] = page
         by_language = {code: [] for code in languages}
         by_language[self.language] = pages
-        return Config(name, languages), by_language
+        shown = self.given_name or self.site_name
+        return Config(shown or name, languages, site_name=shown), by_language
 
     def recover_numbers(self, known):
         """Numbers of routes that the export already uses, when no record names them."""

@@ -17,8 +17,9 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, is_break, need_module, plain, tidy)
-from page_model import web_template
+                           convert_page, cut_utf8, is_break, name_hash, need_module, plain,
+                           tidy)
+from page_model import Alias, search_fold, web_template
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
 
@@ -278,10 +279,13 @@ class MediaWikiImporter(Importer):
                          "reader's index holds %d" % (len(content), fmt.MAX_PAGES))
             return None, None
         self.routes = assign_routes([normal_title(p.title, False) for p in content], "_")
+        self.route_titles = {route: title for title, route in self.routes.items()}
+        self.aliases[self.language] = self.redirect_aliases()
         self.prefix = site_prefix(info.base)
         main_title = normal_title(urllib.parse.unquote(info.base[len(self.prefix):]), False) \
             if self.prefix else ""
         name = info.name or "MediaWiki"
+        self.site_name = info.name
         built = []
         for page in content:
             title = normal_title(page.title, False)
@@ -299,6 +303,34 @@ class MediaWikiImporter(Importer):
                                           page.timestamp or 0, url, blocks,
                                           0 if title == main_title else None))
         return name, built
+
+    def redirect_aliases(self):
+        """A contents line for each redirect, so that the reader's search finds a page by its
+        other names too ("ANOVA" for "Analysis of variance"); a name that only differs from
+        its page's in letter case or accents would find nothing new."""
+        found = []
+        for title in sorted(self.redirects):
+            target = title
+            seen = set()
+            while target in self.redirects and target not in seen and \
+                    target not in self.by_title:
+                seen.add(target)
+                target = self.redirects[target]
+            if target not in self.routes or search_fold(title) == search_fold(target):
+                continue
+            found.append(title)
+        taken = set(self.routes.values())
+        aliases = []
+        for title, route in sorted(assign_routes(found, "_").items()):
+            if route in taken:
+                route = route.rstrip("/") + "~" + name_hash(title)
+            if route in taken:
+                continue
+            taken.add(route)
+            target = self.resolve(title)
+            shown = "%s \u2192 %s" % (title, self.route_titles[target])
+            aliases.append(Alias(cut_utf8(shown, fmt.MAX_TITLE_BYTES), route, target))
+        return aliases
 
     def resolve(self, title):
         """The route of a main namespace title, following redirects; None when missing."""

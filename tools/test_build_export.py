@@ -158,12 +158,30 @@ class Export:
         need(0 < len(entries) <= 600, "%d index entries" % len(entries))
         self.index[code] = entries
         numbers = {entry[0] for entry in entries}
-        need(len(numbers) == len(entries), "a page number twice in %s" % code)
+        need(len({entry[5] for entry in entries}) == len(entries), "a route twice in %s" % code)
+        # Another name of a page (a redirect) is a top line that opens that page; the
+        # page's own line is the one with its title.
+        titles = {}
+        for number in numbers:
+            with open(os.path.join(folder, "P%07u.TXT" % number), "rb") as handle:
+                header, _ = read_page_file(handle.read())
+            titles[number] = [line[6:].decode("utf-8") for line in header
+                              if line.startswith(b"TITLE=")][0]
+        owners = {}
+        for entry in entries:
+            if entry[6] == titles[entry[0]] and entry[0] not in owners:
+                owners[entry[0]] = entry[5]
+        for entry in entries:
+            need(owners.get(entry[0]) == entry[5] or entry[1:3] == (0, 0),
+                 "a page number twice in %s: %s and %s" % (code, owners.get(entry[0]),
+                                                            entry[5]))
         need(sorted(listed) == sorted(["INDEX.TXT"] + ["P%07u.TXT" % n for n in numbers]),
              "%s: FILES.LST does not list exactly the index and its pages" % code)
         self._check_tree(code, entries)
         self.pages[code] = {}
         for entry in entries:
+            if owners[entry[0]] != entry[5]:
+                continue
             with open(os.path.join(folder, "P%07u.TXT" % entry[0]), "rb") as handle:
                 header, body = read_page_file(handle.read())
             self._check_page(code, entry, header, body, numbers)

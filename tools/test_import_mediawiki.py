@@ -217,9 +217,12 @@ class ConstructTest(ImportCase):
 
     def test_pages_routes_dates_and_addresses(self):
         entries = {entry[5]: entry for entry in self.export.index["EN"]}
-        self.assertNotIn("/Old_name", entries, "a redirect became a page")
+        # A redirect is a contents line of its own that opens its target: no page of its own.
+        self.assertEqual(entries["/Old_name"][:3], (entries["/Target_page"][0], 0, 0))
+        self.assertEqual(entries["/Old_name"][6], "Old name \u2192 Target page")
         self.assertNotIn("/Talk:Target_page", entries)
-        self.assertEqual(len(entries), len(CONSTRUCTS) + 1)
+        self.assertEqual(len(entries), len(CONSTRUCTS) + 2)
+        self.assertEqual(len(self.export.listed["EN"]), len(CONSTRUCTS) + 2)    # and the index
         self.assertEqual(entries["/Target_page"][6], "Target page")
         self.assertEqual(entries["/Target_page"][3], 1709528767)     # 2024-03-04 05:06:07
         header, _ = self.export.page("EN", "/Target_page")
