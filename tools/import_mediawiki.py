@@ -19,9 +19,12 @@ import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
                            convert_page, cut_utf8, is_break, name_hash, need_module, plain,
                            tidy)
+from mediawiki_families import family_key, infobox_fields, render_family
+from mediawiki_templates import TemplateExpander, page_part, template_key
 from page_model import Alias, search_fold, web_template
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
+TEMPLATE_NAMESPACE = 10
 
 # The namespace names every MediaWiki knows besides those a site gives them.
 CANONICAL_NAMESPACES = {
@@ -102,7 +105,8 @@ class SiteInfo:
 
 
 def read_dump(path, report, keep_text):
-    """SiteInfo and the main namespace's pages, in dump order; None after an error."""
+    """SiteInfo and the pages of the main and the template namespace, in dump order; None
+    after an error."""
     info = SiteInfo()
     pages = []
     try:
@@ -165,7 +169,7 @@ def read_dump(path, report, keep_text):
                 elif tag == "page":
                     if page.namespace is None:
                         page.namespace = namespace_of(page.title, info)
-                    if page.namespace == 0:
+                    if page.namespace in (0, TEMPLATE_NAMESPACE):
                         pages.append(page)
                     page = None
                     root.clear()
@@ -234,6 +238,8 @@ class MediaWikiImporter(Importer):
 
         def keep_text(page):
             # Past the reader's limit the texts are of no use: the count is enough.
+            if page.namespace == TEMPLATE_NAMESPACE:
+                return True
             if page.namespace not in (0, None):
                 return False
             if page.redirect is not None:
@@ -252,7 +258,17 @@ class MediaWikiImporter(Importer):
         self.by_title = {}
         self.redirects = {}
         content = []
+        templates, template_redirects = {}, {}
         for page in pages:
+            if page.namespace == TEMPLATE_NAMESPACE:
+                key = template_key(page.title)
+                target = page.redirect if page.redirect is not None else \
+                    redirect_target(page.text or "")
+                if target:
+                    template_redirects[key] = template_key(target.partition("#")[0])
+                elif page.model in (None, "wikitext"):
+                    templates[key] = page.text or ""
+                continue
             title = normal_title(page.title, False)
             if page.redirect is not None or (page.text or "").lstrip()[:9].upper() \
                     == "#REDIRECT":
@@ -286,12 +302,20 @@ class MediaWikiImporter(Importer):
             if self.prefix else ""
         name = info.name or "MediaWiki"
         self.site_name = info.name
+        self.missing = {}
+        self.unknown = {}
+        self.expander = None
+        if templates:
+            server = re.match(r"[a-z]+://[^/]*", info.base or "")
+            self.expander = TemplateExpander(self.mw, templates, template_redirects,
+                                             info.name, server.group(0) if server else "",
+                                             self.exists)
         built = []
         for page in content:
             title = normal_title(page.title, False)
             display = "%s[%s]" % (self.source, title)
             blocks = convert_page(report, display, lambda: WikiConverter(
-                self, title, display, report).convert(page.text or ""))
+                self, title, display, report).convert(page.text or "", page.timestamp or 0))
             if blocks is None:
                 continue
             address = "/" + urllib.parse.quote(title.replace(" ", "_"), safe=";@$!*(),/~:")
@@ -302,7 +326,33 @@ class MediaWikiImporter(Importer):
             built.append(self.finish_page(report, display, title, self.routes[title],
                                           page.timestamp or 0, url, blocks,
                                           0 if title == main_title else None))
+        self.summaries(report)
         return name, built
+
+    def exists(self, title):
+        title = normal_title(title, self.info.first_letter)
+        prefix, colon, rest = title.partition(":")
+        if colon and self.info.namespaces.get(normal_key(prefix)) == TEMPLATE_NAMESPACE:
+            return self.expander is not None and self.expander.defines(rest)
+        return title in self.by_title or title in self.redirects
+
+    def summaries(self, report):
+        """One line for the links to pages outside the dump and one for the templates that
+        nothing renders, each naming those used most, instead of a warning per use."""
+        if self.missing:
+            uses = sum(self.missing.values())
+            report.warning(self.source, 0, "%d link%s to %d page%s that the dump lacks, kept as "
+                           "text; the most linked: %s" % (
+                               uses, "" if uses == 1 else "s", len(self.missing),
+                               "" if len(self.missing) == 1 else "s",
+                               most_used(self.missing, 20)))
+        if self.unknown:
+            uses = sum(self.unknown.values())
+            report.warning(self.source, 0, "%d use%s of %d template%s that the dump lacks, left "
+                           "out; the most used: %s" % (
+                               uses, "" if uses == 1 else "s", len(self.unknown),
+                               "" if len(self.unknown) == 1 else "s",
+                               most_used(self.unknown, 20)))
 
     def redirect_aliases(self):
         """A contents line for each redirect, so that the reader's search finds a page by its
@@ -341,6 +391,12 @@ class MediaWikiImporter(Importer):
         return self.routes.get(title)
 
 
+def most_used(counts, many):
+    ranked = sorted(counts.items(), key=lambda item: (-item[1], item[0]))
+    shown = ", ".join("%s (%d)" % item for item in ranked[:many])
+    return shown + (", ..." if len(ranked) > many else "")
+
+
 def redirect_target(text):
     match = re.match(r"\s*#REDIRECT\s*:?\s*\[\[([^\]|]*)", text, re.I)
     return match.group(1) if match else ""
@@ -376,23 +432,32 @@ class WikiConverter:
         self.report = report
         self.notes = []
         self.named_notes = {}
-        self.missing = []
+        self.top = None
+        self.now = 0
+        self.first_template = True
+        self.infoboxes = 0
 
     def warn(self, line, message):
         self.report.warning(self.display, line, message)
 
-    def convert(self, text):
+    def convert(self, text, now=0):
+        expander = self.importer.expander
+        if expander is not None:
+            text, problems = expander.expand_page(self.title, text, now)
+            for problem in problems:
+                self.warn(0, problem)
+        else:
+            text = page_part(text)
+        self.now = now
         code = self.mw.parse(text, skip_style_tags=False)
         walker = Walker(self, 1)
+        self.top = walker
         walker.walk_top(code.nodes)
         blocks = walker.finish()
         pending = [note for note in self.notes if not note.shown]
         if pending:
             blocks.append(Block("rule", walker.line))
             blocks.extend(self.note_blocks(pending, walker.line))
-        for line, name in self.missing:
-            self.warn(line, "link to %s: no such page in the dump's main namespace (kept as "
-                      "text)" % name)
         return blocks
 
     def note_blocks(self, notes, line):
@@ -440,10 +505,20 @@ class WikiConverter:
         route = self.importer.resolve(name) if name else None
         if route is None:
             if name and not (colon and _INTERWIKI_PREFIX.match(prefix)):
-                if name not in [m for _, m in self.missing]:
-                    self.missing.append((walker.line, name))
+                self.importer.missing[name] = self.importer.missing.get(name, 0) + 1
             return ("text", text, target)
         return ("page", text, route)
+
+    def text_note(self, spans, walker):
+        """A note made by a template ({{sfn}}): the same text twice is one note."""
+        key = "\0" + plain(spans)
+        note = self.named_notes.get(key)
+        if note is None:
+            note = Note("[%d]" % (len(self.notes) + 1))
+            note.spans = spans
+            self.notes.append(note)
+            self.named_notes[key] = note
+        walker.add(note.label, None)
 
 
 class Walker:
@@ -643,12 +718,67 @@ class Walker:
         elif isinstance(node, nodes.Tag):
             self.tag(node)
         elif isinstance(node, nodes.Template):
-            name = str(node.name).strip().lower().replace("_", " ")
-            if name.startswith("reflist") or name in ("references", "refs", "notelist"):
-                self.references()
-            elif name.startswith(("cite", "citation")):
-                self.citation(node)
+            self.template(node)
         # Comments, template arguments and the rest show nothing.
+
+    def template(self, node):
+        key = family_key(str(node.name))
+        if key.startswith("template:"):
+            key = key[len("template:"):].strip()
+        if key.startswith("reflist") or key in ("references", "refs", "notelist",
+                                                "notelist-ua", "notes", "reflist-talk"):
+            self.references()
+        elif key.startswith(("cite", "citation")) and not key.startswith("citation needed"):
+            self.citation(node)
+        elif not render_family(self, key, node):
+            named = [p for p in node.params if p.showkey]
+            first, self.page.first_template = self.page.first_template, False
+            if key.startswith("infobox") or (first and named):
+                self.infobox(node, key)
+            elif key and not key.startswith("#"):
+                counts = self.page.importer.unknown
+                name = str(node.name).strip()
+                name = name[:1].upper() + name[1:]
+                counts[name] = counts.get(name, 0) + 1
+
+    def wikitext(self, text, style=None):
+        """Wikitext that a template gives, walked inline where the template stood."""
+        text = re.sub(r"\s*\n\s*", " ", text)
+        if not text.strip():
+            return
+        if style:
+            self.styles.append(style)
+        self.walk(self.mw.parse(text).nodes)
+        if style:
+            self.styles.pop()
+
+    def infobox(self, node, key):
+        """An infobox the dump lacks: its facts as "name: value" lines at the top."""
+        named = {}
+        for param in node.params:
+            if param.showkey:
+                named[str(param.name).strip()] = str(param.value).strip()
+        spans = []
+        for label, field in infobox_fields(named):
+            value = self.inline_of(self.mw.parse(named[field]).nodes)
+            if not plain(value).strip():
+                continue
+            if spans:
+                spans.append(BREAK)
+            if label:
+                spans.append(Span(plain(self.inline_of(self.mw.parse(label).nodes)).strip() +
+                                  ": ", "b"))
+                spans.extend(value)
+            else:
+                spans.extend(Span(s.text, "b", s.link) for s in value if not is_break(s))
+        if not spans:
+            return
+        block = Block("para", self.line, spans)
+        if self is self.page.top and not self.inline:
+            self.blocks.insert(self.page.infoboxes, block)
+            self.page.infoboxes += 1
+        else:
+            self.block(block)
 
     def text(self, value):
         value = _MAGIC_WORD.sub("", value)
