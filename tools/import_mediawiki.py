@@ -19,7 +19,8 @@ import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
                            convert_page, cut_utf8, is_break, name_hash, need_module, plain,
                            tidy)
-from mediawiki_families import family_key, infobox_fields, render_family
+from mediawiki_families import (family_key, infobox_fields, render_family, subscript,
+                                superscript)
 from mediawiki_templates import TemplateExpander, page_part, template_key
 from page_model import Alias, search_fold, web_template
 
@@ -623,7 +624,8 @@ class Walker:
         if self.spans:
             self.end_line()
         if self.paragraph:
-            self.blocks.append(Block("para", self.paragraph_line, self.paragraph))
+            self.blocks.append(Block("para", self.paragraph_line, empty_brackets(
+                self.paragraph)))
             self.paragraph = []
             self.gap = False
 
@@ -919,6 +921,11 @@ class Walker:
             self.block(Block("pre", self.line, lines=[line.rstrip() for line in lines]))
             return
         if name == "table":
+            if self.holds_table(node):
+                # A table that lays out other tables: its cells one after another, so that
+                # the tables inside keep their rows.
+                self.layout_table(node)
+                return
             self.block(self.table(node))
             return
         if name in HEADING_TAGS:
@@ -941,6 +948,15 @@ class Walker:
             self.block_boundary()
             self.walk(contents)
             self.block_boundary()
+            return
+        if name in ("sub", "sup"):
+            spans = self.inline_of(contents)
+            text = plain(spans).strip()
+            mark = (superscript(text) if name == "sup" else subscript(text))[:1]
+            if text and mark in "^_" and not text.startswith(mark):
+                self.spans.append(Span(mark, self.style(), self.link))
+            self.at_line_start = False
+            self.spans.extend(spans)
             return
         style = None
         if name in CODE_TAGS:
@@ -1059,11 +1075,28 @@ class Walker:
                 if spanned.get(len(row), 0) > 0:
                     spanned[len(row)] -= 1
                 row.append([])
-            grid.append((header, row))
+            grid.extend((header, line) for line in cell_lines(row))
         block = Block("table", self.line, rows=grid)
         if caption:
             self.block(Block("para", self.line, [Span(s.text, "b", s.link) for s in caption]))
         return block
+
+    def holds_table(self, node):
+        for tag in node.contents.filter_tags(recursive=True) if node.contents else []:
+            if str(tag.tag).strip().lower() == "table":
+                return True
+        return False
+
+    def layout_table(self, node):
+        self.block_boundary()
+        for child in node.contents.filter_tags(recursive=False) if node.contents else []:
+            tag = str(child.tag).strip().lower()
+            if tag in ("tr", "thead", "tbody", "tfoot"):
+                self.layout_table(child)
+            elif tag in ("td", "th", "caption"):
+                for block in self.sub_blocks(child.contents.nodes if child.contents else []):
+                    self.block(block)
+        self.block_boundary()
 
     def cell_spans(self, cell):
         blocks = self.sub_blocks(cell.contents.nodes if cell.contents is not None else [])
@@ -1081,7 +1114,45 @@ class Walker:
             else:
                 spans.extend(block.spans)
             spans.append(Span(" "))
-        return [s for s in spans if not is_break(s)]
+        # A line break in a cell ends a line of the cell: the row gets a line more.
+        return spans
+
+
+_EMPTY_BRACKETS = re.compile(r"(?:^|(?<=\s))\(\s*(?:[;,]\s*)*\)|(?<=\s\()\s*[;,]\s*|"
+                             r"\s*[;,]\s*(?=\))")
+
+
+def empty_brackets(spans):
+    """A paragraph without the "()" and "(; " that a left-out template (a pronunciation,
+    say) leaves: neighbouring spans of one style and link are read as one text."""
+    merged = []
+    for span in spans:
+        if merged and not is_break(span) and not is_break(merged[-1]) and \
+                merged[-1].style == span.style and merged[-1].link == span.link:
+            merged[-1] = Span(merged[-1].text + span.text, span.style, span.link)
+        else:
+            merged.append(span)
+    out = []
+    for span in merged:
+        if not is_break(span) and "(" in span.text and span.style != "c":
+            span = Span(_EMPTY_BRACKETS.sub("", span.text), span.style, span.link)
+        out.append(span)
+    return out
+
+
+def cell_lines(row):
+    """A row of cells whose texts have line breaks, as rows of one line each."""
+    split = []
+    for spans in row:
+        lines = [[]]
+        for span in spans:
+            if is_break(span):
+                lines.append([])
+            else:
+                lines[-1].append(span)
+        split.append([line for line in lines if plain(line).strip()] or [[]])
+    count = max((len(lines) for lines in split), default=1)
+    return [[lines[k] if k < len(lines) else [] for lines in split] for k in range(count)]
 
 
 def attribute_number(tag, name):

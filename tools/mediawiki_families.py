@@ -154,9 +154,12 @@ def is_maintenance(key):
             key.endswith(MAINTENANCE_SUFFIXES))
 
 
-def showable(text):
+def showable(text, whole=False):
     """Whether the reader shows the letters of a text: a name in a script that neither
-    code page has would be a row of question marks."""
+    code page has would be a row of question marks.  A transcription (whole) must show
+    every sign of it, or it says something else."""
+    if whole:
+        return bool(text.strip()) and all(fmt.reader_can_show(ch) for ch in text)
     letters = [ch for ch in text if ch.isalpha()]
     if not letters:
         return bool(text.strip())
@@ -627,7 +630,7 @@ def render_family(walker, key, node):
             "".join(p.strip() for p in positional) if key.startswith("ipac") else \
             (positional[1] if key.startswith("ipa-") and len(positional) > 1 and
              not showable(first) else first)
-        if showable(text) and not key.startswith("ipac"):
+        if showable(text, whole=True) and not key.startswith("ipac"):
             walker.wikitext(text, "i" if key == "respell" else None)
         return True
     if key in INLINE:
@@ -667,6 +670,7 @@ def render_family(walker, key, node):
             walker.block_boundary()
             walker.wikitext(HATNOTES[key] + links, "i")
             walker.block_boundary()
+            walker.at_line_start = False
         return True
     if key in SHORT_CITES:
         return short_citation(walker, key, positional, named)
@@ -757,6 +761,8 @@ def content_blocks(walker, content):
     for block in walker.sub_blocks(walker.mw.parse(content.strip("\n") + "\n").nodes):
         walker.block(block)
     walker.block_boundary()
+    # What follows the template goes on the line, as text after a block element does.
+    walker.at_line_start = False
 
 
 def item_list(walker, key, positional, named):

@@ -142,7 +142,7 @@ CONSTRUCTS = [
      "[[wikipedia:Foo|elsewhere]], [[Talk:Target page|talk]].",
      ["[/Target_page|the target], [/Target_page|target_page], [/Target_page|part], "
       "[/Target_page|Old name], Missing page, machines, elsewhere,", "talk."]),
-    ("Dropped", "A {{Infobox|name=x}}b<!-- a comment --> c __NOTOC__ "
+    ("Dropped", "A {{Unknown thing|x}}b<!-- a comment --> c __NOTOC__ "
      "[[File:Pic.png|thumb|A caption]][[Category:Machines]]\n[[de:Zielseite]]",
      ["A b c"]),
     ("Web links", "[https://example.org/a?b=1 A site], https://example.org/bare. "
@@ -229,9 +229,11 @@ class ConstructTest(ImportCase):
         self.assertIn(b"URL=https://retro.example.org/wiki/Target_page", header)
 
     def test_missing_page_is_reported(self):
-        self.assertRegex(self.result[2], r"dump\.xml\[Links\]:1: warning: link to Missing page: "
-                                         r"no such page")
-        self.assertNotRegex(self.result[2], r"warning: link to (Target page|Old name|Talk)")
+        # One line for all links to pages that the dump lacks.
+        self.assertRegex(self.result[2], r"dump\.xml: warning: 1 link to 1 page that the dump "
+                                         r"lacks, kept as text; the most linked: Missing page "
+                                         r"\(1\)\n")
+        self.assertNotRegex(self.result[2], r"(Target page|Old name|Talk)")
 
 
 class DumpTest(ImportCase):
@@ -268,7 +270,7 @@ class DumpTest(ImportCase):
         _, err = self.build_ok("--mediawiki", self.write("cs.xml", dump_xml(
             pages, case="case-sensitive")), output)
         self.assertEqual(page_lines(Export(output), "EN", "/Main_Page"), ["Newest other."])
-        self.assertIn("link to other: no such page", err)
+        self.assertIn("the most linked: other (1)", err)
 
     def test_web_address_and_language_of_the_dump(self):
         dump = self.write("hu.xml", dump_xml([("Tó (víz)", "x")], lang="hu"))
@@ -494,7 +496,7 @@ class InProcessTest(ImportCase):
                                     importer=import_mediawiki.MediaWikiImporter(path))
         self.assertEqual(status, 0, err.getvalue())
         self.assertIn("the export would be #1 (new)", out.getvalue())
-        self.assertIn("link to Nope", err.getvalue())
+        self.assertIn("the most linked: Nope (1)", err.getvalue())
 
 
     def test_a_page_that_cannot_be_converted_is_named(self):
@@ -502,10 +504,10 @@ class InProcessTest(ImportCase):
         path = self.write("d.xml", dump_xml([("Fine", "x"), ("Broken", "y")]))
         original = import_mediawiki.WikiConverter.convert
 
-        def convert(converter, text):
+        def convert(converter, text, now=0):
             if converter.title == "Broken":
                 raise IndexError("list index out of range")
-            return original(converter, text)
+            return original(converter, text, now)
 
         import_mediawiki.WikiConverter.convert = convert
         self.addCleanup(setattr, import_mediawiki.WikiConverter, "convert", original)
