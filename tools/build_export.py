@@ -650,8 +650,8 @@ def fitting_aliases(wiki, code, numbers, line_end, report):
     fitting = []
     for alias in wanted:
         target = listed[alias.target]
-        need = len(("%d\t0\t0\t%d\t%s\t%s\t%s" % (
-            numbers[alias.target], target.updated, target.language, alias.route, alias.title)
+        need = len(("%d\t%d\t0\t%d\t%s\t%s\t%s" % (
+            numbers[alias.target], numbers[alias.target], target.updated, target.language, alias.route, alias.title)
             + line_end).encode("utf-8"))
         if lines + 1 > fmt.MAX_PAGES or size + need > fmt.MAX_INDEX_BYTES:
             break
@@ -684,8 +684,10 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
         if route in aliases:
             alias = aliases[route]
             target = listed[alias.target]
-            index_lines.append("%d\t0\t0\t%d\t%s\t%s\t%s" % (
-                numbers[alias.target], target.updated, target.language, route, alias.title))
+            # The second number is the page's own: the reader tells such a line from a page.
+            index_lines.append("%d\t%d\t0\t%d\t%s\t%s\t%s" % (
+                numbers[alias.target], numbers[alias.target], target.updated, target.language,
+                route, alias.title))
             continue
         if route not in listed:
             continue

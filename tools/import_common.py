@@ -592,18 +592,25 @@ class ImportReport(fmt.Report):
 # ---------------------------------------------------------------- the export folder
 
 def read_export_descriptor(output):
+    """The languages and the wiki's name of the export in the output folder; None for the
+    languages when there is none."""
     path = os.path.join(output, "WIKI.INI")
     try:
         with open(path, "rb") as handle:
             text = handle.read(4096).decode("utf-8", "replace")
     except OSError:
-        return None
+        return None, ""
     languages = []
+    name = ""
     for line in text.splitlines():
         key, equals, value = line.partition("=")
         if equals and key.strip().upper() == "LANGUAGES":
             languages += [code.upper() for code in re.split(r"[,\s]+", value.strip()) if code]
-    return languages
+        elif equals and key.strip().upper() == "NAME":
+            name = value.strip()
+            if len(name) > 1 and name[0] == name[-1] == '"':
+                name = name[1:-1]
+    return languages, name
 
 
 def read_kept_language(output, code, report):
@@ -626,7 +633,9 @@ def read_kept_language(output, code, report):
                 raise ValueError("%s is not the file FILES.LST lists" % name)
             kept.files.append((name, data))
             if name == "INDEX.TXT":
-                kept.page_count = len([ln for ln in data.split(b"\n") if ln.strip()])
+                # A line whose two numbers agree is another name of a page, not a page.
+                kept.page_count = len([ln for ln in data.split(b"\n") if ln.strip() and
+                                       ln.split(b"\t")[:1] != ln.split(b"\t")[1:2]])
         kept.files.append(("FILES.LST", listing))
     except (OSError, ValueError, UnicodeDecodeError) as problem:
         text = problem.strerror if isinstance(problem, OSError) else str(problem)
@@ -678,7 +687,9 @@ class Importer:
         """(config, pages by language), or (None, None) after an error."""
         languages = [self.language]
         if output is not None and os.path.isdir(output):
-            existing = read_export_descriptor(output)
+            existing, kept_name = read_export_descriptor(output)
+            # A run that gives no name keeps the one the export has.
+            self.site_name = self.site_name or kept_name
             if existing:
                 languages = existing + ([] if self.language in existing else [self.language])
                 for code in existing:

@@ -302,7 +302,7 @@ class MediaWikiImporter(Importer):
         main_title = normal_title(urllib.parse.unquote(info.base[len(self.prefix):]), False) \
             if self.prefix else ""
         name = info.name or "MediaWiki"
-        self.site_name = info.name
+        self.site_name = info.name or self.site_name
         self.missing = {}
         self.unknown = {}
         self.expander = None

@@ -172,7 +172,7 @@ class Export:
             if entry[6] == titles[entry[0]] and entry[0] not in owners:
                 owners[entry[0]] = entry[5]
         for entry in entries:
-            need(owners.get(entry[0]) == entry[5] or entry[1:3] == (0, 0),
+            need(owners.get(entry[0]) == entry[5] or entry[1:3] == (entry[0], 0),
                  "a page number twice in %s: %s and %s" % (code, owners.get(entry[0]),
                                                             entry[5]))
         need(sorted(listed) == sorted(["INDEX.TXT"] + ["P%07u.TXT" % n for n in numbers]),
@@ -190,6 +190,10 @@ class Export:
     def _check_tree(self, code, entries):
         path = []            # numbers of the open ancestors
         for number, aux, level, _, _, route, _ in entries:
+            if aux == number:
+                need(level == 0, "%s: the other name %s is not at the top" % (code, route))
+                path = []
+                continue
             need(level <= len(path), "%s: %s jumps to level %d" % (code, route, level))
             del path[level:]
             need(aux == (path[-1] if path else 0), "%s: %s has aux %d" % (code, route, aux))

@@ -218,7 +218,8 @@ class ConstructTest(ImportCase):
     def test_pages_routes_dates_and_addresses(self):
         entries = {entry[5]: entry for entry in self.export.index["EN"]}
         # A redirect is a contents line of its own that opens its target: no page of its own.
-        self.assertEqual(entries["/Old_name"][:3], (entries["/Target_page"][0], 0, 0))
+        number = entries["/Target_page"][0]
+        self.assertEqual(entries["/Old_name"][:3], (number, number, 0))
         self.assertEqual(entries["/Old_name"][6], "Old name \u2192 Target page")
         self.assertNotIn("/Talk:Target_page", entries)
         self.assertEqual(len(entries), len(CONSTRUCTS) + 2)
