@@ -252,15 +252,15 @@ def format_amount(value, figures):
         return "0"
     figures = max(2, figures)
     magnitude = int(_floor_log10(abs(value)))
-    decimals = max(0, figures - 1 - magnitude)
+    decimals = figures - 1 - magnitude
     rounded = round(value, decimals)
-    text = ("%.*f" % (decimals, rounded)) if decimals else "%d" % int(round(rounded))
+    text = ("%.*f" % (decimals, rounded)) if decimals > 0 else "%d" % int(round(rounded))
     if "." in text:
         text = text.rstrip("0").rstrip(".")
     whole, dot, part = text.partition(".")
     sign = "-" if whole.startswith("-") else ""
     whole = whole.lstrip("-")
-    if len(whole) > 4:
+    if len(whole) > 3:
         whole = "{:,}".format(int(whole))
     return sign + whole + (dot + part if part else "")
 
@@ -369,7 +369,7 @@ def format_given(text):
     if value is None:
         return text
     whole = text.strip().replace(",", "")
-    if re.match(r"^-?\d{5,}(\.\d+)?$", whole):
+    if re.match(r"^-?\d{4,}(\.\d+)?$", whole):
         integer, dot, part = whole.partition(".")
         sign = "-" if integer.startswith("-") else ""
         return sign + "{:,}".format(int(integer.lstrip("-"))) + (dot + part if part else "")

@@ -111,7 +111,8 @@ class TemplateExpander:
         text = page_part(text)
         if "{{" not in text:
             return text, []
-        return self.expand(text, Frame(None, None)), self.problems
+        expanded = self.expand(text, Frame(None, None))
+        return expanded.replace(LESS, "<").replace(GREATER, ">"), self.problems
 
     def problem(self, message):
         if message not in self.problems:
@@ -120,6 +121,8 @@ class TemplateExpander:
     # -- the text
 
     def expand(self, text, frame):
+        if "expr:" in text:
+            text = protect_comparisons(text)
         code = self.mw.parse(text, skip_style_tags=True)
         self.expand_code(code, frame)
         return str(code)
@@ -379,6 +382,50 @@ class TemplateExpander:
         return ""
 
 
+# A template's name holds no < or >, so the parser would not see {{#expr: 1 < 2}} as one:
+# the signs of comparisons stand in for these until the expression is read.
+LESS, GREATER = "\ue000", "\ue001"
+_EXPRESSION = re.compile(r"\{\{\s*#(?:if)?expr\s*:", re.I)
+_TAG = re.compile(r"</?[A-Za-z][^<>]*>")
+
+
+def protect_comparisons(text):
+    out = []
+    position = 0
+    for match in _EXPRESSION.finditer(text):
+        if match.start() < position:
+            continue
+        end = match.end()
+        depth = 0
+        while end < len(text):
+            if text.startswith("{{", end):
+                depth += 1
+                end += 2
+                continue
+            if text.startswith("}}", end):
+                if depth == 0:
+                    break
+                depth -= 1
+                end += 2
+                continue
+            if text[end] == "|" and depth == 0:
+                break
+            end += 1
+        out.append(text[position:match.end()])
+        piece = text[match.end():end]
+        pieces = []
+        last = 0
+        for tag in _TAG.finditer(piece):
+            pieces.append(piece[last:tag.start()].replace("<", LESS).replace(">", GREATER))
+            pieces.append(tag.group(0))
+            last = tag.end()
+        pieces.append(piece[last:].replace("<", LESS).replace(">", GREATER))
+        out.append("".join(pieces))
+        position = end
+    out.append(text[position:])
+    return "".join(out)
+
+
 def text_function(convert):
     def run(expander, first, params, frame):
         return convert(first.strip(), [expander.param_text(p, frame).strip() for p in params])
@@ -482,6 +529,7 @@ def tokens(text):
     out = []
     position = 0
     text = text.replace("\u2212", "-").replace("\u00d7", "*").replace("\u00f7", "/")
+    text = text.replace(LESS, "<").replace(GREATER, ">")
     while position < len(text):
         if text[position:].strip() == "":
             break
