@@ -1118,7 +1118,7 @@ class Walker:
         return spans
 
 
-_EMPTY_BRACKETS = re.compile(r"(?:^|(?<=\s))\(\s*(?:[;,]\s*)*\)|(?<=\s\()\s*[;,]\s*|"
+_EMPTY_BRACKETS = re.compile(r"(?:^|\s)\(\s*(?:[;,]\s*)*\)|(?<=\s\()\s*[;,]\s*|"
                              r"\s*[;,]\s*(?=\))")
 
 

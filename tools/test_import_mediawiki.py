@@ -237,6 +237,107 @@ class ConstructTest(ImportCase):
         self.assertNotRegex(self.result[2], r"(Target page|Old name|Talk)")
 
 
+# Templates: (title, wikitext, expected body lines); the dump carries TEMPLATE_PAGES.
+TEMPLATE_PAGES = [
+    ("Template:Event", "<includeonly>'''Date:''' {{{date|unknown}}}<br>'''Place:''' "
+     "{{{place}}}</includeonly><noinclude>How to use it.</noinclude>"),
+    ("Template:Cn", "#REDIRECT [[Template:Citation needed]]"),
+    ("Template:Convert", "{{#invoke:Convert|convert}}"),
+    ("Template:Twice", "{{{1}}}{{{1}}}{{Twice|{{{1}}}}}"),
+]
+TEMPLATE_CONSTRUCTS = [
+    ("Expanded", "{{Event|date=2024-12-01|place=[[Target page|the hall]]}}\nA show.",
+     # The line after the template goes on with its text, as on the wiki.
+     ["{b:Date:} 2024-12-01", "{b:Place:} [/Target_page|the hall] A show."]),
+    ("Units", "About {{convert|7|-|10|kg|lb}}, or {{cvt|15|kg}} at most.",
+     ["About 7\u201310 kg (15\u201322 lb), or 15 kg (33 lb) at most."]),
+    ("Languages", "{{nihongo|'''Aikido'''|\u5408\u6c17\u9053|aikid\u014d}} is "
+     "{{lang|fr|vraiment}} art; {{transl|ja|bud\u014d}}.",
+     ["{b:Aikido} ({i:aikid\u014d}) is {i:vraiment} art; {i:bud\u014d}."]),
+    ("Dashes", "a{{mdash}}b{{ndash}}c{{nbsp}}d {{nowrap|e f}}",
+     ["a\u2014b\u2013c d e f"]),
+    ("Maintenance", "It is common.{{citation needed|date=July 2014}} "
+     "{{Use dmy dates|date=May 2020}}{{cn|date=May 2020}} Next.{{clarify}}",
+     ["It is common. Next."]),
+    ("Pronunciation", "'''Aardwolf''' ({{IPAc-en|\u02c8|\u0251\u02d0r|d|w|\u028a|l|f}}; "
+     "''Proteles'') and the bat ({{IPA|/b\u0250t/}}).",
+     ["{b:Aardwolf} ({i:Proteles}) and the bat."]),
+    ("Quotation", "{{quote|To be, or not.|Shakespeare|''Hamlet''}}",
+     ["{q:  To be, or not.}", "", "{q:  \u2014 Shakespeare, }{i:Hamlet}"]),
+    ("Columns", "Current categories:\n{{Columns-list|colwidth=20em|\n* One\n* Two\n}}",
+     ["Current categories:", "", "\u2022 One", "\u2022 Two"]),
+    ("Short notes", "Fact.<ref>{{harvnb|Author|2001|p=5}}</ref> More.{{sfn|Smith|Jones|1999|"
+     "pp=3\u20134}} Again.{{sfn|Smith|Jones|1999|pp=3\u20134}}",
+     ["Fact.[1] More.[2] Again.[2]", "", RULE, "",
+      "\u2022 [1] Author 2001, p. 5", "\u2022 [2] Smith & Jones 1999, pp. 3\u20134"]),
+    ("Infobox", "Lead text.\n{{Infobox person|name=Ada|image=Ada.jpg|birth_place=[[Target "
+     "page|London]]|spouse=}}",
+     ["{b:Name: }Ada", "{b:Birth place: }[/Target_page|London]", "", "Lead text."]),
+    ("First template", "{{Place|country=Spain|web=[https://example.org the site]}}\nText.",
+     ["{b:Country: }Spain", "{b:Web: }[https://example.org|the site]", "", "Text."]),
+    ("Cell breaks", "{|\n! Role !! Names\n|-\n| Art || Stephen Goosson<br>Ralph Hammeras\n|}",
+     ["{t:\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u252c" + "\u2500" * 17 + "\u2510}",
+      "{t:\u2502} {b:Role} {t:\u2502} {b:Names}           {t:\u2502}",
+      "{t:\u251c\u2500\u2500\u2500\u2500\u2500\u2500\u253c" + "\u2500" * 17 + "\u2524}",
+      "{t:\u2502} Art  {t:\u2502} Stephen Goosson {t:\u2502}",
+      "{t:\u2502}      {t:\u2502} Ralph Hammeras  {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2534" + "\u2500" * 17 + "\u2518}"]),
+    ("Nested tables", "{|\n| Left\n| \n{|\n| a || b\n|}\n|}",
+     ["Left", "", "{t:\u250c\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2510}",
+      "{t:\u2502} a {t:\u2502} b {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518}"]),
+    ("Scripts", "20<sub>16</sub>, 10<sup>\u22127</sup>, the 1<sup>st</sup>, m{{sup|2}}",
+     ["20_16, 10^\u22127, the 1st, m^2"]),
+    ("Lua template", "Runs {{convert|2|mi|km}} far.", ["Runs 2 mi (3.2 km) far."]),
+    ("Loop", "a {{Twice|x}} b", None),
+]
+
+
+class TemplateTest(ImportCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp_class = tempfile.mkdtemp(prefix="quarvel-templates-")
+        pages = [(title, text) for title, text, _ in TEMPLATE_CONSTRUCTS]
+        pages += [(title, text, {"ns": 10}) for title, text in TEMPLATE_PAGES]
+        pages += [("Target page", "The target."),
+                  ("Unknown", "{{Animal facts}} {{Animal facts}} {{Other box}} "
+                   "[[Missing page]] [[Missing page]] [[Gone page]]")]
+        cls.dump = os.path.join(cls.temp_class, "dump.xml")
+        with open(cls.dump, "wb") as handle:
+            handle.write(dump_xml(pages))
+        cls.output = os.path.join(cls.temp_class, "export")
+        cls.result = run_builder("--mediawiki", cls.dump, cls.output)
+        cls.export = Export(cls.output) if cls.result[0] == 0 else None
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.temp_class, True)
+
+    def test_constructs(self):
+        self.assertEqual(self.result[0], 0, self.result[2])
+        for title, _, expected in TEMPLATE_CONSTRUCTS:
+            if expected is None:
+                continue
+            with self.subTest(title):
+                route = "/" + title.replace(" ", "_")
+                self.assertEqual(page_lines(self.export, "EN", route), expected)
+
+    def test_a_template_loop_ends_with_a_warning(self):
+        self.assertEqual(page_lines(self.export, "EN", "/Loop"), ["a xx b"])
+        self.assertIn("dump.xml[Loop]: warning: template loop: Template:Twice uses itself",
+                      self.result[2])
+
+    def test_template_pages_are_no_pages_and_summaries_count_the_rest(self):
+        routes = {entry[5] for entry in self.export.index["EN"]}
+        self.assertFalse([route for route in routes if "Template" in route])
+        warnings = [line for line in self.result[2].splitlines() if ": warning: " in line]
+        self.assertIn("%s: warning: 3 links to 2 pages that the dump lacks, kept as text; the "
+                      "most linked: Missing page (2), Gone page (1)" % self.dump, warnings)
+        self.assertIn("%s: warning: 3 uses of 2 templates that the dump lacks, left out; the "
+                      "most used: Animal facts (2), Other box (1)" % self.dump, warnings)
+        self.assertEqual(len(warnings), 3, warnings)
+
+
 class DumpTest(ImportCase):
     def test_compressed_dumps_and_schema_versions_give_the_same_export(self):
         pages = [("Main Page", "Hello [[Other]]."), ("Other", "Back to [[main Page]].")]
