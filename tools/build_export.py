@@ -717,9 +717,13 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
 
 # ---------------------------------------------------------------- generation
 
-def digest_of(languages, exports):
+def digest_of(languages, exports, name=""):
     digest = hashlib.sha256()
     digest.update(",".join(languages).encode("ascii"))
+    if name:
+        # The readers show the name: another name is another export.  Without one the
+        # digest is what it was before the name was written.
+        digest.update(b"\0NAME=" + name_line(name))
     for export in exports:
         for name, data in export.files:
             digest.update(b"\0%s/%s\0%d\0" % (export.code.encode(), name.encode(), len(data)))
@@ -801,7 +805,7 @@ def wiki_ini(config, generation, exports=()):
 def name_line(name):
     """The NAME= line of the wiki's own name, empty without one.  The reader keeps 47
     bytes of a value and takes a value in double quotes out of them."""
-    name = re.sub(r"\s+", " ", "".join(ch for ch in name if ch >= " " and ch != "\x7f"))
+    name = "".join(ch for ch in re.sub(r"\s+", " ", name) if ch >= " " and ch != "\x7f")
     name = name.strip()
     if not name:
         return b""
@@ -919,7 +923,7 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
         return finish(report, err)
     if report.errors:
         return finish(report, err)
-    digest = digest_of(config.languages, exports)
+    digest = digest_of(config.languages, exports, config.site_name)
     published = output_generation(output)
     if forced_generation is not None:
         generation = forced_generation

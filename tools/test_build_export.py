@@ -438,6 +438,14 @@ class RebuildTest(TempCase):
         os.remove(os.path.join(self.source, "GENERATION.TXT"))
         self.assertEqual(self.build().generation, 6)
 
+    def test_a_build_that_records_nothing_is_never_repeated(self):
+        # Published #2 without a record; the record still says #1 for the same pages.
+        write_source(self.source, {"EN/e.txt": page_source("/e")}, "EN, HU")
+        self.assertEqual(self.build("--no-record").generation, 2)
+        os.remove(os.path.join(self.source, "EN", "e.txt"))
+        self.assertEqual(self.build().generation, 3, "the output holds #2 already")
+        self.assertEqual(self.build().generation, 3, "and an unchanged build stays")
+
     def test_forced_generation_and_no_record(self):
         self.assertEqual(self.build("--generation", 41).generation, 41)
         self.assertEqual(self.build().generation, 41)
@@ -662,6 +670,29 @@ class PageFormatTest(TempCase):
                 self.assertLessEqual(len(data), 511)
                 self.assertEqual(data.split(b"\n")[:3],
                                  [b"FORMAT=1", b"GENERATION=1", b"LANGUAGES=EN,HU,DE"])
+
+    def test_the_wiki_name_key(self):
+        # (builder options besides the source, the NAME line of WIKI.INI; None for none)
+        long_name = "\u00c1" * 30
+        cases = [
+            ((), None),
+            (("--name", "Club Wiki"), b"NAME=Club Wiki"),
+            (("--name", long_name), ("NAME=" + "\u00c1" * 23).encode("utf-8")),
+            (("--name", '"Quoted"'), b'NAME=""Quoted""'),
+            (("--name", " two\tlines\n "), b"NAME=two lines"),
+        ]
+        for options, expected in cases:
+            with self.subTest(options):
+                source = os.path.join(self.temp, "named")
+                output = os.path.join(self.temp, "named-out")
+                shutil.rmtree(output, True)
+                write_source(source, {"EN/a.txt": page_source("/a")}, "EN")
+                code, out, err = run_builder(source, output, "--no-record", *options)
+                self.assertEqual(code, 0, err)
+                with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+                    lines = [line for line in handle.read().split(b"\n")
+                             if line.startswith(b"NAME")]
+                self.assertEqual(lines, [expected] if expected else [])
 
     def test_descriptor_checks_every_list_within_what_the_reader_reads(self):
         # Eight languages of three letters: the longest descriptor there is.

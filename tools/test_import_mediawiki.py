@@ -374,6 +374,59 @@ class DumpTest(ImportCase):
         self.assertEqual(page_lines(Export(output), "EN", "/Main_Page"), ["Newest other."])
         self.assertIn("the most linked: other (1)", err)
 
+    def test_contents_by_title_as_the_search_folds_it_with_redirects_as_lines(self):
+        pages = [(title, "x") for title in ("Zebra", "ASCII", "A", "A Modest Proposal",
+                                            "\u00c4pfel", "apple pie", "Analysis of variance")]
+        pages += [("ANOVA", "#REDIRECT [[Analysis of variance]]",
+                   {"redirect": "Analysis of variance"}),
+                  ("Analysis Of Variance", "#REDIRECT [[Analysis of variance]]",
+                   {"redirect": "Analysis of variance"}),
+                  ("Nowhere", "#REDIRECT [[Missing]]", {"redirect": "Missing"})]
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
+        entries = Export(output).index["EN"]
+        self.assertEqual([entry[6] for entry in entries],
+                         ["A", "A Modest Proposal", "Analysis of variance",
+                          "ANOVA \u2192 Analysis of variance", "\u00c4pfel", "apple pie",
+                          "ASCII", "Zebra"],
+                         "a redirect that differs only in case, or leads nowhere, is no line")
+        anova = [entry for entry in entries if entry[5] == "/ANOVA"][0]
+        target = [entry for entry in entries if entry[5] == "/Analysis_of_variance"][0]
+        self.assertEqual(anova[:4], (target[0], target[0], 0, target[3]))
+
+    def test_redirects_fill_the_contents_only_up_to_the_readers_limit(self):
+        pages = [("Page %03d" % k, "x") for k in range(598)]
+        pages += [("Other %d" % k, "#REDIRECT [[Page 001]]", {"redirect": "Page 001"})
+                  for k in range(5)]
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
+        entries = Export(output).index["EN"]
+        self.assertEqual(len(entries), 600)
+        self.assertEqual([entry[5] for entry in entries if entry[0] == entry[1]],
+                         ["/Other_0", "/Other_1"])
+        self.assertIn("3 of 5 other names of pages (redirects) are left out of the contents",
+                      err)
+
+    def test_the_sites_name_and_the_generation_that_only_grows(self):
+        dump = self.write("d.xml", dump_xml([("Main Page", "x")]))
+        output = os.path.join(self.temp, "out")
+        cases = [
+            # (options, the generation, the NAME line)
+            ((), 1, b"NAME=Retro Wiki"),
+            (("--name", "Club"), 2, b"NAME=Club"),
+            (("--no-record",), 3, b"NAME=Retro Wiki"),
+            # The record says #2 for these pages, but #3 is out: the next must be #4.
+            (("--name", "Club"), 4, b"NAME=Club"),
+            (("--name", "Club"), 4, b"NAME=Club"),
+        ]
+        for options, generation, name in cases:
+            with self.subTest(options=options, generation=generation):
+                self.build_ok("--mediawiki", dump, output, *options)
+                export = Export(output)
+                self.assertEqual(export.generation, generation)
+                with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+                    self.assertIn(name + b"\n", handle.read())
+
     def test_web_address_and_language_of_the_dump(self):
         dump = self.write("hu.xml", dump_xml([("Tó (víz)", "x")], lang="hu"))
         output = os.path.join(self.temp, "out")
