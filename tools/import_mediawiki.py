@@ -49,6 +49,7 @@ BLOCK_TAGS = {"div", "center", "p", "figure", "figcaption", "caption", "noinclud
 HEADING_TAGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 
 _MAGIC_WORD = re.compile(r"__[A-Z][A-Z0-9_]*__")
+_MARKUP = re.compile(r"[\[\]'<>{}&_~=]|://")
 _LANGUAGE_PREFIX = re.compile(r"[a-z]{2,3}(?:-[a-z0-9]{2,8})*$|simple$")
 _INTERWIKI_PREFIX = re.compile(r"[A-Za-z][A-Za-z0-9_-]*$")
 _TRAIL = re.compile(r"[^\W\d_]+")
@@ -748,11 +749,21 @@ class Walker:
         text = re.sub(r"\s*\n\s*", " ", text)
         if not text.strip():
             return
+        if not _MARKUP.search(text):
+            # Plain words need no parsing, which would only give them back.
+            self.add(text, style or "inherit")
+            return
         if style:
             self.styles.append(style)
         self.walk(self.mw.parse(text).nodes)
         if style:
             self.styles.pop()
+
+    def spans_of(self, text):
+        """Inline spans of wikitext that a template gives."""
+        if not _MARKUP.search(text):
+            return [Span(text, self.style(), self.link)]
+        return self.inline_of(self.mw.parse(text).nodes)
 
     def infobox(self, node, key):
         """An infobox the dump lacks: its facts as "name: value" lines at the top."""
@@ -762,7 +773,7 @@ class Walker:
                 named[str(param.name).strip()] = str(param.value).strip()
         spans = []
         for label, field in infobox_fields(named):
-            value = self.inline_of(self.mw.parse(named[field]).nodes)
+            value = self.spans_of(named[field])
             if not plain(value).strip():
                 continue
             if spans:

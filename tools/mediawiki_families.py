@@ -798,7 +798,7 @@ def short_citation(walker, key, positional, named):
     if not text:
         return True
     if style == "note":
-        walker.page.text_note(walker.inline_of(walker.mw.parse(text).nodes), walker)
+        walker.page.text_note(walker.spans_of(text), walker)
     elif style == "paren":
         walker.wikitext("(%s)" % text)
     elif style == "text":

@@ -23,6 +23,7 @@ MAX_EXPANSION = 2 * 1024 * 1024  # characters of expanded text per page
 MONTHS = ["January", "February", "March", "April", "May", "June", "July", "August",
           "September", "October", "November", "December"]
 _NUMBER = re.compile(r"\s*[-+]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][-+]?\d+)?\s*$")
+_MODULE_ONLY = re.compile(r"\s*\{\{\s*#invoke:[^{}]*\}\}\s*$", re.I)
 _SKIPPED_TAGS = ("nowiki", "pre", "syntaxhighlight", "source", "math", "chem", "ce", "score",
                  "timeline", "graph", "templatedata", "hiero")
 
@@ -111,8 +112,30 @@ class TemplateExpander:
         text = page_part(text)
         if "{{" not in text:
             return text, []
-        expanded = self.expand(text, Frame(None, None))
+        # Only the templates are parsed here: the converter parses the page once more.
+        frame = Frame(None, None)
+        out = []
+        position = 0
+        for start, end in template_regions(text):
+            out.append(text[position:start])
+            region = text[start:end]
+            out.append(region if self.stays(region) else self.expand(region, frame))
+            position = end
+        out.append(text[position:])
+        expanded = "".join(out)
         return expanded.replace(LESS, "<").replace(GREATER, ">"), self.problems
+
+    def stays(self, region):
+        """Whether a template of the page would come out as it is, without parsing it: one
+        with nothing inside to expand, which the dump lacks or leaves to a Lua module."""
+        inner = region[2:-2]
+        if "{" in inner or "}" in inner or "<" in inner:
+            return False
+        name = inner.split("|", 1)[0].strip()
+        if not name or name.startswith("#") or ":" in name or name.upper() == name:
+            return False
+        found = self.resolve(template_key(name))
+        return found is None or self.module_only(found)
 
     def problem(self, message):
         if message not in self.problems:
@@ -222,6 +245,8 @@ class TemplateExpander:
             self.problem("templates nested more than %d deep: the deeper ones are left out"
                          % MAX_DEPTH)
             return ""
+        if self.module_only(found):
+            return self.kept(node, frame)
         args = self.arguments(node.params, frame)
         size = self.size
         try:
@@ -248,6 +273,11 @@ class TemplateExpander:
                 position += 1
                 args[str(position)] = value
         return args
+
+    def module_only(self, key):
+        """Whether the template is one call of a Lua module and nothing else, as the
+        wiki's citation and unit templates are: it is left to the converter at once."""
+        return _MODULE_ONLY.match(self.body(key)) is not None
 
     def body(self, key):
         if key not in self._bodies:
@@ -380,6 +410,50 @@ class TemplateExpander:
         if default is not None:
             return self.text_of(default.value, frame).strip()
         return ""
+
+
+_REGION = re.compile(r"<!--|<(nowiki|pre|syntaxhighlight|source|math)\b[^>]*?(/?)>|\{\{",
+                     re.I)
+
+
+def template_regions(text):
+    """(start, end) of each outermost {{...}} of a page, outside comments and the tags whose
+    text is no wikitext; an unclosed one is text, as the wiki reads it."""
+    position = 0
+    while True:
+        match = _REGION.search(text, position)
+        if not match:
+            return
+        found = match.group(0)
+        if found == "<!--":
+            end = text.find("-->", match.end())
+            position = len(text) if end < 0 else end + 3
+            continue
+        if found != "{{":
+            if match.group(2):
+                position = match.end()
+                continue
+            close = re.compile(r"</%s\s*>" % match.group(1), re.I).search(text, match.end())
+            position = len(text) if close is None else close.end()
+            continue
+        balance = 0
+        k = match.start()
+        end = None
+        while k < len(text):
+            ch = text[k]
+            if ch == "{":
+                balance += 1
+            elif ch == "}":
+                balance -= 1
+                if balance == 0:
+                    end = k + 1
+                    break
+            k += 1
+        if end is None:
+            position = match.start() + 2
+            continue
+        yield match.start(), end
+        position = end
 
 
 # A template's name holds no < or >, so the parser would not see {{#expr: 1 < 2}} as one:
