@@ -16,21 +16,17 @@ const uint16_t pageLineSize = 400;
 
 }  // namespace
 
-BatchRunner::BatchRunner(WikiCore* core, PageNavigator* navigator, PageIndex* index,
-                         ConsolePrinter* console, Settings* runSettings, ErrorText* error)
+BatchRunner::BatchRunner(WikiCore* core, PageDocument* document, PageIndex* index,
+                         ConsolePrinter* console, const Settings* runSettings, ErrorText* error)
     : wikiCore(core),
-      pageNavigator(navigator),
+      pageDocument(document),
       pageIndex(index),
       printer(console),
       settings(runSettings),
       errorText(error) {}
 
-void BatchRunner::useLanguage(const char* lang) {
-    if (lang == nullptr) {
-        return;
-    }
-    copyBounded(settings->lang, lang, sizeof settings->lang);
-    upcase(settings->lang);
+bool BatchRunner::useLanguage(const char* lang) {
+    return wikiCore->chooseLanguage(lang != nullptr ? lang : settings->lang);
 }
 
 int BatchRunner::fail() {
@@ -43,7 +39,7 @@ bool BatchRunner::openWiki() {
     // openLanguage reads the cached export itself, and falls back on it
     // when the server cannot be reached: nothing is shown in between, so
     // reading it once more first would only double the start.
-    if (wikiCore->openLanguage(settings->lang) != SyncResult::Failed) {
+    if (wikiCore->openLanguage() != SyncResult::failed) {
         return true;
     }
     if (pageIndex->count() == 0) {
@@ -58,12 +54,11 @@ bool BatchRunner::openWiki() {
 
 int BatchRunner::sync(const char* lang) {
     wikiCore->beginCommand();
-    useLanguage(lang);
-    if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
+    if (!useLanguage(lang) || wikiCore->openLanguage() == SyncResult::failed) {
         return fail();
     }
-    int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);
-    if (downloaded < 0) {
+    PageDownload download = wikiCore->downloadMissingPages();
+    if (!download.done) {
         return fail();
     }
     // "downloaded" from the server, "copied" from a folder.
@@ -73,17 +68,16 @@ int BatchRunner::sync(const char* lang) {
         word[0] = static_cast<char>(word[0] - 'A' + 'a');
     }
     char line[80];
-    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", settings->lang,
+    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", wikiCore->language(),
              static_cast<unsigned long>(wikiCore->descriptor().generation),
-             static_cast<int>(pageIndex->pageCount()), static_cast<int>(downloaded), word);
+             static_cast<int>(pageIndex->pageCount()), static_cast<int>(download.fetched), word);
     printer->printMessage(line);
     return 0;
 }
 
 int BatchRunner::show(const char* route, const char* lang) {
     wikiCore->beginCommand();
-    useLanguage(lang);
-    if (!openWiki()) {
+    if (!useLanguage(lang) || !openWiki()) {
         return fail();
     }
     int16_t position = pageIndex->findByRoute(route);
@@ -91,23 +85,23 @@ int BatchRunner::show(const char* route, const char* lang) {
         errorText->set("No page %s", route);
         return fail();
     }
-    if (!pageNavigator->load(pageIndex->entry(position).number)) {
+    if (!wikiCore->openPage(pageIndex->entry(position).number, pageDocument)) {
         return fail();
     }
     char line[pageLineSize];
-    for (int16_t i = 0; i < pageNavigator->bodyLineCount(); ++i) {
-        if (!pageNavigator->bodyLine(i, line, sizeof line)) {
+    for (uint16_t i = 0; i < pageDocument->bodyLineCount(); ++i) {
+        if (!pageDocument->bodyLine(i, line, sizeof line)) {
             break;
         }
         printer->printPageLine(line);
     }
-    pageNavigator->close();
+    pageDocument->close();
     return 0;
 }
 
 int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv) {
     ConsolePrinter printer(platform.output);
-    BatchRunner runner(&app.wikiCore, &app.pageNavigator, &app.pageIndex, &printer, &app.settings,
+    BatchRunner runner(&app.wikiCore, &app.pageDocument, &app.pageIndex, &printer, &app.settings,
                        &app.errorText);
     if (argc >= 2 && compareNoCase(argv[1], "SYNC") == 0 && argc <= 3) {
         relay.setTarget(&printer);

@@ -4,17 +4,18 @@
 
 class ConsolePrinter;
 class ErrorText;
+class PageDocument;
 class PageIndex;
-class PageNavigator;
 class WikiCore;
 struct Settings;
 
 class BatchRunner {
 public:
-    BatchRunner(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
-                ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
+    BatchRunner(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
+                ConsolePrinter* printer, const Settings* settings, ErrorText* errorText);
 
-    void useLanguage(const char* lang);
+    // The language of the command, or the one QUARVEL.CFG names.
+    bool useLanguage(const char* lang);
     int fail();
     bool openWiki();
     int sync(const char* lang);
@@ -22,10 +23,10 @@ public:
 
 private:
     WikiCore* wikiCore;
-    PageNavigator* pageNavigator;
+    PageDocument* pageDocument;
     PageIndex* pageIndex;
     ConsolePrinter* printer;
-    Settings* settings;
+    const Settings* settings;
     ErrorText* errorText;
 };
 

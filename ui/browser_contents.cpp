@@ -25,10 +25,10 @@ void Browser::rebuildList(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
-    checkFoundList();
+    finder.forgetStaleList();
     FoldedNeedle needle(search, settings->codePage);
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
-        if (finder.listing && finder.foundLine[p] < 0)
+        if (finder.listing() && finder.foundLine(p) < 0)
             continue;
         const PageIndexEntry& entry = index->entry(p);
         if (search[0] != '\0' && !needle.foundIn(entry.title) && !needle.foundIn(entry.route))
@@ -83,13 +83,13 @@ void Browser::drawContentsScreen() {
     model.count = filteredCount;
     model.list = &list;
     model.search = search;
-    model.language = settings->lang;
+    model.language = core->language();
     model.generation = core->descriptor().generation;
     char wikiName[ExportDescriptor::valueSize];
     copyBounded(wikiName, core->descriptor().name, sizeof wikiName);
     convertUtf8(wikiName, settings->codePage);
     model.wikiName = wikiName;
-    model.heading = finder.listing ? finder.heading : nullptr;
+    model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;
     view->drawContents(model);
 }

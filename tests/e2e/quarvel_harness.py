@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -146,6 +147,12 @@ def write_source(folder, pages, languages=None, name="Test wiki", web=None):
     return folder
 
 
+def add_page(source, name, title, body, language="EN"):
+    """Adds the page name.txt, at the route /name, to a wiki source folder."""
+    with open(os.path.join(source, language, name + ".txt"), "w", encoding="utf-8") as handle:
+        handle.write(page_source(title, "/" + name, body))
+
+
 def build_export(source, output, generation=None, options=()):
     """Runs the project's export builder; returns the export's folder."""
     command = [PYTHON, BUILDER, source, output] + list(options)
@@ -268,6 +275,48 @@ class Export:
         self.write(language, "FILES.LST", "\n".join(lines).encode("latin-1"))
 
 
+class SlowFile:
+    """A file that arrives slowly and never whole, as from a floppy: a FIFO
+    in its place that a thread fills a piece at a time once started, to one
+    byte short of the file's size (a copy that got more than its list says
+    would stop by itself)."""
+
+    def __init__(self, path, piece, pause, seconds):
+        self.path = path
+        self.left = os.path.getsize(path) - 1
+        self.piece = piece
+        self.pause = pause
+        self.seconds = seconds
+        os.remove(path)
+        os.mkfifo(path)
+        self.opened = threading.Event()
+        self.ended = threading.Event()
+        self.writer = threading.Thread(target=self._feed, daemon=True)
+
+    def start(self):
+        self.writer.start()
+
+    def stop(self):
+        self.ended.set()
+        if self.writer.is_alive():
+            self.writer.join(10)
+
+    def _feed(self):
+        with open(self.path, "wb", buffering=0) as pipe:
+            self.opened.set()
+            deadline = time.monotonic() + self.seconds
+            sent = 0
+            while not self.ended.is_set() and time.monotonic() < deadline:
+                piece = min(self.piece, self.left - sent)
+                try:
+                    if piece > 0:
+                        pipe.write(b"x" * piece)
+                        sent += piece
+                except BrokenPipeError:
+                    return
+                time.sleep(self.pause)
+
+
 # ---------------------------------------------------------------- FTP server
 
 _servers = []
@@ -291,6 +340,18 @@ def _terminated(signum, frame):
 
 
 signal.signal(signal.SIGTERM, _terminated)
+
+
+def end_process(process):
+    """SIGTERM to a process that still runs, SIGKILL should it not end
+    within 5 s; returns once it has ended."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
 
 
 class FtpServer:
@@ -368,13 +429,7 @@ class FtpServer:
 
     def stop(self):
         if self.process is not None:
-            if self.process.poll() is None:
-                self.process.send_signal(signal.SIGTERM)
-                try:
-                    self.process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            end_process(self.process)
             self.process.stdin.close()
             self.process.stdout.close()
             self._stderr.close()
@@ -505,6 +560,15 @@ class Program:
         return subprocess.Popen([self.binary] + list(args), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=self.environment(env), cwd=self.folder)
+
+    def cache_export(self, export, language, leave_out=()):
+        """Puts a language of the export in the cache as a SYNC would, less
+        the page files named in leave_out."""
+        folder = self.language_folder(language)
+        shutil.copytree(export.path(language), folder)
+        shutil.copy(os.path.join(export.root, "WIKI.INI"), folder)
+        for name in leave_out:
+            os.remove(os.path.join(folder, name))
 
     def cached(self, language):
         """{name: bytes} of the files in a language's cache folder."""
