@@ -341,20 +341,15 @@ class MediaWikiImporter(Importer):
     def summaries(self, report):
         """One line for the links to pages outside the dump and one for the templates that
         nothing renders, each naming those used most, instead of a warning per use."""
-        if self.missing:
-            uses = sum(self.missing.values())
-            report.warning(self.source, 0, "%d link%s to %d page%s that the dump lacks, kept as "
-                           "text; the most linked: %s" % (
-                               uses, "" if uses == 1 else "s", len(self.missing),
-                               "" if len(self.missing) == 1 else "s",
-                               most_used(self.missing, 20)))
-        if self.unknown:
-            uses = sum(self.unknown.values())
-            report.warning(self.source, 0, "%d use%s of %d template%s that the dump lacks, left "
-                           "out; the most used: %s" % (
-                               uses, "" if uses == 1 else "s", len(self.unknown),
-                               "" if len(self.unknown) == 1 else "s",
-                               most_used(self.unknown, 20)))
+        for counts, (use, joint, thing), done in (
+                (self.missing, ("link", "to", "page"), "kept as text; the most linked"),
+                (self.unknown, ("use", "of", "template"), "left out; the most used")):
+            if counts:
+                uses = sum(counts.values())
+                report.warning(self.source, 0, "%d %s%s %s %d %s%s that the dump lacks, %s: %s"
+                               % (uses, use, "" if uses == 1 else "s", joint, len(counts),
+                                  thing, "" if len(counts) == 1 else "s", done,
+                                  most_used(counts, 20)))
 
     def redirect_aliases(self):
         """A contents line for each redirect, so that the reader's search finds a page by its

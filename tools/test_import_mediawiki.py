@@ -189,14 +189,17 @@ CONSTRUCTS = [
 ]
 
 
-class ConstructTest(ImportCase):
+class BuiltDump:
+    """One dump of constructs (title, wikitext, expected body lines or None) and other
+    pages, built once for the tests of a class."""
+
+    constructs = []
+    other_pages = []
+
     @classmethod
     def setUpClass(cls):
         cls.temp_class = tempfile.mkdtemp(prefix="quarvel-mediawiki-")
-        pages = [(title, text) for title, text, _ in CONSTRUCTS]
-        pages += [("Target page", "The target."),
-                  ("Old name", "#REDIRECT [[Target page]]", {"redirect": "Target page"}),
-                  ("Talk:Target page", "Talk.", {"ns": 1})]
+        pages = [(title, text) for title, text, _ in cls.constructs] + cls.other_pages
         cls.dump = os.path.join(cls.temp_class, "dump.xml")
         with open(cls.dump, "wb") as handle:
             handle.write(dump_xml(pages))
@@ -210,10 +213,19 @@ class ConstructTest(ImportCase):
 
     def test_constructs(self):
         self.assertEqual(self.result[0], 0, self.result[2])
-        for title, _, expected in CONSTRUCTS:
+        for title, _, expected in self.constructs:
+            if expected is None:
+                continue
             with self.subTest(title):
                 route = "/" + title.replace(" ", "_")
                 self.assertEqual(page_lines(self.export, "EN", route), expected)
+
+
+class ConstructTest(BuiltDump, ImportCase):
+    constructs = CONSTRUCTS
+    other_pages = [("Target page", "The target."),
+                   ("Old name", "#REDIRECT [[Target page]]", {"redirect": "Target page"}),
+                   ("Talk:Target page", "Talk.", {"ns": 1})]
 
     def test_pages_routes_dates_and_addresses(self):
         entries = {entry[5]: entry for entry in self.export.index["EN"]}
@@ -293,34 +305,12 @@ TEMPLATE_CONSTRUCTS = [
 ]
 
 
-class TemplateTest(ImportCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.temp_class = tempfile.mkdtemp(prefix="quarvel-templates-")
-        pages = [(title, text) for title, text, _ in TEMPLATE_CONSTRUCTS]
-        pages += [(title, text, {"ns": 10}) for title, text in TEMPLATE_PAGES]
-        pages += [("Target page", "The target."),
-                  ("Unknown", "{{Animal facts}} {{Animal facts}} {{Other box}} "
-                   "[[Missing page]] [[Missing page]] [[Gone page]]")]
-        cls.dump = os.path.join(cls.temp_class, "dump.xml")
-        with open(cls.dump, "wb") as handle:
-            handle.write(dump_xml(pages))
-        cls.output = os.path.join(cls.temp_class, "export")
-        cls.result = run_builder("--mediawiki", cls.dump, cls.output)
-        cls.export = Export(cls.output) if cls.result[0] == 0 else None
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.temp_class, True)
-
-    def test_constructs(self):
-        self.assertEqual(self.result[0], 0, self.result[2])
-        for title, _, expected in TEMPLATE_CONSTRUCTS:
-            if expected is None:
-                continue
-            with self.subTest(title):
-                route = "/" + title.replace(" ", "_")
-                self.assertEqual(page_lines(self.export, "EN", route), expected)
+class TemplateTest(BuiltDump, ImportCase):
+    constructs = TEMPLATE_CONSTRUCTS
+    other_pages = [(title, text, {"ns": 10}) for title, text in TEMPLATE_PAGES] + [
+        ("Target page", "The target."),
+        ("Unknown", "{{Animal facts}} {{Animal facts}} {{Other box}} [[Missing page]] "
+         "[[Missing page]] [[Gone page]]")]
 
     def test_a_template_loop_ends_with_a_warning(self):
         self.assertEqual(page_lines(self.export, "EN", "/Loop"), ["a xx b"])

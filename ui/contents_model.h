@@ -19,7 +19,7 @@ struct ContentsModel {
     // The wiki's name in the display code page; empty when the export
     // gives none.  It changes only with the generation.
     const char* wikiName = "";
-    uint16_t listVersion;     // changes whenever filtered is rebuilt
+    uint16_t listVersion;  // changes whenever filtered is rebuilt
     // What the list is when it holds the pages found with F3, instead of
     // the column heading; null for the whole contents.
     const char* heading = nullptr;
