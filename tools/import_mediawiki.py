@@ -19,8 +19,8 @@ import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
                            convert_page, cut_utf8, is_break, name_hash, need_module, plain,
                            tidy)
-from mediawiki_families import (family_key, infobox_fields, render_family, subscript,
-                                superscript)
+from mediawiki_families import (family_key, infobox_fields, is_maintenance, render_family,
+                                subscript, superscript)
 from mediawiki_templates import TemplateExpander, page_part, template_key
 from page_model import Alias, search_fold, web_template
 
@@ -311,7 +311,8 @@ class MediaWikiImporter(Importer):
             server = re.match(r"[a-z]+://[^/]*", info.base or "")
             self.expander = TemplateExpander(self.mw, templates, template_redirects,
                                              info.name, server.group(0) if server else "",
-                                             self.exists)
+                                             self.exists,
+                                             lambda name: is_maintenance(family_key(name)))
         built = []
         for page in content:
             title = normal_title(page.title, False)

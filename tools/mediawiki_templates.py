@@ -79,8 +79,12 @@ class TemplateExpander:
     templates: template key -> its page text; redirects: template key -> key;
     exists: a function that tells whether a page title exists in the dump."""
 
-    def __init__(self, mw, templates, redirects, site_name="", server="", exists=None):
+    def __init__(self, mw, templates, redirects, site_name="", server="", exists=None,
+                 left_alone=None):
         self.mw = mw
+        # Templates the converter leaves out whatever the dump makes of them (notes to the
+        # wiki's editors): not worth expanding.
+        self.left_alone = left_alone or (lambda name: False)
         self.templates = templates
         self.redirects = redirects
         self.site_name = site_name
@@ -132,6 +136,8 @@ class TemplateExpander:
         if "{" in inner or "}" in inner or "<" in inner:
             return False
         name = inner.split("|", 1)[0].strip()
+        if self.left_alone(name):
+            return True
         if not name or name.startswith("#") or ":" in name or name.upper() == name:
             return False
         found = self.resolve(template_key(name))
@@ -231,7 +237,7 @@ class TemplateExpander:
             return self.words[head]
         if head in ("!", "="):
             return "|" if head == "!" else "="
-        if head.startswith(":"):
+        if head.startswith(":") or self.left_alone(head):
             return str(node)        # a page of the main namespace: not expanded here
         found = self.resolve(template_key(head))
         if found is None:

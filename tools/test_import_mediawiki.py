@@ -254,6 +254,7 @@ TEMPLATE_PAGES = [
     ("Template:Event", "<includeonly>'''Date:''' {{{date|unknown}}}<br>'''Place:''' "
      "{{{place}}}</includeonly><noinclude>How to use it.</noinclude>"),
     ("Template:Cn", "#REDIRECT [[Template:Citation needed]]"),
+    ("Template:Citation needed", "<sup>[''citation needed'']</sup>"),
     ("Template:Convert", "{{#invoke:Convert|convert}}"),
     ("Template:Twice", "{{{1}}}{{{1}}}{{Twice|{{{1}}}}}"),
 ]
