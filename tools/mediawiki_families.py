@@ -25,7 +25,7 @@ MAINTENANCE = {
     "citation needed", "cn", "fact", "clarify", "clarification needed", "when", "who", "which",
     "where", "by whom", "according to whom", "vague", "dubious", "dubious discuss",
     "failed verification", "better source needed", "better source", "page needed",
-    "full citation needed", "citation needed span", "verify source", "verification needed",
+    "full citation needed", "verify source", "verification needed",
     "specify", "examples", "original research", "or", "disputed inline", "weasel inline",
     "peacock inline", "update inline", "update after", "as of?", "year needed", "date missing",
     "dead link", "cbignore", "webarchive", "wayback", "self-published inline",
@@ -52,7 +52,7 @@ MAINTENANCE = {
     "nofootnotes", "wikify", "underlinked", "overlinked", "all plot", "in-universe",
     "nowrap begin", "nowrap end", "nowrap end", "interlanguage link multi", "cite check",
     "citations broken", "free access", "subscription required", "registration required",
-    "closed access", "open access", "paywall", "inflation-fn", "efn-ua", "notelist-ua",
+    "closed access", "open access", "paywall", "inflation-fn", "notelist-ua",
     "fix", "fix-span", "r", "rp", "page", "dated maintenance category", "main other",
     "navbox", "navboxes", "sidebar", "wikiproject", "talk header", "user", "editnotice",
     "lang-x", "audio", "listen", "ipa audio link", "image", "location map",
@@ -143,6 +143,15 @@ LANGUAGES = {"fr": "French", "de": "German", "es": "Spanish", "it": "Italian",
              "lt": "Lithuanian", "mn": "Mongolian", "bo": "Tibetan", "ta": "Tamil",
              "bn": "Bengali", "ur": "Urdu", "pa": "Punjabi", "ka": "Georgian",
              "hy": "Armenian", "ang": "Old English", "non": "Old Norse", "en": "English"}
+
+
+# Notes to editors about a stretch of text: the text stays, the note goes.
+MARKED_SPANS = {"citation needed span", "cn span", "fact span", "clarify span",
+                "dubious span", "verify span", "when span", "vague span", "disputed span",
+                "peacock span", "weasel span", "or span", "pov span", "lopsided span"}
+# Footnotes given as templates: their text is a note of the page.
+NOTES = {"efn", "efn-ua", "efn-lr", "efn-lg", "efn-ur", "refn", "notetag", "efn-la",
+         "note", "ref label"}
 
 
 def family_key(name):
@@ -586,10 +595,18 @@ def arguments(node):
 
 def render_family(walker, key, node):
     """Renders a template of a well-known family where it stands; False for any other."""
-    if is_maintenance(key):
-        return True
     positional, named = arguments(node)
     first = positional[0].strip() if positional else ""
+    if key in MARKED_SPANS:
+        walker.wikitext(named.get("text") or first)
+        return True
+    if key in NOTES:
+        text = named.get("text") or first
+        if text and key not in ("note", "ref label"):
+            walker.page.text_note(walker.spans_of(text), walker)
+        return True
+    if is_maintenance(key):
+        return True
     if key in TEXTS:
         walker.add(TEXTS[key] * max(1, min(int_or_none(first) or 1, 8))
                    if key == "nbsp" else TEXTS[key])

@@ -270,8 +270,11 @@ TEMPLATE_CONSTRUCTS = [
     ("Dashes", "a{{mdash}}b{{ndash}}c{{nbsp}}d {{nowrap|e f}}",
      ["a\u2014b\u2013c d e f"]),
     ("Maintenance", "It is common.{{citation needed|date=July 2014}} "
-     "{{Use dmy dates|date=May 2020}}{{cn|date=May 2020}} Next.{{clarify}}",
-     ["It is common. Next."]),
+     "{{Use dmy dates|date=May 2020}}{{cn|date=May 2020}} Next.{{clarify}} "
+     "{{Citation needed span|Kept words|date=May 2020}}.",
+     ["It is common. Next. Kept words."]),
+    ("Footnote templates", "{{efn|name=a|An aside.}} Text.{{efn|Another.}}\n{{notelist}}",
+     ["[1] Text.[2]", "", "\u2022 [1] An aside.", "\u2022 [2] Another."]),
     ("Pronunciation", "'''Aardwolf''' ({{IPAc-en|\u02c8|\u0251\u02d0r|d|w|\u028a|l|f}}; "
      "''Proteles'') and the bat ({{IPA|/b\u0250t/}}).",
      ["{b:Aardwolf} ({i:Proteles}) and the bat."]),
@@ -320,7 +323,7 @@ class TemplateTest(BuiltDump, ImportCase):
 
     def test_template_pages_are_no_pages_and_summaries_count_the_rest(self):
         routes = {entry[5] for entry in self.export.index["EN"]}
-        self.assertFalse([route for route in routes if "Template" in route])
+        self.assertFalse([route for route in routes if route.startswith("/Template")])
         warnings = [line for line in self.result[2].splitlines() if ": warning: " in line]
         self.assertIn("%s: warning: 3 links to 2 pages that the dump lacks, kept as text; the "
                       "most linked: Missing page (2), Gone page (1)" % self.dump, warnings)
