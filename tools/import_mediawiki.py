@@ -17,8 +17,8 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, cut_utf8, is_break, name_hash, need_module, plain,
-                           tidy)
+                           convert_page, cut_utf8, is_break, name_hash, need_module,
+                           page_source, plain, tidy)
 from mediawiki_families import (family_key, infobox_fields, is_maintenance, render_family,
                                 subscript, superscript)
 from mediawiki_templates import TemplateExpander, page_part, template_key
@@ -317,8 +317,9 @@ class MediaWikiImporter(Importer):
         for page in content:
             title = normal_title(page.title, False)
             display = "%s[%s]" % (self.source, title)
+            text = page_source(report, display, page.text or "")
             blocks = convert_page(report, display, lambda: WikiConverter(
-                self, title, display, report).convert(page.text or "", page.timestamp or 0))
+                self, title, display, report).convert(text, page.timestamp or 0))
             if blocks is None:
                 continue
             address = "/" + urllib.parse.quote(title.replace(" ", "_"), safe=";@$!*(),/~:")
