@@ -457,6 +457,10 @@ class WikiConverter:
         if pending:
             blocks.append(Block("rule", walker.line))
             blocks.extend(self.note_blocks(pending, walker.line))
+        if expander is not None and expander.regions:
+            # Messages name the line of the page's own text, not of its expansion.
+            for block in blocks:
+                block.line = expander.source_line(block.line)
         return blocks
 
     def note_blocks(self, notes, line):

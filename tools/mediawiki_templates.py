@@ -113,6 +113,7 @@ class TemplateExpander:
         self.now = now
         self.title = title
         self.words = None
+        self.regions = []   # (first, last expanded line, first, last line of the page's own)
         text = page_part(text)
         if "{{" not in text:
             return text, []
@@ -120,14 +121,34 @@ class TemplateExpander:
         frame = Frame(None, None)
         out = []
         position = 0
+        lines = [1, 1]      # of the expanded text and of the page's own, where out ends
         for start, end in template_regions(text):
             out.append(text[position:start])
+            shift = text.count("\n", position, start)
+            lines = [lines[0] + shift, lines[1] + shift]
             region = text[start:end]
-            out.append(region if self.stays(region) else self.expand(region, frame))
+            result = region if self.stays(region) else self.expand(region, frame)
+            out.append(result)
+            if result != region:
+                self.regions.append((lines[0], lines[0] + result.count("\n"), lines[1],
+                                     lines[1] + region.count("\n")))
+            lines = [lines[0] + result.count("\n"), lines[1] + region.count("\n")]
             position = end
         out.append(text[position:])
         expanded = "".join(out)
         return expanded.replace(LESS, "<").replace(GREATER, ">"), self.problems
+
+    def source_line(self, line):
+        """The line of the page's own text that a line of its expanded text comes from: a
+        line that a template gave is the line where the template starts."""
+        offset = 0
+        for first, last, source, source_end in self.regions:
+            if line < first:
+                break
+            if line <= last:
+                return source
+            offset = source_end - last
+        return line + offset
 
     def stays(self, region):
         """Whether a template of the page would come out as it is, without parsing it: one

@@ -421,6 +421,13 @@ class DumpTest(ImportCase):
                 with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
                     self.assertIn(name + b"\n", handle.read())
 
+    def test_messages_name_the_line_of_the_pages_own_text(self):
+        pages = [("Template:Facts", "a\n\nb\n\nc\n\nd", {"ns": 10}),
+                 ("P", "{{Facts}}\nText.\n{|\n| %s || %s\n|}" % ("x" * 50, "y" * 50))]
+        _, err = self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)),
+                               os.path.join(self.temp, "out"))
+        self.assertIn("d.xml[P]:3: warning: a table wider than the screen", err)
+
     def test_web_address_and_language_of_the_dump(self):
         dump = self.write("hu.xml", dump_xml([("Tó (víz)", "x")], lang="hu"))
         output = os.path.join(self.temp, "out")

@@ -134,6 +134,22 @@ class ExpansionTest(unittest.TestCase):
         self.assertLessEqual(len(result), 2 * 1024 * 1024)
         self.assertTrue(any("more than" in problem for problem in problems), problems)
 
+    def test_lines_of_the_expansion_lead_back_to_the_page(self):
+        templates = {"Three": "a\nb\nc", "Gone": ""}
+        text = "one\n{{Three}}\ntwo\n{{Gone\n|x=1\n}}\nthree {{Greet}}\nfour"
+        result, _ = expander(**templates).expand_page("P", text, NOW)
+        lines = result.split("\n")
+        where = {line: number for number, line in enumerate(lines, 1)}
+        self.assertEqual(lines, ["one", "a", "b", "c", "two", "", "three Hello, nobody!",
+                                 "four"])
+        cases = [("one", 1), ("a", 2), ("c", 2), ("two", 3), ("", 4),
+                 ("three Hello, nobody!", 7), ("four", 8)]
+        used = expander(**templates)
+        used.expand_page("P", text, NOW)
+        for line, source in cases:
+            with self.subTest(line):
+                self.assertEqual(used.source_line(where[line]), source)
+
     def test_names_and_transcluded_parts(self):
         self.assertEqual(template_key(" template:infobox_person "), "Infobox person")
         self.assertEqual(transcluded_part("a<noinclude>b"), "a")
