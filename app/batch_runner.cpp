@@ -49,8 +49,14 @@ bool BatchRunner::openWiki() {
     if (pageIndex->count() == 0) {
         return false;
     }
+    // Offline only when the server could not be reached: one that answered
+    // and whose export could not be kept (a full disk, a bad list) is no
+    // network trouble, and the user must look elsewhere.
     char line[120];
-    snprintf(line, sizeof line, "Offline (%s): the pages on the disk", errorText->text());
+    snprintf(line, sizeof line,
+             wikiCore->sourceReached() ? "Cache not updated (%s): the pages on the disk"
+                                       : "Offline (%s): the pages on the disk",
+             errorText->text());
     printer->printMessage(line);
     errorText->clear();
     return true;
@@ -58,11 +64,15 @@ bool BatchRunner::openWiki() {
 
 int BatchRunner::sync(const char* lang) {
     wikiCore->beginCommand();
+    // The export is checked and the pages fetched over one login.
+    wikiCore->keepSession();
     useLanguage(lang);
     if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
+        wikiCore->endCommand();
         return fail();
     }
     int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);
+    wikiCore->endCommand();
     if (downloaded < 0) {
         return fail();
     }
@@ -82,16 +92,22 @@ int BatchRunner::sync(const char* lang) {
 
 int BatchRunner::show(const char* route, const char* lang) {
     wikiCore->beginCommand();
+    wikiCore->keepSession();
     useLanguage(lang);
-    if (!openWiki()) {
+    bool opened = openWiki();
+    int16_t position = opened ? pageIndex->findByRoute(route) : -1;
+    bool loaded = position >= 0 && pageNavigator->load(pageIndex->entry(position).number);
+    // The page is on the disk now or never will be: the session ends
+    // before the page is printed, which may take long on a printer.
+    wikiCore->endCommand();
+    if (!opened) {
         return fail();
     }
-    int16_t position = pageIndex->findByRoute(route);
     if (position < 0) {
         errorText->set("No page %s", route);
         return fail();
     }
-    if (!pageNavigator->load(pageIndex->entry(position).number)) {
+    if (!loaded) {
         return fail();
     }
     char line[pageLineSize];

@@ -28,8 +28,10 @@ public:
     virtual void shutdown() = 0;
     // A small file into buffer (at most size - 1 bytes, always terminated).
     virtual FetchResult fetchText(const char* name, char* buffer, uint16_t size) = 0;
-    // A file into the sink, reporting progress under label.
-    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label) = 0;
+    // A file into the sink, reporting progress under label; size is what
+    // the list says the file holds, which bounds how long it may take.
+    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label,
+                             uint32_t size) = 0;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted() = 0;
     // Forgets a Ctrl-Break, so that the next operation can see its own.

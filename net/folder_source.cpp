@@ -10,6 +10,7 @@
 #include "text/data_sink.h"
 #include "text/dos_names.h"
 #include "text/memory_sink.h"
+#include "text/path.h"
 #include "text/text_tools.h"
 
 QUARVEL_FITS_SEGMENT(FolderSource, "a FolderSource must fit a 64 KB segment");
@@ -222,15 +223,8 @@ bool FolderSource::sourcePath(const char* name, char* path) {
 }
 
 void FolderSource::report(const char* before, const char* path, const char* after) {
-    // A path on a network drive can be long; cut at the end, the message
-    // would lose its reason and the file name both.  The start of the
-    // path goes instead.
-    size_t fixed = strlen(before) + strlen(after);
-    uint16_t room = static_cast<uint16_t>(
-        fixed < ErrorText::capacity - 1 ? ErrorText::capacity - 1 - fixed : 0);
-    char shown[ErrorText::capacity];
-    keepEnd(path, shown, static_cast<uint16_t>(room + 1));
-    error.set("%s%s%s", before, shown, after);
+    // A path on a network drive can be long: its start gives way.
+    setPathMessage(error, before, path, after);
 }
 
 void FolderSource::reportMissing(const char* path, const char* message) {
@@ -302,7 +296,7 @@ FetchResult FolderSource::fetchText(const char* name, char* buffer, uint16_t siz
     return missing ? FetchResult::refused : FetchResult::failed;
 }
 
-bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
+bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t) {
     bool missing = false;
     return copy(name, sink, label, missing);
 }

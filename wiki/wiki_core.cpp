@@ -55,6 +55,9 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexLoaded(false),
       indexSize(0),
       indexCrc(0),
+      sessionOpen(false),
+      sessionKept(false),
+      reached(false),
       exportSound(false),
       cachedIndexPending(false) {
     exportDescriptor.reset();
@@ -175,12 +178,14 @@ SyncResult WikiCore::openLanguage(const char* lang) {
     // index that stays in use.  A new generation brings its own index, and
     // reading and parsing the old one would be a tenth of the SYNC.
     cachedIndexPending = true;
-    if (!remoteSource->connect()) {
+    reached = false;
+    if (!openSession()) {
         loadPendingIndex(lang);
         return SyncResult::Failed;
     }
+    reached = true;
     SyncResult result = refreshExport(lang);
-    remoteSource->disconnect();
+    closeSession(result == SyncResult::Failed);
     if (result == SyncResult::Failed) {
         loadPendingIndex(lang);
         return SyncResult::Failed;

@@ -77,6 +77,12 @@ bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntr
         errorText->set("Bad file name in %s: %.40s", "FILES.LST", entry.name);
         return false;
     }
+    // A listed size the drive cannot take is refused before a byte comes:
+    // a server that sends without end would otherwise fill the disk up to
+    // the listed size.
+    if (!cacheStore->hasRoomFor(lang, entry.size)) {
+        return false;
+    }
     FileSink* sink = cacheStore->beginWrite(lang);
     if (sink == nullptr) {
         return false;
@@ -97,7 +103,7 @@ bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntr
 
     bool matches = false;
     ListedSizeSink limited(*sink, entry.size, shown);
-    if (remoteSource->fetchToSink(remoteName, limited, label)) {
+    if (remoteSource->fetchToSink(remoteName, limited, label, entry.size)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
         if (!matches)
             errorText->set("%s%s", shown, reason);

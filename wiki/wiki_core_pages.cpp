@@ -12,12 +12,38 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
+bool WikiCore::cachedWhole(const char* lang, const FileListEntry& entry) {
+    uint32_t size = 0;
+    return cacheStore->cachedSize(lang, entry.name, size) && size == entry.size;
+}
+
 bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     char name[13];
     pageFileName(number, name);
+    // A page that its list names must have the listed size: one cut short
+    // (a power cut before its bytes reached the disk) is fetched again and
+    // never shown as the page.  The directory gives the size; nothing is
+    // read.
+    bool damaged = false;
     if (cacheStore->isCached(lang, name)) {
+        FileList list(fileList);
+        FileListEntry entry;
+        if (!list.find(name, entry) || cachedWhole(lang, entry)) {
+            return true;
+        }
+        damaged = true;
+    }
+    if (fetchMissingPage(lang, number)) {
         return true;
     }
+    if (damaged) {
+        KeptError reason(*errorText);
+        errorText->set("%s\\%s is damaged: %s", lang, name, reason.text());
+    }
+    return false;
+}
+
+bool WikiCore::fetchMissingPage(const char* lang, uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
@@ -46,12 +72,12 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
 bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
     bool ok = fetchListedFile(lang, name, fileList);
-    remoteSource->disconnect();
+    closeSession(!ok);
     return ok;
 }
 
@@ -70,7 +96,8 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     uint16_t line = 0;
     const char* position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        if (!cacheStore->isCached(lang, entry.name)) {
+        // A file cut short counts as missing: it is fetched again.
+        if (!cachedWhole(lang, entry)) {
             ++missing;
         } else if (line < notedLines) {
             cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
@@ -79,7 +106,7 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     if (missing == 0) {
         return 0;
     }
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         return -1;
     }
     int16_t done = 0;
@@ -87,16 +114,16 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
         bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
-        if (noted || cacheStore->isCached(lang, entry.name)) {
+        if (noted || (line >= notedLines && cachedWhole(lang, entry))) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
         if (!fetchEntry(lang, entry.name, entry, entry.name)) {
-            remoteSource->disconnect();
+            closeSession(true);
             return -1;
         }
         ++done;
     }
-    remoteSource->disconnect();
+    closeSession(false);
     return done;
 }

@@ -166,6 +166,9 @@ DosResult dosOpen(const char* path, uint8_t mode) {
         return dosFailure(dosErrorAccessDenied);
     if (flags != O_RDONLY && isReadOnly(status))
         return dosFailure(dosErrorAccessDenied);
+    // A write never goes through a link (see dosCreate).
+    if (flags != O_RDONLY)
+        flags |= O_NOFOLLOW;
     int descriptor;
     do {
         descriptor = open(resolved.path, flags | O_CLOEXEC);
@@ -184,6 +187,16 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     if (!resolveDosPath(path, resolved, error))
         return dosFailure(error);
     struct stat status;
+    // DOS has no links.  A link where the file is to be made would carry
+    // the write to whatever it leads to, outside the folder the program
+    // writes in: the link itself is replaced by the new file.
+    if (resolved.exists && lstat(resolved.path, &status) == 0 && S_ISLNK(status.st_mode)) {
+        FolderChange gone(resolved.path);
+        if (unlink(resolved.path) != 0)
+            return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+        gone.removed(resolved.path);
+        resolved.exists = false;
+    }
     if (resolved.exists && stat(resolved.path, &status) == 0) {
         if (S_ISDIR(status.st_mode) || isReadOnly(status))
             return dosFailure(dosErrorAccessDenied);
@@ -191,7 +204,11 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     FolderChange change(resolved.path);
     int descriptor;
     do {
-        descriptor = open(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A link made in the meantime is not followed either.
+        descriptor = open(resolved.path,
+                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW |
+                              (resolved.exists ? 0 : O_EXCL),
+                          0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return dosFailure(errno == ENOENT ? dosErrorPathNotFound
@@ -220,6 +237,26 @@ DosResult dosClose(uint16_t handle) {
         return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorWriteFault);
     }
     if (lost)
+        return dosFailure(dosErrorWriteFault);
+    return dosSuccess(0);
+}
+
+DosResult dosCommit(uint16_t handle) {
+    dosWriteHeldBytes();
+    if (failedHandle == handle)
+        return dosFailure(dosErrorWriteFault);
+    struct stat status;
+    if (fstat(handle, &status) != 0)
+        return dosFailure(dosErrorInvalidHandle);
+    // DOS commits a device handle without complaint; only files have
+    // anything to put on a disk.
+    if (!S_ISREG(status.st_mode))
+        return dosSuccess(0);
+    int result;
+    do {
+        result = fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
         return dosFailure(dosErrorWriteFault);
     return dosSuccess(0);
 }

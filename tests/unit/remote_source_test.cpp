@@ -245,7 +245,7 @@ TEST_F(RemoteSourceTest, DownloadReportsItsBytesUnderTheLabel) {
     ASSERT_TRUE(source.connect());
     status.lines.clear();
     StringSink sink;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT")) << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096)) << error.text();
     EXPECT_EQ(sink.bytes.size(), 8000u);
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/EN/P0000042.TXT");
     EXPECT_EQ(status.lines, (std::vector<std::string>{"EN P0000042.TXT  6000 bytes"}));
@@ -259,7 +259,7 @@ TEST_F(RemoteSourceTest, RefusedDownloadCarriesTheServersLine) {
     net.expectConnection();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
     // The name as the caller knows it, and the server's first answer.
     EXPECT_STREQ(error.text(), "Cannot download /WIKI/EN/P0000042.TXT: 550 Permission denied");
     std::vector<std::string> sent = control.sentLines();
@@ -289,7 +289,7 @@ TEST_P(SpellingTest, RefusedSpellingIsTriedOnceInTheOther) {
     }
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    bool fetched = source.fetchToSink(c.asked, sink, "EN page");
+    bool fetched = source.fetchToSink(c.asked, sink, "EN page", 4096);
     EXPECT_EQ(fetched, c.second != nullptr) << error.text();
     std::vector<std::string> sent = control.sentLines();
     std::vector<std::string> retr;
@@ -356,7 +356,7 @@ TEST_F(RemoteSourceTest, FailedDownloadKeepsItsReasonThroughTheQuit) {
     net.expectConnection().data("par").silent(301).closeByPeer();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
     source.disconnect();
     EXPECT_STREQ(error.text(), "Transfer timed out");
     EXPECT_EQ(control.sentLines().back(), "QUIT");
@@ -370,7 +370,7 @@ TEST_F(RemoteSourceTest, PasswordInAnyReplyReachesNoMessage) {
     net.expectConnection().data("page").closeByPeer();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
     EXPECT_EQ(std::string(error.text()),
               "Transfer failed: 451 Read error for user reader, password ************");
     // The fixture checks the status lines and the error text once more.
@@ -398,7 +398,7 @@ TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
 
     ASSERT_TRUE(source.connect());
     StringSink broken;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000001.TXT", broken, "EN P0000001.TXT"));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000001.TXT", broken, "EN P0000001.TXT", 4096));
     EXPECT_STREQ(error.text(), "Interrupted");
     source.disconnect();
     EXPECT_TRUE(source.interrupted());
@@ -416,7 +416,7 @@ TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
     EXPECT_FALSE(source.interrupted());
     ASSERT_TRUE(source.connect()) << error.text();
     StringSink whole;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT")) << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT", 4096)) << error.text();
     EXPECT_EQ(whole.bytes, "whole page");
 }
 
