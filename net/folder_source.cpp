@@ -243,7 +243,13 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
     if (!sourcePath(name, path)) {
         return false;
     }
-    int16_t handle = files.openRead(path);
+    // Only a plain file: a device or a pipe named like an export file
+    // could hold the read for good.  The directory search reports plain
+    // files and folders alone, and a mask without the folder bit leaves
+    // only the first.
+    FileEntry entry;
+    bool plain = files.find(path, attrHidden | attrSystem, entry);
+    int16_t handle = plain ? files.openRead(path) : static_cast<int16_t>(-1);
     if (handle < 0) {
         if (files.exists(path)) {
             reportMissing(path, "Cannot read ");
@@ -263,6 +269,12 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
             break;
         }
         int32_t got = files.read(handle, chunk, chunkSize);
+        // A slow read that the key ended is no fault of the disk.
+        if (files.interrupted()) {
+            error.set("Interrupted");
+            ok = false;
+            break;
+        }
         if (got < 0) {
             reportMissing(path, "Cannot read ");
             ok = false;

@@ -7,10 +7,11 @@ disk)."""
 
 import os
 import re
+import select
+import shutil
 import signal
 import stat
 import sys
-import threading
 import time
 import unittest
 
@@ -79,6 +80,17 @@ class FolderTest(tb.BatchTest):
 
     def floppy_export(self, pages, languages=("EN",)):
         return self.on_floppy(self.small_export("built", pages, languages))
+
+    def slow_export(self):
+        """An export on the floppy whose third listed page is long; the drive
+        reads RATE bytes a second, so each chunk of that page takes seconds."""
+        export = self.floppy_export(tb.paragraph_pages(5))
+        pages = export.page_names("EN")
+        slow = pages[2]
+        export.relist("EN", slow, export.read("EN", slow) + b"A slow line of text.\n" * 2000)
+        return export, pages, slow
+
+    RATE = 400  # bytes a second: a chunk of 2048 bytes takes five seconds
 
     def assertNoPrompt(self, run):
         text = run.out + run.err
@@ -218,7 +230,10 @@ class FolderSyncTest(FolderTest):
         self.assertNotIn("_NEW.TMP", cached)
         run = self.runOk(program, "SHOW", "/page-002")
         self.assertEqual(run.lines[1:], page.lines)
-        self.assertRegex(run.lines[0], r"^Offline \(A:\\VELKARRO\\EN\\INDEX.TXT: bad checksum\)")
+        # The folder was there: the cache was not updated, and the reason
+        # is no network trouble.
+        self.assertEqual(run.lines[0], "Cache not updated (A:\\VELKARRO\\EN\\INDEX.TXT: bad "
+                         "checksum): the pages on the disk")
 
 
 class FolderErrorTest(FolderTest):
@@ -319,58 +334,55 @@ class FolderErrorTest(FolderTest):
         self.runOk(program, "SYNC")
         self.assertCacheEquals(program, export, "EN")
 
-    def test_ctrl_break_ends_a_long_copy(self):
-        # A page file that arrives slowly, as from a floppy: a pipe that
-        # this test fills a little at a time.
-        export = self.floppy_export(tb.paragraph_pages(5))
-        pages = export.page_names("EN")
-        slow = pages[2]
-        # Never the whole file: a copy that gets more than its list says
-        # stops by itself, and this test is about the key.
-        left = os.path.getsize(export.path("EN", slow)) - 1
-        os.remove(export.path("EN", slow))
-        os.mkfifo(export.path("EN", slow))
+    def test_ctrl_break_ends_a_slow_read_at_once(self):
+        export, pages, slow = self.slow_export()
         program = self.program()
-        process = program.start("SYNC")
+        process = program.start("SYNC", env={"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
         self.addCleanup(lambda: process.poll() is None and process.kill())
-
-        ended = threading.Event()
-        opened = threading.Event()
-
-        def feed():
-            with open(export.path("EN", slow), "wb", buffering=0) as pipe:
-                opened.set()
-                deadline = time.monotonic() + 30
-                sent = 0
-                while not ended.is_set() and time.monotonic() < deadline:
-                    piece = min(16, left - sent)
-                    try:
-                        if piece > 0:
-                            pipe.write(b"x" * piece)
-                            sent += piece
-                    except BrokenPipeError:
-                        return
-                    time.sleep(0.02)
-
-        writer = threading.Thread(target=feed, daemon=True)
-        writer.start()
-        self.assertTrue(opened.wait(20), "the copy never opened the page")
+        seen = b""
+        deadline = time.monotonic() + 60
+        while b"Copying 3 of" not in seen and time.monotonic() < deadline:
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            if ready:
+                chunk = os.read(process.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                seen += chunk
+        self.assertIn(b"Copying 3 of", seen, "the copy never reached the slow page")
         time.sleep(0.3)
+        pressed = time.monotonic()
         process.send_signal(signal.SIGINT)
-        try:
-            out, err = process.communicate(timeout=30)
-        finally:
-            ended.set()
-            writer.join(10)
-        run = qh.Run(["quarvel", "SYNC"], process.returncode, out, err, 0)
+        out, err = process.communicate(timeout=30)
+        seconds = time.monotonic() - pressed
+        run = qh.Run(["quarvel", "SYNC"], process.returncode, seen + out, err, seconds)
         self.assertSane(run)
         self.assertEqual(run.returncode, 1, run.describe())
         self.assertEqual(run.lines[-2:], ["Copying 3 of %d" % len(pages), "Error: Interrupted"])
+        # Not the rest of the read under way, which takes seconds.
+        self.assertLess(seconds, 2.0, run.describe())
         cached = program.cached("EN")
         self.assertNotIn("_NEW.TMP", cached)
         self.assertNotIn(slow, cached)
         for name in pages[:2]:
             self.assertEqual(cached[name], export.read("EN", name))
+
+    def test_a_pipe_named_like_an_export_file_is_refused_at_once(self):
+        for name in ("EN/P0000002.TXT", "WIKI.INI"):
+            with self.subTest(name=name):
+                export = self.floppy_export(tb.paragraph_pages(3))
+                path = os.path.join(export.root, *name.split("/"))
+                os.remove(path)
+                # Nobody ever writes into it: opening it would wait for good.
+                os.mkfifo(path)
+                program = self.program()
+                run = self.runFails(program, "SYNC", timeout=20)
+                self.assertEqual(run.lines[-1], error_line(
+                    "Cannot read ", "A:\\VELKARRO\\" + name.replace("/", "\\")))
+                self.assertLess(run.seconds, 10, run.describe())
+                self.assertNotIn("_NEW.TMP", program.cached("EN"))
+                self.assertNotIn("P0000002.TXT", program.cached("EN"))
+                shutil.rmtree(self.floppy)
+                shutil.rmtree(program.folder)
 
 
 class FolderShowTest(FolderTest):
@@ -466,8 +478,8 @@ class FolderHostileTest(FolderTest):
 
 class FolderBrowserTest(FolderTest):
 
-    def start(self, program):
-        env = program.environment({"TERM": "xterm-256color"})
+    def start(self, program, extra=None):
+        env = program.environment(dict({"TERM": "xterm-256color"}, **(extra or {})))
         terminal = PtyScreen([program.binary], changed_environment(env, {"NO_COLOR": None}),
                              cwd=program.folder, wait=WAIT)
         self.addCleanup(terminal.close)
@@ -477,45 +489,18 @@ class FolderBrowserTest(FolderTest):
         return terminal.row(23).rstrip()
 
     def test_esc_stops_a_long_copy_and_the_browser_stays(self):
-        export = self.floppy_export(tb.paragraph_pages(5, lines=400))
-        pages = export.page_names("EN")
-        slow = pages[2]
-        # A long page file that comes slowly, as from a floppy, and never
-        # whole: the copy is under way when Esc comes.
-        left = os.path.getsize(export.path("EN", slow)) - 1
-        os.remove(export.path("EN", slow))
-        os.mkfifo(export.path("EN", slow))
-        ended = threading.Event()
-        opened = threading.Event()
-
-        def feed():
-            with open(export.path("EN", slow), "wb", buffering=0) as pipe:
-                opened.set()
-                sent = 0
-                deadline = time.monotonic() + 60
-                while not ended.is_set() and time.monotonic() < deadline:
-                    piece = min(512, left - sent)
-                    try:
-                        if piece > 0:
-                            pipe.write(b"x" * piece)
-                            sent += piece
-                    except BrokenPipeError:
-                        return
-                    time.sleep(0.05)
-
-        writer = threading.Thread(target=feed, daemon=True)
-        self.addCleanup(lambda: (ended.set(), writer.join(10)))
+        # A long page file on a drive that reads it slowly, as a floppy
+        # does: the copy is under way when Esc comes.
+        export, pages, slow = self.slow_export()
         program = self.program()
-        terminal = self.start(program)
+        terminal = self.start(program, {"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
         terminal.wait_for(lambda: "export #" in self.status(terminal), "the first refresh")
-        writer.start()
         terminal.type(F6)
-        self.assertTrue(opened.wait(WAIT), "the copy never opened the slow page")
+        terminal.wait_for(lambda: "Copying 3 of" in self.status(terminal), "the slow page")
         terminal.pump(0.3)
         # Esc stops the copy, and the browser stays.
         terminal.type(ESC)
         terminal.wait_for(lambda: "Interrupted" in self.status(terminal), "the stopped copy")
-        ended.set()
         terminal.pump(1.0)
         self.assertFalse(terminal.ended(), "the browser left")
         self.assertIn("Velkarro", terminal.row(0))
