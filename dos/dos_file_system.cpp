@@ -155,8 +155,8 @@ bool DosFileSystem::freeSpace(const char* path, uint32_t& bytes) {
     if (dosGetFreeSpace(path, space).carry)
         return false;
     // At most 64 sectors of 512 bytes in 65535 clusters: below 4 GB.
-    bytes = static_cast<uint32_t>(space.sectorsPerCluster) * space.bytesPerSector *
-            space.freeClusters;
+    bytes =
+        static_cast<uint32_t>(space.sectorsPerCluster) * space.bytesPerSector * space.freeClusters;
     return true;
 }
 

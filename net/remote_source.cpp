@@ -137,8 +137,7 @@ FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t siz
     return FetchResult::failed;
 }
 
-bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label,
-                               uint32_t size) {
+bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t size) {
     char path[remotePathSize];
     remotePath(name, path);
     Retrieval result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);

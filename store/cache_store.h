@@ -48,8 +48,8 @@ public:
     // and CRC-32 stay readable after finishWrite, until the next beginWrite.
     virtual FileSink* beginWrite(const char* language);
     // Closes the sink; with keep, the temporary file is committed to the
-    // disk and replaces the named file.  True when the temporary file now is that file; otherwise the
-    // temporary file is gone.
+    // disk and replaces the named file.  True when the temporary file now is that file; otherwise
+    // the temporary file is gone.
     virtual bool finishWrite(const char* language, const char* name, bool keep);
     // The path of the language's file (of the language folder for an empty
     // name) into out (pathSize bytes).  False, with the message set and out

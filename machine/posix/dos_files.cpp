@@ -236,10 +236,10 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     int descriptor;
     do {
         // A link made in the meantime is not followed either.
-        descriptor = open(resolved.path,
-                          O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW |
-                              (resolved.exists ? 0 : O_EXCL),
-                          0666);
+        descriptor = open(
+            resolved.path,
+            O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (resolved.exists ? 0 : O_EXCL),
+            0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return dosFailure(errno == ENOENT ? dosErrorPathNotFound

@@ -794,12 +794,12 @@ TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
 
 struct PaceCase {
     const char* name;
-    uint32_t expected;   // the size the list gives
-    uint16_t chunk;      // bytes the server sends at a time ...
-    uint32_t pauses;     // ... with this many empty receives (100 ms each) between
-    uint32_t chunks;     // how many it would send
+    uint32_t expected;  // the size the list gives
+    uint16_t chunk;     // bytes the server sends at a time ...
+    uint32_t pauses;    // ... with this many empty receives (100 ms each) between
+    uint32_t chunks;    // how many it would send
     Retrieval result;
-    uint32_t atMostMs;   // the transfer has ended by then
+    uint32_t atMostMs;  // the transfer has ended by then
 };
 
 class FtpPaceTest : public FtpClientTest, public ::testing::WithParamInterface<PaceCase> {};
@@ -817,8 +817,7 @@ TEST_P(FtpPaceTest, AWholeFileHasADeadlineFromItsListedSize) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     uint32_t before = clock.now;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, c.expected),
-              c.result)
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, c.expected), c.result)
         << error.text();
     EXPECT_LE(clock.now - before, c.atMostMs);
     if (c.result == Retrieval::failed) {
@@ -846,7 +845,8 @@ TEST(FtpTransferDeadline, GrowsWithTheSizeAndNeverWraps) {
     EXPECT_EQ(FtpClient::transferDeadlineMs(2048), 68000u);
     EXPECT_EQ(FtpClient::transferDeadlineMs(20502), 140000u);
     EXPECT_EQ(FtpClient::transferDeadlineMs(4294967295u), 0xFFFFFFFFu);
-    EXPECT_GT(FtpClient::transferDeadlineMs(1000000000u), FtpClient::transferDeadlineMs(999999744u));
+    EXPECT_GT(FtpClient::transferDeadlineMs(1000000000u),
+              FtpClient::transferDeadlineMs(999999744u));
 }
 
 // After a failure the QUIT gets two seconds: a silent server costs the time

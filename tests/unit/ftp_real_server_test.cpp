@@ -295,7 +295,8 @@ TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
         SCOPED_TRACE(file.name);
         CrcSink sink;
         std::string name = std::string(file.name);
-        ASSERT_TRUE(source.fetchToSink(name.c_str(), sink, ("EN " + name).c_str(), 4096)) << error.text();
+        ASSERT_TRUE(source.fetchToSink(name.c_str(), sink, ("EN " + name).c_str(), 4096))
+            << error.text();
         EXPECT_EQ(sink.size, file.size);
         EXPECT_EQ(sink.crc.value(), crcOf(content(file.size, static_cast<uint32_t>(file.size))));
     }

@@ -245,7 +245,8 @@ TEST_F(RemoteSourceTest, DownloadReportsItsBytesUnderTheLabel) {
     ASSERT_TRUE(source.connect());
     status.lines.clear();
     StringSink sink;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096)) << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096))
+        << error.text();
     EXPECT_EQ(sink.bytes.size(), 8000u);
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/EN/P0000042.TXT");
     EXPECT_EQ(status.lines, (std::vector<std::string>{"EN P0000042.TXT  6000 bytes"}));
@@ -445,7 +446,8 @@ TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
     EXPECT_FALSE(source.interrupted());
     ASSERT_TRUE(source.connect()) << error.text();
     StringSink whole;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT", 4096)) << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT", 4096))
+        << error.text();
     EXPECT_EQ(whole.bytes, "whole page");
 }
 
