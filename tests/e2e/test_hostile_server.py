@@ -6,6 +6,7 @@ exports made by the project's export builder."""
 
 import os
 import signal
+import socket
 import sys
 import time
 import unittest
@@ -77,6 +78,31 @@ class EndlessPageTest(BatchTest):
         self.assertEqual(run.lines[-1], "EN: export #%d, %d pages, 1 downloaded"
                          % (second.generation(), len(second.page_names("EN"))))
         self.assertCacheEquals(program, second, "EN")
+
+
+class FrozenServerTest(BatchTest):
+
+    def test_a_frozen_greeting_costs_the_reply_time_out_and_a_short_goodbye(self):
+        export = self.small_export("srv", paragraph_pages(3))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        page = self.runOk(program, "SHOW", "/page-001").lines
+        server.stop()
+        # A server that takes the connection and never says a word: the
+        # kernel accepts it into the listening queue.
+        frozen = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(frozen.close)
+        frozen.bind(("127.0.0.1", 0))
+        frozen.listen(8)
+        program.configure(PORT=frozen.getsockname()[1])
+        run = self.runOk(program, "SHOW", "/page-001", timeout=90)
+        self.assertEqual(run.lines[0], "Offline (Server does not answer): the pages on the disk")
+        self.assertEqual(run.lines[1:], page)
+        # The README's 20 seconds for a line of an answer, and at most 2 for
+        # the goodbye after it: not a second 20.
+        self.assertGreater(run.seconds, 19, run.describe())
+        self.assertLess(run.seconds, 26, run.describe())
 
 
 class CtrlBreakTest(BatchTest):
