@@ -16,10 +16,10 @@ const uint16_t pageLineSize = 400;
 
 }  // namespace
 
-BatchRunner::BatchRunner(WikiCore* core, PageNavigator* navigator, PageIndex* index,
+BatchRunner::BatchRunner(WikiCore* core, PageDocument* document, PageIndex* index,
                          ConsolePrinter* console, Settings* runSettings, ErrorText* error)
     : wikiCore(core),
-      pageNavigator(navigator),
+      pageDocument(document),
       pageIndex(index),
       printer(console),
       settings(runSettings),
@@ -96,7 +96,8 @@ int BatchRunner::show(const char* route, const char* lang) {
     useLanguage(lang);
     bool opened = openWiki();
     int16_t position = opened ? pageIndex->findByRoute(route) : -1;
-    bool loaded = position >= 0 && pageNavigator->load(pageIndex->entry(position).number);
+    bool loaded = position >= 0 &&
+                  wikiCore->openPage(settings->lang, pageIndex->entry(position).number, pageDocument);
     // The page is on the disk now or never will be: the session ends
     // before the page is printed, which may take long on a printer.
     wikiCore->endCommand();
@@ -111,19 +112,19 @@ int BatchRunner::show(const char* route, const char* lang) {
         return fail();
     }
     char line[pageLineSize];
-    for (int16_t i = 0; i < pageNavigator->bodyLineCount(); ++i) {
-        if (!pageNavigator->bodyLine(i, line, sizeof line)) {
+    for (uint16_t i = 0; i < pageDocument->bodyLineCount(); ++i) {
+        if (!pageDocument->bodyLine(i, line, sizeof line)) {
             break;
         }
         printer->printPageLine(line);
     }
-    pageNavigator->close();
+    pageDocument->close();
     return 0;
 }
 
 int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv) {
     ConsolePrinter printer(platform.output);
-    BatchRunner runner(&app.wikiCore, &app.pageNavigator, &app.pageIndex, &printer, &app.settings,
+    BatchRunner runner(&app.wikiCore, &app.pageDocument, &app.pageIndex, &printer, &app.settings,
                        &app.errorText);
     if (argc >= 2 && compareNoCase(argv[1], "SYNC") == 0 && argc <= 3) {
         relay.setTarget(&printer);

@@ -4,14 +4,14 @@
 
 class ConsolePrinter;
 class ErrorText;
+class PageDocument;
 class PageIndex;
-class PageNavigator;
 class WikiCore;
 struct Settings;
 
 class BatchRunner {
 public:
-    BatchRunner(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
+    BatchRunner(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
                 ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
 
     void useLanguage(const char* lang);
@@ -22,7 +22,7 @@ public:
 
 private:
     WikiCore* wikiCore;
-    PageNavigator* pageNavigator;
+    PageDocument* pageDocument;
     PageIndex* pageIndex;
     ConsolePrinter* printer;
     Settings* settings;

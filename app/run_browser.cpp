@@ -18,7 +18,7 @@ void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllo
     if (place == nullptr) {
         return;
     }
-    Browser* browser = new (place) Browser(&app.wikiCore, &app.pageNavigator, &app.pageIndex, &view,
+    Browser* browser = new (place) Browser(&app.wikiCore, &app.pageDocument, &app.pageIndex, &view,
                                            platform.keyboard, &idle, &app.settings, &app.errorText);
     relay.setTarget(&view);
     browser->runLoop();

@@ -24,5 +24,4 @@ WikiApp::WikiApp(const Platform& platform, const WorkBuffers& buffers, StatusRel
       pageDocument(platform.files, &cacheStore, &errorText, buffers.lineStarts, buffers.linkLines,
                    WorkBuffers::pageLineCapacity),
       wikiCore(&remoteSource, &cacheStore, &pageIndex, coreBuffers(buffers), &settings, relay,
-               &errorText),
-      pageNavigator(&wikiCore, &pageDocument, &settings) {}
+               &errorText) {}

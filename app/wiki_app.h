@@ -13,7 +13,6 @@
 #include "store/cache_store.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
-#include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
 class StatusRelay;
@@ -28,7 +27,6 @@ struct WikiApp {
     CacheStore cacheStore;
     PageDocument pageDocument;
     WikiCore wikiCore;
-    PageNavigator pageNavigator;
 
     WikiApp(const Platform& platform, const WorkBuffers& buffers, StatusRelay* relay);
 };

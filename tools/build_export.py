@@ -28,6 +28,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import export_format as fmt  # noqa: E402
 from export_markup import BodyRenderer  # noqa: E402
+from page_model import (  # noqa: E402
+    LANGUAGE_CODE, PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, decode_text,
+    language_code, web_template)
 
 CONFIG_NAME = "wiki.conf"
 NUMBERS_NAME = "NUMBERS.TXT"
@@ -38,28 +41,12 @@ DEFAULT_ORDER = 100
 HEADER_KEYS = ("title", "route", "updated", "parent", "order", "url", "also")
 REQUIRED_KEYS = ("title", "route", "updated")
 
-_LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
 _ROUTE = re.compile(r"/(?:[A-Za-z0-9._~-]+(?:/[A-Za-z0-9._~-]+)*)?$")
 _DATE = re.compile(r"(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2}))?)?$")
-_WEB = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)\S")
-_PAGE_FILE = re.compile(r"P\d{7}\.TXT$")
 _EXPORT_FILES = ("INDEX.TXT", "FILES.LST")
 
 
 # ---------------------------------------------------------------- reading
-
-def decode_text(data):
-    """The UTF-8 text of a file's bytes, without a byte-order mark, and None;
-    or, when a byte is no UTF-8, the text with such bytes replaced and the
-    (line, byte) of the first."""
-    if data.startswith(b"\xef\xbb\xbf"):
-        data = data[3:]
-    try:
-        return data.decode("utf-8"), None
-    except UnicodeDecodeError as problem:
-        line = data[:problem.start].count(b"\n") + 1
-        return data.decode("utf-8", "replace"), (line, data[problem.start])
-
 
 def read_lines(path, display, report):
     """The lines of a UTF-8 text file without their ends, or None."""
@@ -77,13 +64,6 @@ def read_lines(path, display, report):
     if lines and lines[-1] == "":
         lines.pop()
     return lines
-
-
-class Config:
-    def __init__(self):
-        self.name = "wiki"
-        self.languages = []
-        self.web = ""
 
 
 def read_config(source, report):
@@ -117,7 +97,7 @@ def read_config(source, report):
             config.web = value
         elif key == "languages":
             for code in [part for part in re.split(r"[,\s]+", value) if part]:
-                if not _LANGUAGE_CODE.match(code):
+                if not LANGUAGE_CODE.match(code):
                     report.error(CONFIG_NAME, number, "language code %r: use 1 to %d letters"
                                  % (code, fmt.MAX_LANGUAGE_CODE))
                 elif code.upper() in config.languages:
@@ -136,35 +116,6 @@ def read_config(source, report):
     if config.web and ("{route}" not in config.web):
         report.error(CONFIG_NAME, 0, "web = needs {route} (and may use {lang})")
     return config
-
-
-class SourcePage:
-    """One source page file: its header fields (value, line) and its body."""
-
-    def __init__(self, display, language):
-        self.display = display
-        self.language = language
-        self.fields = {}
-        self.body = []
-        self.body_line = 1
-        self.updated = 0
-        self.also = []
-
-    def value(self, key, default=None):
-        entry = self.fields.get(key)
-        return entry[0] if entry else default
-
-    def line(self, key):
-        entry = self.fields.get(key)
-        return entry[1] if entry else 0
-
-    @property
-    def route(self):
-        return self.value("route")
-
-    @property
-    def title(self):
-        return self.value("title")
 
 
 def parse_date(text):
@@ -328,7 +279,7 @@ def read_pages(source, config, report):
                 report.error(entry, 0, "a second folder for %s (also %s)" % (code, folders[code]))
                 continue
             folders[code] = entry
-        elif _LANGUAGE_CODE.match(entry):
+        elif LANGUAGE_CODE.match(entry):
             report.warning(entry, 0, "folder is not a language of %s (%s): ignored"
                            % (CONFIG_NAME, ", ".join(config.languages)))
     for code in config.languages:
@@ -595,7 +546,7 @@ class PageContext:
                 return None
             reference = "#%d" % self.numbers[target]
             text = listed[target].title
-        elif _WEB.match(target):
+        elif WEB_TARGET.match(target):
             if not check_address(self.page, line, target, fmt.MAX_LINK_TARGET_BYTES,
                                  "the web address", self.report):
                 return None
@@ -623,7 +574,7 @@ def web_address(config, page):
         return url
     if not config.web:
         return ""
-    return config.web.replace("{lang}", page.language.lower()).replace("{route}", page.route)
+    return web_template(config.web, page.language, page.route)
 
 
 def build_page(page, code, wiki, numbers, config, report):
@@ -661,13 +612,6 @@ def build_page(page, code, wiki, numbers, config, report):
     if body:
         data += b"\n".join(line for line, _ in body) + b"\n"
     return BuiltPage(numbers[page.route], data)
-
-
-class LanguageExport:
-    def __init__(self, code):
-        self.code = code
-        self.files = []             # (name, bytes), INDEX.TXT first
-        self.page_count = 0
 
 
 def build_language(code, wiki, numbers, config, report, line_end="\n"):
@@ -838,15 +782,15 @@ def write_export(output, config, exports, generation, report):
                 pass
             write_atomic(path, data)
         for name in sorted(os.listdir(folder)):
-            if name not in names and (_PAGE_FILE.match(name) or name in _EXPORT_FILES):
+            if name not in names and (PAGE_FILE.match(name) or name in _EXPORT_FILES):
                 os.remove(os.path.join(folder, name))
     for entry in sorted(os.listdir(output)):
         folder = os.path.join(output, entry)
         if entry in config.languages or not os.path.isdir(folder) or \
-                not _LANGUAGE_CODE.match(entry) or entry != entry.upper():
+                not LANGUAGE_CODE.match(entry) or entry != entry.upper():
             continue
         names = os.listdir(folder)
-        if all(_PAGE_FILE.match(name) or name in _EXPORT_FILES for name in names):
+        if all(PAGE_FILE.match(name) or name in _EXPORT_FILES for name in names):
             for name in names:
                 os.remove(os.path.join(folder, name))
             os.rmdir(folder)
@@ -993,7 +937,6 @@ def main(argv=None):
 
 
 def import_main(parser, args):
-    import import_common
     if args.mediawiki is not None and args.markdown is not None:
         parser.error("give --mediawiki or --markdown, not both")
     if args.output is not None:
@@ -1001,7 +944,7 @@ def import_main(parser, args):
             "dump" if args.mediawiki is not None else "Markdown folder"))
     if args.source is None and not args.check:
         parser.error("give the export folder, or --check")
-    if args.language is not None and import_common.language_code(args.language) is None:
+    if args.language is not None and language_code(args.language) is None:
         parser.error("--language takes a language code of 1 to %d letters" %
                      fmt.MAX_LANGUAGE_CODE)
     if args.web is not None and "{route}" not in args.web:

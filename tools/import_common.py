@@ -19,12 +19,8 @@ import urllib.parse
 import zlib
 
 import export_format as fmt
-from build_export import SourcePage
 from export_markup import BodyRenderer
-
-_LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
-_PAGE_FILE = re.compile(r"P\d{7}\.TXT$")
-WEB_TARGET = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)\S")
+from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage
 
 INDENT_STEP = 4
 MAX_INDENT = 32
@@ -139,10 +135,6 @@ def check_web(address):
     if len(address) > fmt.MAX_LINK_TARGET_BYTES or not WEB_TARGET.match(address):
         return None
     return address
-
-
-def web_template(template, language, route):
-    return template.replace("{lang}", language.lower()).replace("{route}", route)
 
 
 # ---------------------------------------------------------------- spans and blocks
@@ -595,23 +587,7 @@ class ImportReport(fmt.Report):
         super()._say(kind, where, line, message)
 
 
-class Config:
-    def __init__(self, name, languages, web=""):
-        self.name = name
-        self.languages = languages
-        self.web = web
-
-
 # ---------------------------------------------------------------- the export folder
-
-class KeptLanguage:
-    """A language already in the export folder, read back as the builder would write it."""
-
-    def __init__(self, code):
-        self.code = code
-        self.files = []
-        self.page_count = 0
-
 
 def read_export_descriptor(output):
     path = os.path.join(output, "WIKI.INI")
@@ -630,7 +606,7 @@ def read_export_descriptor(output):
 
 def read_kept_language(output, code, report):
     folder = os.path.join(output, code)
-    kept = KeptLanguage(code)
+    kept = LanguageExport(code)
     where = os.path.join(output, code)
     try:
         with open(os.path.join(folder, "FILES.LST"), "rb") as handle:
@@ -640,7 +616,7 @@ def read_kept_language(output, code, report):
             if len(fields) != 3:
                 raise ValueError("a line of FILES.LST is not checksum, size, name")
             crc, size, name = int(fields[0], 16), int(fields[1]), fields[2]
-            if name != "INDEX.TXT" and not _PAGE_FILE.match(name):
+            if name != "INDEX.TXT" and not PAGE_FILE.match(name):
                 raise ValueError("FILES.LST lists %s" % name)
             with open(os.path.join(folder, name), "rb") as handle:
                 data = handle.read()
@@ -784,8 +760,3 @@ def convert_page(report, display, convert):
         report.error(display, 0, "this page cannot be converted (%s: %s); please report it "
                      "with the page's text" % (type(problem).__name__, problem))
         return None
-
-
-def language_code(text):
-    return text.upper() if text and _LANGUAGE_CODE.match(text) else None
-

@@ -17,9 +17,9 @@ import subprocess
 import urllib.parse
 
 import export_format as fmt
-from build_export import decode_text
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, need_module, web_template)
+                           convert_page, need_module)
+from page_model import decode_text, web_template
 
 _SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")
 _BARE_URL = re.compile(r"https?://[^\s<>]*[^\s<>.,;:!?'\")\]]")

@@ -17,7 +17,8 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, is_break, need_module, plain, tidy, web_template)
+                           convert_page, is_break, need_module, plain, tidy)
+from page_model import web_template
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
 

@@ -4,15 +4,16 @@
 #include "base/idle_task.h"
 #include "platform/services.h"
 #include "settings/settings.h"
+#include "store/page_document.h"
 #include "ui/browser_view.h"
-#include "wiki/page_navigator.h"
+#include "ui/wait_for_key.h"
 #include "wiki/wiki_core.h"
 
-Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pageIndex,
+Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
                  BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
                  Settings* runSettings, ErrorText* error)
     : core(wikiCore),
-      navigator(pageNavigator),
+      document(pageDocument),
       index(pageIndex),
       view(browserView),
       keyboard(keys),
@@ -34,7 +35,7 @@ Browser::Browser(WikiCore* wikiCore, PageNavigator* pageNavigator, PageIndex* pa
       linePointers(),
       bufferedLine(),
       bufferedVersion(0),
-      finder() {
+      finder(wikiCore, pageDocument, pageIndex, browserView, keys, idleTask, runSettings, error) {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
@@ -50,28 +51,38 @@ void Browser::runLoop() {
     // The pages on the disk are readable at once, whatever the server says
     // later; with no cache the list is simply empty.
     core->openCached(settings->lang);
-    rebuildList(0);
-    drawContentsScreen();
+    selectInContents(0);
     core->beginCommand();
     refresh();
     bool going = true;
     while (going) {
-        uint16_t key = waitKey();
+        uint16_t key = waitForKey(keyboard, idle);
         // Each key is a command of its own; a Ctrl-Break pressed while
         // nothing ran, or in the command before, must not end this one.
         core->beginCommand();
-        going = mode == contentsMode ? contentsKey(key) : pageKey(key);
+        going = handleKey(key);
     }
-    navigator->close();
+    document->close();
     view->close();
     keyboard->end();
 }
 
-uint16_t Browser::waitKey() {
-    // The stack must keep serving its connections while nobody types.
-    while (!keyboard->keyReady())
-        idle->idle();
-    return keyboard->readKey();
+bool Browser::handleKey(uint16_t key) {
+    return mode == contentsMode ? contentsKey(key) : pageKey(key);
+}
+
+void Browser::selectInContents(uint16_t number) {
+    rebuildList(number);
+    drawContentsScreen();
+}
+
+void Browser::redraw() {
+    if (mode == contentsMode) {
+        drawContentsScreen();
+        return;
+    }
+    forgetBufferedLines();
+    drawPageScreen();
 }
 
 bool Browser::commonKey(uint8_t scanCode) {
@@ -108,7 +119,7 @@ bool Browser::contentsKey(uint16_t key) {
     if (ch == character::escape) {
         if (search[0] != '\0')
             clearSearch();
-        else if (finder.listing)
+        else if (finder.listing())
             endContentsFind();
         else
             return false;

@@ -11,17 +11,17 @@
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "ui/back_history.h"
-#include "ui/find_state.h"
 #include "ui/link_selection.h"
 #include "ui/list_view.h"
 #include "ui/screen_layout.h"
+#include "ui/text_finder.h"
 
 class BrowserView;
 class ErrorText;
 class IdleTask;
 class Keyboard;
+class PageDocument;
 class PageIndex;
-class PageNavigator;
 class WikiCore;
 struct LinkSpan;
 struct Settings;
@@ -36,60 +36,21 @@ public:
 
     enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
 
-    Browser(WikiCore* core, PageNavigator* navigator, PageIndex* index, BrowserView* view,
+    Browser(WikiCore* core, PageDocument* document, PageIndex* index, BrowserView* view,
             Keyboard* keyboard, IdleTask* idle, Settings* settings, ErrorText* errorText);
 
     // The interactive loop; returns when the user leaves with Esc.
     void runLoop();
-    uint16_t waitKey();
-    // False means leave the browser.
-    // F2 and F5 do the same on both screens; true when the key was one.
-    bool commonKey(uint8_t scanCode);
-    bool contentsKey(uint16_t key);
-    bool pageKey(uint16_t key);
 
-    // Contents screen and search.
-    void rebuildList(uint16_t keepNumber);
-    uint16_t selectedNumber() const;
-    void drawContentsScreen();
-    void moveSelection(uint8_t scanCode);
-    void typeCharacter(uint8_t ch);
-    void clearSearch();
-
-    // Page screen.
-    void drawPageScreen();
-    void clampTop();
-    void scrollPage(uint8_t scanCode);
-    void scrollToLine(int16_t line);
-    void clearLinkSelection();
-
-    // Links and the back history.
-    bool openPage(uint16_t number, int16_t top);
-    void showPageStatus();
-    void selectLink(int16_t line, const LinkSpan& span);
-    void showLinkStatus();
-    void nextLink();
-    void previousLink();
-    void followLink();
-    void goBack();
-    void showContents();
-
-    // Commands on the server's export.
-    void refresh();
-    void downloadAll();
-    void switchLanguage();
-
-    // Finding text (F3): in the open page, and across the cached pages of
-    // the language on the contents screen.
-    enum FindRequest : int16_t { findGivenUp, findAgain, findNew };
-    FindRequest askFindText(bool onPage);
-    void findOnPage();
-    void findPreviousOnPage();
-    void findInContents();
-    void openFromContents();
-    void endContentsFind();
-    // The next drawing of the page screen reads every visible line again.
-    void forgetBufferedLines();
+    // One key on the screen shown, as the loop takes it (the loop only
+    // forgets an earlier Ctrl-Break before it); false means leave the
+    // browser.  For whoever drives the browser key by key.
+    bool handleKey(uint16_t key);
+    // The contents listed again from the index, with the page of that
+    // number selected (the first when it is not listed), and drawn.
+    void selectInContents(uint16_t number);
+    // The screen shown drawn again from every line read afresh.
+    void redraw();
 
     // For whoever watches the browser from outside.
     Mode currentMode() const { return mode; }
@@ -98,11 +59,11 @@ public:
     int16_t topLine() const { return pageTop; }
     const LinkSelection& linkSelection() const { return selectedLink; }
     const BackHistory& backHistory() const { return history; }
-    const FindState& findState() const { return finder; }
+    const TextFinder& textFinder() const { return finder; }
 
 private:
     WikiCore* core;
-    PageNavigator* navigator;
+    PageDocument* document;
     PageIndex* index;
     BrowserView* view;
     Keyboard* keyboard;
@@ -133,26 +94,65 @@ private:
     int16_t bufferedLine[pageRows];
     uint16_t bufferedVersion;
 
-    FindState finder;
+    TextFinder finder;
 
-    uint16_t keptNumber() const;
+    // F2 and F5 do the same on both screens; true when the key was one.
+    bool commonKey(uint8_t scanCode);
+    bool contentsKey(uint16_t key);
+    bool pageKey(uint16_t key);
+
+    // Contents screen and search.
+    void rebuildList(uint16_t keepNumber);
     void narrowList();
     void listChanged();
+    uint16_t selectedNumber() const;
+    void drawContentsScreen();
+    void moveSelection(uint8_t scanCode);
+    void typeCharacter(uint8_t ch);
+    void clearSearch();
+
+    // Page screen.
+    void drawPageScreen();
+    // The next drawing of the page screen reads every visible line again.
+    void forgetBufferedLines();
+    void clampTop();
+    void scrollPage(uint8_t scanCode);
+    void scrollToLine(int16_t line);
+    void clearLinkSelection();
+    // A link the reader cannot see is not one Enter should follow.
+    bool selectedLinkOutOfView() const;
+
+    // Links and the back history.
+    bool openPage(uint16_t number, int16_t top);
+    void showPageStatus();
+    void selectLink(int16_t line, const LinkSpan& span);
+    void showLinkStatus();
+    void nextLink();
+    void previousLink();
+    void followLink();
+    void goBack();
+    void showContents();
+
+    // Commands on the server's export.
+    void refresh();
+    void downloadAll();
+    void switchLanguage();
+    uint16_t keptNumber() const;
     void showFailure(const char* message);
     // After a refresh or a language switch: the list rebuilt around the
     // page that was shown or selected, and that page opened again (when it
     // is gone, the contents are shown).  True when the page was reopened.
     bool showChangedExport(uint16_t keep, int16_t top);
 
-    // Finding text.
-    void setFindText(const char* typed);
-    bool showsMatch();
-    int16_t matchIn(int16_t line, uint16_t column, bool backwards);
+    // Finding text (F3): in the open page, and across the cached pages of
+    // the language on the contents screen.
+    void findOnPage();
+    void findPreviousOnPage();
     void findFrom(int16_t line, uint16_t column, bool backwards, bool again);
-    void showMatch(int16_t line, int16_t column, const char* how);
-    void checkFoundList();
-    bool stopRequested(int16_t position);
-    void describeFind(char* out, uint16_t size, bool heading) const;
+    void showMatch(const char* how);
+    void findInContents();
+    void openFromContents();
+    void endContentsFind();
 };
 
 // A 16-bit program cannot hold an object larger than one segment.

@@ -8,14 +8,14 @@
 #include "net/export_source.h"
 #include "settings/settings.h"
 #include "store/export_descriptor.h"
+#include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "ui/browser_view.h"
-#include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
 uint16_t Browser::keptNumber() const {
-    return mode == pageMode ? navigator->pageNumber() : selectedNumber();
+    return mode == pageMode ? document->pageNumber() : selectedNumber();
 }
 
 void Browser::showFailure(const char* message) {

@@ -23,10 +23,10 @@ void Browser::rebuildList(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
-    checkFoundList();
+    finder.forgetStaleList();
     FoldedNeedle needle(search, settings->codePage);
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
-        if (finder.listing && finder.foundLine[p] < 0)
+        if (finder.listing() && finder.foundLine(p) < 0)
             continue;
         const PageIndexEntry& entry = index->entry(p);
         if (search[0] != '\0' && !needle.foundIn(entry.title) && !needle.foundIn(entry.route))
@@ -83,7 +83,7 @@ void Browser::drawContentsScreen() {
     model.search = search;
     model.language = settings->lang;
     model.generation = core->descriptor().generation;
-    model.heading = finder.listing ? finder.heading : nullptr;
+    model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;
     view->drawContents(model);
 }

@@ -5,11 +5,13 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
+#include "settings/settings.h"
 #include "store/link_span.h"
+#include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "ui/browser_view.h"
-#include "wiki/page_navigator.h"
+#include "wiki/wiki_core.h"
 
 namespace {
 
@@ -25,19 +27,31 @@ uint16_t wikiTargetNumber(const char* target) {
     return static_cast<uint16_t>(parseDecimal(target + 1));
 }
 
+// Body line i, when it holds a link.
+bool readLinkLine(PageDocument* document, int16_t i, char* line, uint16_t size) {
+    return i >= 0 && document->bodyLineHasLink(static_cast<uint16_t>(i)) &&
+           document->bodyLine(static_cast<uint16_t>(i), line, size);
+}
+
+bool readLinkTarget(PageDocument* document, const LinkSelection& link, char* target,
+                    uint16_t size) {
+    return link.isSet() && link.number >= 0 &&
+           document->linkTarget(static_cast<uint16_t>(link.number), target, size);
+}
+
 }  // namespace
 
 bool Browser::openPage(uint16_t number, int16_t top) {
-    uint16_t previous = mode == pageMode ? navigator->pageNumber() : 0;
+    uint16_t previous = mode == pageMode ? document->pageNumber() : 0;
     view->status("Opening the page...");
-    bool ok = navigator->load(number);
+    bool ok = core->openPage(settings->lang, number, document);
     rebuildList(number);
     if (!ok) {
         KeptError reason(*errorText);
         // The page still on the screen is opened again, so that scrolling
         // and its links keep working; that may write a message of its own.
         if (previous != 0)
-            navigator->load(previous);
+            core->openPage(settings->lang, previous, document);
         reason.restore(*errorText);
         view->showError(*errorText);
         errorText->clear();
@@ -53,10 +67,10 @@ bool Browser::openPage(uint16_t number, int16_t top) {
 }
 
 void Browser::showPageStatus() {
-    if (navigator->isTruncated()) {
+    if (document->isTruncated()) {
         char message[160];
         snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
-                 navigator->url());
+                 document->url());
         view->status(message);
     } else {
         view->clearStatus();
@@ -75,8 +89,7 @@ void Browser::selectLink(int16_t line, const LinkSpan& span) {
 
 void Browser::showLinkStatus() {
     char target[targetSize];
-    if (!selectedLink.isSet() ||
-        !navigator->linkTarget(selectedLink.number, target, sizeof target)) {
+    if (!readLinkTarget(document, selectedLink, target, sizeof target)) {
         view->clearStatus();
         return;
     }
@@ -93,7 +106,7 @@ void Browser::showLinkStatus() {
 }
 
 void Browser::nextLink() {
-    int16_t lineCount = navigator->bodyLineCount();
+    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     int16_t startLine = pageTop;
     uint16_t startColumn = 0;
     if (selectedLink.isSet()) {
@@ -108,7 +121,7 @@ void Browser::nextLink() {
         int16_t from = pass == 0 ? startLine : 0;
         int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
         for (int16_t i = from; i <= to && i >= 0; ++i) {
-            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line) &&
+            if (readLinkLine(document, i, line, sizeof line) &&
                 findLinkFrom(line, startColumn, span)) {
                 selectLink(i, span);
                 return;
@@ -120,7 +133,7 @@ void Browser::nextLink() {
 }
 
 void Browser::previousLink() {
-    int16_t lineCount = navigator->bodyLineCount();
+    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     if (lineCount <= 0)
         return;
     int16_t startLine;
@@ -141,7 +154,7 @@ void Browser::previousLink() {
         int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
         int16_t to = pass == 0 ? 0 : startLine;
         for (int16_t i = from; i >= to; --i) {
-            if (navigator->bodyLineHasLink(i) && navigator->bodyLine(i, line, sizeof line) &&
+            if (readLinkLine(document, i, line, sizeof line) &&
                 findLinkBefore(line, startColumn, span)) {
                 selectLink(i, span);
                 return;
@@ -158,7 +171,7 @@ void Browser::followLink() {
         return;
     }
     char target[targetSize];
-    if (!navigator->linkTarget(selectedLink.number, target, sizeof target))
+    if (!readLinkTarget(document, selectedLink, target, sizeof target))
         return;
     if (!isWikiTarget(target)) {
         char message[messageSize];
@@ -171,7 +184,7 @@ void Browser::followLink() {
     // has worked: pushing first and popping after a failure would lose the
     // oldest entry of a full history.
     HistoryEntry entry;
-    entry.number = static_cast<int16_t>(navigator->pageNumber());
+    entry.number = static_cast<int16_t>(document->pageNumber());
     entry.top = pageTop;
     entry.linkLine = selectedLink.line;
     entry.linkColumn = selectedLink.column;
@@ -191,13 +204,13 @@ void Browser::goBack() {
         return;
     char line[lineSize];
     LinkSpan span;
-    if (navigator->bodyLine(entry.linkLine, line, sizeof line) &&
+    if (document->bodyLine(static_cast<uint16_t>(entry.linkLine), line, sizeof line) &&
         findLinkFrom(line, static_cast<uint16_t>(entry.linkColumn), span))
         selectLink(entry.linkLine, span);
 }
 
 void Browser::showContents() {
-    uint16_t number = navigator->pageNumber();
+    uint16_t number = document->pageNumber();
     mode = contentsMode;
     history.clear();
     rebuildList(number);

@@ -3,10 +3,10 @@
 
 #include "base/bios_keys.h"
 #include "settings/settings.h"
+#include "store/page_document.h"
 #include "ui/browser_view.h"
 #include "ui/page_model.h"
 #include "ui/screen_layout.h"
-#include "wiki/page_navigator.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ const int16_t centreRow = layout::centreRow;
 }  // namespace
 
 void Browser::drawPageScreen() {
-    int16_t lineCount = navigator->bodyLineCount();
+    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     // Body line n is kept in buffer n mod 22, so that any 22 lines in a row
     // have buffers of their own and a scroll reads only the lines that
     // came into view.
-    uint16_t version = navigator->linesVersion();
+    uint16_t version = document->version();
     if (version != bufferedVersion) {
         forgetBufferedLines();
         bufferedVersion = version;
@@ -33,7 +33,7 @@ void Browser::drawPageScreen() {
             break;
         int16_t slot = static_cast<int16_t>(line % pageRows);
         if (bufferedLine[slot] != line) {
-            if (!navigator->bodyLine(line, lineBuffers[slot], lineSize)) {
+            if (!document->bodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize)) {
                 bufferedLine[slot] = -1;
                 break;
             }
@@ -43,7 +43,7 @@ void Browser::drawPageScreen() {
         ++shown;
     }
     PageModel model;
-    model.title = navigator->title();
+    model.title = document->title();
     model.lineCount = lineCount;
     model.lines = linePointers;
     model.shown = shown;
@@ -52,10 +52,10 @@ void Browser::drawPageScreen() {
     model.linkColumn = selectedLink.column;
     model.linkLength = selectedLink.length;
     model.language = settings->lang;
-    if (showsMatch()) {
-        model.matchLine = finder.matchLine;
-        model.matchColumn = finder.matchColumn;
-        model.matchLength = finder.matchLength;
+    if (finder.showsMatch()) {
+        model.matchLine = finder.matchLine();
+        model.matchColumn = finder.matchColumn();
+        model.matchLength = finder.matchLength();
     }
     view->drawPage(model);
 }
@@ -66,7 +66,7 @@ void Browser::forgetBufferedLines() {
 }
 
 void Browser::clampTop() {
-    int16_t lineCount = navigator->bodyLineCount();
+    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     // The last screen of a page is always a full one.
     if (pageTop > lineCount - pageRows)
         pageTop = static_cast<int16_t>(lineCount - pageRows);
@@ -93,7 +93,7 @@ void Browser::scrollPage(uint8_t scanCode) {
             target = 0;
             break;
         case scan::end:
-            target = navigator->bodyLineCount();
+            target = document->bodyLineCount();
             break;
         default:
             return;
@@ -107,9 +107,7 @@ void Browser::scrollPage(uint8_t scanCode) {
     clampTop();
     if (pageTop == before)
         return;
-    if (selectedLink.isSet() &&
-        (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows)) {
-        // A link the reader cannot see is not one Enter should follow.
+    if (selectedLinkOutOfView()) {
         clearLinkSelection();
         view->clearStatus();
     }
@@ -125,4 +123,9 @@ void Browser::scrollToLine(int16_t line) {
 
 void Browser::clearLinkSelection() {
     selectedLink.clear();
+}
+
+bool Browser::selectedLinkOutOfView() const {
+    return selectedLink.isSet() &&
+           (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows);
 }

@@ -5,14 +5,11 @@
 
 #include "base/error_text.h"
 #include "platform/services.h"
+#include "ui/colours.h"
 #include "ui/screen_painter.h"
 
 namespace {
 
-const uint8_t titleAttribute = 0x1F;
-const uint8_t statusAttribute = 0x0F;
-const uint8_t errorAttribute = 0x4F;
-const uint8_t legendAttribute = 0x70;
 // Room for a blank, 78 characters and the terminator, with one to spare.
 const int statusBufferSize = 82;
 const int statusLimit = 81;
@@ -50,8 +47,8 @@ void BrowserView::close() {
 void BrowserView::drawTitleBar(const char* left, const char* right) {
     int16_t length = static_cast<int16_t>(strlen(right));
     // Column 79 stays blank; the left text ends where the right one starts.
-    painter->putField(0, titleRow, left, titleAttribute, static_cast<int16_t>(79 - length));
-    painter->putField(static_cast<int16_t>(79 - length), titleRow, right, titleAttribute,
+    painter->putField(0, titleRow, left, colour::titleBar, static_cast<int16_t>(79 - length));
+    painter->putField(static_cast<int16_t>(79 - length), titleRow, right, colour::titleBar,
                       static_cast<int16_t>(length + 1));
 }
 
@@ -63,23 +60,23 @@ void BrowserView::showStatusLine(const char* text, uint8_t attribute) {
 void BrowserView::status(const char* text) {
     char line[statusBufferSize];
     snprintf(line, statusLimit, " %.78s", text);
-    showStatusLine(line, statusAttribute);
+    showStatusLine(line, colour::status);
 }
 
 void BrowserView::showError(const ErrorText& errorText) {
     const char* message = errorText.isSet() ? errorText.text() : "failed";
     char line[statusBufferSize];
     snprintf(line, statusLimit, " Error: %.70s", message);
-    showStatusLine(line, errorAttribute);
+    showStatusLine(line, colour::error);
 }
 
 void BrowserView::clearStatus() {
-    showStatusLine("", statusAttribute);
+    showStatusLine("", colour::status);
 }
 
 void BrowserView::drawLegend(const char* legend) {
     // Blank the row first so that grey runs on to the right edge.
-    painter->putField(0, legendRow, "", legendAttribute, ScreenPainter::columns);
+    painter->putField(0, legendRow, "", colour::legend, ScreenPainter::columns);
     painter->putLegend(painter->cellIndex(legendRow, 0), legend);
 }
 
@@ -87,25 +84,25 @@ uint8_t BrowserView::styleAttribute(char style) {
     // Exact characters: an upper-case letter is the default style.
     switch (style) {
         case '1':
-            return 0x0E;
+            return colour::yellow;
         case '2':
-            return 0x0B;
+            return colour::lightCyan;
         case '3':
         case 'b':
         case 'h':
-            return 0x0F;
+            return colour::brightWhite;
         case 'c':
-            return 0x0A;
+            return colour::lightGreen;
         case 'i':
-            return 0x03;
+            return colour::cyan;
         case 'p':
-            return 0x17;
+            return colour::lightGreyOnBlue;
         case 'q':
-            return 0x06;
+            return colour::brown;
         case 'r':
         case 't':
-            return 0x08;
+            return colour::darkGrey;
         default:
-            return 0x07;
+            return colour::lightGrey;
     }
 }

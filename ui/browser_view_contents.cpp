@@ -7,17 +7,12 @@
 
 #include "store/page_index.h"
 #include "text/text_tools.h"
+#include "ui/colours.h"
 #include "ui/list_view.h"
 #include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
 namespace {
-
-const uint8_t normalAttribute = 0x07;
-const uint8_t dimAttribute = 0x08;
-const uint8_t promptAttribute = 0x0E;
-const uint8_t selectedAttribute = 0x1F;
-const uint8_t headingAttribute = 0x70;
 
 const int16_t firstListRow = layout::firstListRow;
 const int16_t footerRow = layout::footerRow;
@@ -107,8 +102,8 @@ void BrowserView::drawContents(const ContentsModel& model) {
         drawTitleBar(left, right);
     }
     painter->putField(0, layout::headingRow, model.heading != nullptr ? model.heading : " Page",
-                      headingAttribute, titleWidth);
-    painter->putField(dateColumn, layout::headingRow, "Updated", headingAttribute, dateWidth);
+                      colour::columnHeading, titleWidth);
+    painter->putField(dateColumn, layout::headingRow, "Updated", colour::columnHeading, dateWidth);
 
     for (int16_t i = 0; i < listRows; ++i)
         drawListRow(model, static_cast<int16_t>(firstListRow + i),
@@ -126,15 +121,15 @@ void BrowserView::drawContentsFooter(const ContentsModel& model) {
     bool empty = model.count == 0;
     if (model.search[0] != '\0') {
         snprintf(footer, sizeof footer, " Search: %s_", model.search);
-        painter->putField(0, footerRow, footer, promptAttribute, titleWidth);
+        painter->putField(0, footerRow, footer, colour::prompt, titleWidth);
     } else {
         const char* route = empty ? "" : model.index->entry(model.filtered[list.selected]).route;
         // " %s" of the route, straight into the field.
-        int16_t index = painter->putChar(painter->cellIndex(footerRow, 0), ' ', dimAttribute);
+        int16_t index = painter->putChar(painter->cellIndex(footerRow, 0), ' ', colour::dim);
         const int16_t fieldEnd = painter->cellIndex(footerRow, titleWidth);
         for (const char* r = route; *r != '\0' && index < fieldEnd; ++r)
-            index = painter->putChar(index, static_cast<uint8_t>(*r), dimAttribute);
-        painter->fillBlank(index, fieldEnd, dimAttribute);
+            index = painter->putChar(index, static_cast<uint8_t>(*r), colour::dim);
+        painter->fillBlank(index, fieldEnd, colour::dim);
     }
     // "%d/%d" of two counts from 0 to 600.
     char counter[16];
@@ -143,12 +138,12 @@ void BrowserView::drawContentsFooter(const ContentsModel& model) {
     counter[length++] = '/';
     length = appendNumber(counter, length, model.count);
     counter[length] = '\0';
-    painter->putField(dateColumn, footerRow, counter, dimAttribute, dateWidth);
+    painter->putField(dateColumn, footerRow, counter, colour::dim, dateWidth);
 }
 
 void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {
     if (item >= model.count) {
-        painter->putField(0, row, "", normalAttribute, ScreenPainter::columns);
+        painter->putField(0, row, "", colour::normal, ScreenPainter::columns);
         return;
     }
     const PageIndexEntry& entry = model.index->entry(model.filtered[item]);
@@ -165,7 +160,7 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
     // " %*s%s" of the indent and the title, a blank, the indent, the title,
     // blanks to the field's end; the tag and the date over it.  The row is
     // made up in memory and written in one go.
-    uint8_t titleAttribute = isSelected ? selectedAttribute : normalAttribute;
+    uint8_t titleAttribute = isSelected ? colour::selected : colour::normal;
     uint16_t cells[ScreenPainter::columns];
     const uint16_t titleShifted = static_cast<uint16_t>(titleAttribute << 8);
     const uint16_t titleBlank = static_cast<uint16_t>(' ' | titleShifted);
@@ -186,7 +181,7 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
             char tag[8];
             snprintf(tag, sizeof tag, "[%s]", entry.language);
             ScreenPainter::makeTextCells(cells, static_cast<int16_t>(tagColumn), tag, tagLength,
-                                         isSelected ? selectedAttribute : dimAttribute);
+                                         isSelected ? colour::selected : colour::dim);
         }
     }
 
@@ -199,6 +194,6 @@ void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t i
         rowDates[slot].known = true;
     }
     ScreenPainter::makeField(cells, dateColumn, rowDates[slot].text,
-                             isSelected ? selectedAttribute : dimAttribute, dateWidth);
+                             isSelected ? colour::selected : colour::dim, dateWidth);
     painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }

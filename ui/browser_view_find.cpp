@@ -2,10 +2,10 @@
 #include <stdio.h>
 
 #include "ui/browser_view.h"
+#include "ui/colours.h"
 
 namespace {
 
-const uint8_t promptAttribute = 0x0E;
 const int promptSize = 82;
 
 // The prompt's legend says what Enter does without a text, which is the
@@ -24,5 +24,5 @@ void BrowserView::showFindPrompt(const char* text, bool onPage) {
     char line[promptSize];
     // The underscore stands for the typing cursor, as in the search.
     snprintf(line, promptSize - 1, " Find: %s_", text);
-    showStatusLine(line, promptAttribute);
+    showStatusLine(line, colour::prompt);
 }

@@ -6,20 +6,11 @@
 
 #include "platform/services.h"
 #include "store/run_cursor.h"
+#include "ui/colours.h"
 #include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
 namespace {
-
-const uint8_t normalAttribute = 0x07;
-const uint8_t selectedLinkAttribute = 0x70;
-const uint8_t linkForeground = 0x09;  // light blue on the style's background
-// A monochrome card shows a shaded band inverse, and the selected link
-// (black on grey) would vanish in it: there the selected link is bright
-// underlined on black instead, the adapter's other way to show a link.
-const uint8_t monoSelectedInBand = 0x09;
-
-const uint8_t matchAttribute = 0x30;  // black on cyan: the text found with F3
 
 const char pageLegend[] =
     " ~Tab~ Next link  ~Enter~ Follow  ~Bksp~ Back  ~F2~ Language  ~F3~ Find  ~Esc~ Contents";
@@ -76,7 +67,7 @@ void BrowserView::drawPage(const PageModel& model) {
     for (int16_t k = 0; k < pageRows; ++k) {
         int16_t row = static_cast<int16_t>(layout::firstBodyRow + k);
         if (k >= model.shown)
-            painter->putField(0, row, "", normalAttribute, ScreenPainter::columns);
+            painter->putField(0, row, "", colour::normal, ScreenPainter::columns);
         else
             drawBodyLine(model, row, model.lines[k], static_cast<int16_t>(model.top + k));
     }
@@ -90,7 +81,7 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // The row is made up in memory and written in one go.
     uint16_t cells[ScreenPainter::columns];
     // Column 0 is a margin, so that a coloured line never touches the edge.
-    cells[0] = ScreenPainter::cell(' ', normalAttribute);
+    cells[0] = ScreenPainter::cell(' ', colour::normal);
     bool onLinkLine = number == model.linkLine;
     bool mono = onLinkLine && painter->screen()->monochrome();
     int16_t column = 1;
@@ -107,7 +98,8 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             column = static_cast<int16_t>(column + count);
             continue;
         }
-        uint8_t linkColour = static_cast<uint8_t>((styleColour & 0xF0) | linkForeground);
+        uint8_t linkColour =
+            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
         for (uint16_t i = 0; i < count; ++i) {
             int textColumn = run.column + i;
             uint8_t attribute = styleColour;
@@ -115,20 +107,22 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
                 bool selected = onLinkLine && textColumn >= model.linkColumn &&
                                 textColumn < model.linkColumn + model.linkLength;
                 if (selected)
-                    attribute = mono && (styleColour & 0xF0) != 0 ? monoSelectedInBand
-                                                                  : selectedLinkAttribute;
+                    attribute = mono && (styleColour & colour::backgroundMask) != 0
+                                    ? colour::monoSelectedInBand
+                                    : colour::selectedLink;
                 else
                     attribute = linkColour;
             }
             if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)
-                attribute = matchAttribute;
+                attribute = colour::match;
             cells[column++] = ScreenPainter::cell(static_cast<uint8_t>(run.text[i]), attribute);
         }
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
-    uint8_t background = static_cast<uint8_t>(styleAttribute(cursor.style) & 0xF0);
+    uint8_t background =
+        static_cast<uint8_t>(styleAttribute(cursor.style) & colour::backgroundMask);
     const uint16_t blank = ScreenPainter::cell(' ', background);
     for (; column < rowEnd; ++column)
         cells[column] = blank;

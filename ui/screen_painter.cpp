@@ -1,13 +1,7 @@
 #include "ui/screen_painter.h"
 
 #include "platform/services.h"
-
-namespace {
-
-const uint8_t legendAttribute = 0x70;
-const uint8_t legendKeyToggle = 0x04;  // 0x70 <-> 0x74: red key names on grey
-
-}  // namespace
+#include "ui/colours.h"
 
 ScreenPainter::ScreenPainter(Screen* screen) : service(screen) {}
 
@@ -93,10 +87,10 @@ void ScreenPainter::putField(int16_t column, int16_t row, const char* text, uint
 int16_t ScreenPainter::putLegend(int16_t index, const char* text) {
     uint16_t cells[columns];
     int16_t count = 0;
-    uint8_t attribute = legendAttribute;
+    uint8_t attribute = colour::legend;
     for (; *text != '\0'; ++text) {
         if (*text == '~') {
-            attribute = static_cast<uint8_t>(attribute ^ legendKeyToggle);
+            attribute = static_cast<uint8_t>(attribute ^ colour::legendKeyToggle);
             continue;
         }
         if (count == columns) {

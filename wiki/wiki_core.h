@@ -14,6 +14,7 @@ class CacheStore;
 class FileList;
 class ErrorText;
 class ExportSource;
+class PageDocument;
 class PageIndex;
 class StatusSink;
 struct Settings;
@@ -82,6 +83,10 @@ public:
 
     // Page files.
     bool ensurePageFile(const char* lang, uint16_t number);
+    // The one way to a page's text: opens the page of that number in the
+    // document, fetching its file first when the cache lacks it.  A page
+    // whose file cannot be had leaves the page open before open.
+    bool openPage(const char* lang, uint16_t number, PageDocument* document);
     bool fetchPageFile(const char* lang, uint16_t number);
     int16_t downloadMissingPages(const char* lang);
 

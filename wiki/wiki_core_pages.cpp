@@ -8,9 +8,14 @@
 #include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
+
+bool WikiCore::openPage(const char* lang, uint16_t number, PageDocument* document) {
+    return ensurePageFile(lang, number) && document->open(lang, number);
+}
 
 bool WikiCore::cachedWhole(const char* lang, const FileListEntry& entry) {
     uint32_t size = 0;

@@ -28,7 +28,6 @@
 #include "ui/browser.h"
 #include "ui/browser_view.h"
 #include "ui/screen_painter.h"
-#include "wiki/page_navigator.h"
 #include "wiki/wiki_core.h"
 
 namespace {
@@ -67,20 +66,18 @@ int main(int argc, char** argv) {
     buffers.transfer = transfer.data();
     buffers.exportText = exportText.data();
     WikiCore core(&remote, &cache, &index, buffers, &settings, &relay, &error);
-    PageNavigator navigator(&core, &document, &settings);
     ScreenPainter painter(&screen);
     BrowserView view(&painter, "0.2.0");
     cache.setFolder(dosPathOf(argv[1]).c_str());
     document.setCodePage(settings.codePage);
-    Browser browser(&core, &navigator, &index, &view, &keyboard, &idle, &settings, &error);
+    Browser browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error);
     relay.setTarget(&view);
     view.open();
     if (!core.openCached(settings.lang)) {
         std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
         return 1;
     }
-    browser.rebuildList(0);
-    browser.drawContentsScreen();
+    browser.selectInContents(0);
 
     struct Key {
         const char* name;
@@ -88,10 +85,7 @@ int main(int argc, char** argv) {
     };
     auto measure = [&](const char* name, uint16_t key) {
         CALLGRIND_ZERO_STATS;
-        if (browser.currentMode() == Browser::contentsMode)
-            browser.contentsKey(key);
-        else
-            browser.pageKey(key);
+        browser.handleKey(key);
         CALLGRIND_DUMP_STATS_AT(name);
     };
     measure("contents-down", key::down);
@@ -102,15 +96,14 @@ int main(int argc, char** argv) {
         measure(name.c_str(), static_cast<uint8_t>(search[k]));
     }
     while (browser.searchText()[0] != '\0')
-        browser.contentsKey(key::backspace);
+        browser.handleKey(key::backspace);
 
     int16_t at = index.findByRoute(argv[2]);
     if (at < 0) {
         std::fprintf(stderr, "no page %s in the index\n", argv[2]);
         return 1;
     }
-    browser.rebuildList(index.entry(at).number);
-    browser.drawContentsScreen();
+    browser.selectInContents(index.entry(at).number);
     measure("open-long-page", key::enter);
     if (browser.currentMode() != Browser::pageMode) {
         std::fprintf(stderr, "the page did not open: %s\n", error.text());

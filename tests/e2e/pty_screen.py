@@ -18,6 +18,8 @@ import time
 
 import pyte
 
+from keys import ESC
+
 # The alternate screen, entered at start and left at the end.
 ENTER_ALTERNATE = b"\x1b[?1049h"
 LEAVE_ALTERNATE = b"\x1b[?1049l"
@@ -175,7 +177,7 @@ def leave_with_esc(test, terminal, presses=3, restored=True):
     for _ in range(presses):
         if terminal.ended():
             break
-        terminal.type(b"\x1b")
+        terminal.type(ESC)
     status = terminal.status if terminal.ended() else terminal.wait_end()
     test.assertTrue(os.WIFEXITED(status), status)
     test.assertEqual(0, os.WEXITSTATUS(status))

@@ -146,6 +146,12 @@ def write_source(folder, pages, languages=None, name="Test wiki", web=None):
     return folder
 
 
+def add_page(source, name, title, body, language="EN"):
+    """Adds the page name.txt, at the route /name, to a wiki source folder."""
+    with open(os.path.join(source, language, name + ".txt"), "w", encoding="utf-8") as handle:
+        handle.write(page_source(title, "/" + name, body))
+
+
 def build_export(source, output, generation=None, options=()):
     """Runs the project's export builder; returns the export's folder."""
     command = [PYTHON, BUILDER, source, output] + list(options)
@@ -293,6 +299,18 @@ def _terminated(signum, frame):
 signal.signal(signal.SIGTERM, _terminated)
 
 
+def end_process(process):
+    """SIGTERM to a process that still runs, SIGKILL should it not end
+    within 5 s; returns once it has ended."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(timeout=5)
+
+
 class FtpServer:
     """The test FTP server (ftp_harness.py) in a process of its own."""
 
@@ -368,13 +386,7 @@ class FtpServer:
 
     def stop(self):
         if self.process is not None:
-            if self.process.poll() is None:
-                self.process.send_signal(signal.SIGTERM)
-                try:
-                    self.process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            end_process(self.process)
             self.process.stdin.close()
             self.process.stdout.close()
             self._stderr.close()
@@ -505,6 +517,15 @@ class Program:
         return subprocess.Popen([self.binary] + list(args), stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                 env=self.environment(env), cwd=self.folder)
+
+    def cache_export(self, export, language, leave_out=()):
+        """Puts a language of the export in the cache as a SYNC would, less
+        the page files named in leave_out."""
+        folder = self.language_folder(language)
+        shutil.copytree(export.path(language), folder)
+        shutil.copy(os.path.join(export.root, "WIKI.INI"), folder)
+        for name in leave_out:
+            os.remove(os.path.join(folder, name))
 
     def cached(self, language):
         """{name: bytes} of the files in a language's cache folder."""

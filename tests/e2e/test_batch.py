@@ -45,6 +45,39 @@ def paragraph_pages(count, lines=3, tag=""):
     return pages
 
 
+def change_pages(source, new_page="page-005", new_title="Page 5"):
+    """The next generation of a source of paragraph_pages: page 1 changed,
+    page 2 removed, a new page added."""
+    os.remove(os.path.join(source, "EN", "page-002.txt"))
+    with open(os.path.join(source, "EN", "page-001.txt"), "a", encoding="utf-8") as handle:
+        handle.write("\nA new paragraph about the ferry.\n")
+    qh.add_page(source, new_page, new_title, ["The newest page."])
+
+
+# The routes of paragraph_pages(5), and those that change_pages leaves alone.
+FIVE_ROUTES = ("/", "/page-001", "/page-002", "/page-003", "/page-004")
+KEPT_ROUTES = ("/", "/page-003", "/page-004")
+
+
+def flip_a_byte(data):
+    return data[:20] + bytes([data[20] ^ 0x20]) + data[21:]
+
+
+# The ways a file can come to disagree with its line in FILES.LST.
+DAMAGES = (("one byte changed", flip_a_byte),
+           ("one byte short", lambda data: data[:-1]),
+           ("one byte more", lambda data: data + b"\n"))
+
+
+def damage_index_of_next_generation(export, index):
+    """A new generation whose INDEX.TXT was damaged on its way to the
+    server: FILES.LST still lists the right size and CRC-32."""
+    export.set_generation(export.generation() + 1)
+    damaged = bytearray(index)
+    damaged[5] ^= 0x01
+    export.write("EN", "INDEX.TXT", bytes(damaged))
+
+
 def cut_index_in_a_line(export):
     """Fills the EN index past the 39999 bytes the reader keeps, so that the
     cut falls inside a line's route; returns the count of whole lines."""
@@ -117,6 +150,15 @@ class BatchTest(unittest.TestCase):
     def demo(self, name="srv"):
         return qh.copy_export(qh.demo_export(), self.work.path(name))
 
+    def damaged_copy(self, built, name, damage):
+        """A copy of the export with its fourth page file damaged: the
+        export, its page files and the damaged one."""
+        export = qh.copy_export(built.root, self.work.path(name))
+        pages = export.page_names("EN")
+        bad = pages[3]
+        export.write("EN", bad, damage(export.read("EN", bad)))
+        return export, pages, bad
+
     # -- checks
 
     def assertSane(self, run):
@@ -149,6 +191,48 @@ class BatchTest(unittest.TestCase):
         self.assertEqual(sorted(cached), sorted(wanted))
         for name in wanted:
             self.assertEqual(cached[name], wanted[name], "%s differs from the export" % name)
+
+    def assertStoppedAt(self, program, export, stopped, whole=()):
+        """A transfer that stopped at the file named left none of it and no
+        temporary file in the cache; the files in whole are as the export has them."""
+        cached = program.cached("EN")
+        self.assertNotIn(stopped, cached)
+        self.assertNotIn("_NEW.TMP", cached)
+        for name in whole:
+            self.assertEqual(cached[name], export.read("EN", name))
+
+    def assertCacheKept(self, program, before):
+        """A refused refresh left the cached index and descriptor (of the
+        files before, as cached() gave them) and no temporary file."""
+        cached = program.cached("EN")
+        self.assertEqual(cached["INDEX.TXT"], before["INDEX.TXT"])
+        self.assertEqual(cached["WIKI.INI"], before["WIKI.INI"])
+        self.assertNotIn("_NEW.TMP", cached)
+
+    def assertOnlyChangedWritten(self, program, old, before):
+        """After change_pages: the removed page is gone from the cache and
+        the pages left alone were not written again (old is their files,
+        before the cache's snapshot).  Returns the cache's snapshot."""
+        self.assertNotIn(old["/page-002"], program.cached("EN"))
+        after = qh.snapshot(program.cache)
+        for route in KEPT_ROUTES:
+            name = os.path.join("EN", old[route])
+            self.assertEqual(after[name], before[name], "%s was written again" % route)
+        return after
+
+    def valgrind(self, program, *args):
+        """The allocation figures of a run under valgrind, which must be clean."""
+        run = program.run(*args, timeout=600, wrapper=[
+            "valgrind", "--tool=memcheck", "--error-exitcode=99", "--child-silent-after-fork=yes"])
+        self.assertEqual(run.returncode, 0, run.describe())
+        self.assertRegex(run.err, rb"ERROR SUMMARY: 0 errors", run.describe())
+        figures = qh.valgrind_allocations(run.err)
+        self.assertIsNotNone(figures, run.describe())
+        return figures
+
+    def report(self, what, figures):
+        sys.stderr.write("\n  %s: %d allocs, %d frees, %d bytes allocated\n"
+                         % ((what,) + figures))
 
     def assertCacheSound(self, program, export, language):
         """Every page or index in the cache is whole: its size and CRC-32 are those listed."""
@@ -215,19 +299,13 @@ class SyncTest(BatchTest):
         server = self.serve(export.root)
         program = self.program(server=server)
         self.runOk(program, "SYNC")
-        old = {route: export.page_file("EN", route) for route in
-               ("/", "/page-001", "/page-002", "/page-003", "/page-004")}
+        old = {route: export.page_file("EN", route) for route in FIVE_ROUTES}
         # A file of the user's own that no list names stays.
         with open(os.path.join(program.language_folder("EN"), "NOTES.TXT"), "wb") as handle:
             handle.write(b"my notes\r\n")
         before = qh.snapshot(program.cache)
 
-        # The next export: page 1 changed, page 2 removed, page 5 added.
-        os.remove(os.path.join(source, "EN", "page-002.txt"))
-        with open(os.path.join(source, "EN", "page-001.txt"), "a", encoding="utf-8") as handle:
-            handle.write("\nA new paragraph about the ferry.\n")
-        with open(os.path.join(source, "EN", "page-005.txt"), "w", encoding="utf-8") as handle:
-            handle.write(qh.page_source("Page 5", "/page-005", ["The newest page."]))
+        change_pages(source)
         qh.build_export(source, export.root)
         self.assertEqual(export.generation(), 2)
         added = export.page_file("EN", "/page-005")
@@ -241,39 +319,22 @@ class SyncTest(BatchTest):
                           if session == sessions[0]][3:],
                          sorted(["/EN/" + old["/page-001"], "/EN/" + added]))
         self.assertCacheEquals(program, export, "EN", extra=["NOTES.TXT"])
-        self.assertNotIn(old["/page-002"], program.cached("EN"))
-        after = qh.snapshot(program.cache)
-        for route in ("/", "/page-003", "/page-004"):
-            name = os.path.join("EN", old[route])
-            self.assertEqual(after[name], before[name], "%s was written again" % route)
+        after = self.assertOnlyChangedWritten(program, old, before)
         self.assertEqual(after[os.path.join("EN", "NOTES.TXT")],
                          before[os.path.join("EN", "NOTES.TXT")])
 
     def test_a_page_that_does_not_match_its_line_is_refused(self):
-        def flip(data):
-            return data[:20] + bytes([data[20] ^ 0x20]) + data[21:]
-
-        cases = (("one byte changed", flip),
-                 ("one byte short", lambda data: data[:-1]),
-                 ("one byte more", lambda data: data + b"\n"))
         built = self.small_export("built", paragraph_pages(6))
-        for label, corrupt in cases:
+        for label, damage in DAMAGES:
             with self.subTest(label):
-                export = qh.copy_export(built.root, self.work.path("srv-" + label))
-                pages = export.page_names("EN")
-                bad = pages[3]
-                export.write("EN", bad, corrupt(export.read("EN", bad)))
+                export, pages, bad = self.damaged_copy(built, "srv-" + label, damage)
                 server = self.serve(export.root)
                 program = self.program("prog-" + label, server=server)
                 run = self.runFails(program, "SYNC")
                 self.assertEqual(run.errors, ["Error: EN/%s: bad checksum" % bad])
                 self.assertEqual(run.lines[-2:], ["Downloading 4 of %d" % len(pages),
                                                   "Error: EN/%s: bad checksum" % bad])
-                cached = program.cached("EN")
-                self.assertNotIn(bad, cached)
-                self.assertNotIn("_NEW.TMP", cached)
-                for name in pages[:3]:
-                    self.assertEqual(cached[name], export.read("EN", name))
+                self.assertStoppedAt(program, export, bad, whole=pages[:3])
                 self.assertCacheSound(program, export, "EN")
                 server.stop()
 
@@ -282,23 +343,14 @@ class SyncTest(BatchTest):
         server = self.serve(export.root)
         program = self.program(server=server)
         self.runOk(program, "SYNC")
-        index = program.cached("EN")["INDEX.TXT"]
-        old_ini = program.cached("EN")["WIKI.INI"]
+        synced = program.cached("EN")
 
-        # A new generation whose INDEX.TXT was damaged on its way to the
-        # server: FILES.LST still lists the right size and CRC-32.
-        export.set_generation(export.generation() + 1)
-        damaged = bytearray(index)
-        damaged[5] ^= 0x01
-        export.write("EN", "INDEX.TXT", bytes(damaged))
+        damage_index_of_next_generation(export, synced["INDEX.TXT"])
         run = self.runFails(program, "SYNC")
         self.assertEqual(run.errors, ["Error: EN/INDEX.TXT: bad checksum"])
-        cached = program.cached("EN")
-        self.assertEqual(cached["INDEX.TXT"], index)
-        self.assertEqual(cached["WIKI.INI"], old_ini)
-        self.assertNotIn("_NEW.TMP", cached)
+        self.assertCacheKept(program, synced)
 
-        export.write("EN", "INDEX.TXT", index)
+        export.write("EN", "INDEX.TXT", synced["INDEX.TXT"])
         run = self.runOk(program, "SYNC")
         self.assertEqual(run.lines[-1], "EN: export #%d, 4 pages, 0 downloaded"
                          % export.generation())
@@ -519,14 +571,23 @@ class CommandLineTest(BatchTest):
 CACHE_PATH = re.compile(r"^CACHE(/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
 
 
-class HostileExportTest(BatchTest):
-    """Exports that a broken or hostile server might hand out."""
+def list_extra(export, name, data):
+    """Adds a line for a file named name and holding data to the EN FILES.LST."""
+    lines = export.read("EN", "FILES.LST")
+    lines += b"%08X %d %s\n" % (qh.crc32(data), len(data), name.encode())
+    export.write("EN", "FILES.LST", lines)
 
-    def base_pages(self):
-        pages = paragraph_pages(4)
-        rows = ["row %d of the long page" % k for k in range(1, 5999)]
-        pages["long.txt"] = qh.page_source("Long", "/long", preformatted(rows))
-        return pages
+
+class HostileCase:
+    """What the tests of hostile exports share, over a BatchTest: each
+    case edits a copy of one small export (built from hostile_pages) and
+    runs commands against it through hostile_program."""
+
+    # What a SYNC of the export whose index is cut inside a line says last.
+    index_cut_summary = None
+
+    def hostile_pages(self):
+        return paragraph_pages(4)
 
     def check_contained(self, program, export, runs, before):
         """Only the cache changed, it holds only plain names in language folders, all sound."""
@@ -551,25 +612,46 @@ class HostileExportTest(BatchTest):
     def hostile(self, label, edit, commands):
         built = getattr(self, "_built", None)
         if built is None:
-            built = self._built = self.small_export("built", self.base_pages())
-        export = qh.copy_export(built.root, self.work.path("srv-" + label))
+            built = self._built = self.small_export("built", self.hostile_pages())
+        export = qh.copy_export(built.root, self.work.path(self.copy_prefix + label))
         edit(export)
-        server = self.serve(export.root)
-        program = self.program("prog-" + label, server=server)
+        program = self.hostile_program(label, export)
         before = qh.snapshot(self.work.root, skip=["logs"])
         runs = [program.run(*command) for command in commands]
         self.check_contained(program, export, runs, before)
-        server.stop()
         return export, program, runs
+
+    def test_index_cut_in_the_middle_of_a_line(self):
+        def edit(export):
+            self.valid_lines = cut_index_in_a_line(export)
+
+        _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
+        self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
+        self.assertEqual(runs[0].lines[-1], self.index_cut_summary % self.valid_lines)
+        self.assertEqual(len(runs[1].lines), 5)
+
+
+class HostileExportTest(HostileCase, BatchTest):
+    """Exports that a broken or hostile server might hand out."""
+
+    copy_prefix = "srv-"
+    index_cut_summary = "EN: export #1, %d pages, 5 downloaded"
+
+    def hostile_pages(self):
+        pages = paragraph_pages(4)
+        rows = ["row %d of the long page" % k for k in range(1, 5999)]
+        pages["long.txt"] = qh.page_source("Long", "/long", preformatted(rows))
+        return pages
+
+    def hostile_program(self, label, export):
+        return self.program("prog-" + label, server=self.serve(export.root))
 
     def test_names_that_leave_the_language_folder(self):
         def listing(name, data):
             def edit(export):
                 with open(os.path.join(export.path("EN"), name), "wb") as handle:
                     handle.write(data)
-                lines = export.read("EN", "FILES.LST")
-                lines += b"%08X %d %s\n" % (qh.crc32(data), len(data), name.encode())
-                export.write("EN", "FILES.LST", lines)
+                list_extra(export, name, data)
             return edit
 
         payload = b"@echo off\r\necho owned\r\n"
@@ -592,16 +674,6 @@ class HostileExportTest(BatchTest):
         for run in runs:
             self.assertEqual(run.returncode, 1, run.describe())
 
-    def test_index_cut_in_the_middle_of_a_line(self):
-        def edit(export):
-            self.valid_lines = cut_index_in_a_line(export)
-
-        _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
-        self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
-        self.assertEqual(runs[0].lines[-1], "EN: export #1, %d pages, 5 downloaded"
-                         % self.valid_lines)
-        self.assertEqual(len(runs[1].lines), 5)
-
     def test_page_of_6001_lines(self):
         export, program, runs = self.hostile("long", lambda export: None,
                                              [["SYNC"], ["SHOW", "/long"]])
@@ -622,19 +694,6 @@ class HostileExportTest(BatchTest):
 @unittest.skipUnless(qh.have_valgrind(), "valgrind is not installed")
 class MemoryTest(BatchTest):
     """Allocation happens at start: the count cannot grow with the work."""
-
-    def valgrind(self, program, *args):
-        run = program.run(*args, timeout=600, wrapper=[
-            "valgrind", "--tool=memcheck", "--error-exitcode=99", "--child-silent-after-fork=yes"])
-        self.assertEqual(run.returncode, 0, run.describe())
-        self.assertRegex(run.err, rb"ERROR SUMMARY: 0 errors", run.describe())
-        figures = qh.valgrind_allocations(run.err)
-        self.assertIsNotNone(figures, run.describe())
-        return figures
-
-    def report(self, what, figures):
-        sys.stderr.write("\n  %s: %d allocs, %d frees, %d bytes allocated\n"
-                         % ((what,) + figures))
 
     def test_show_allocations_do_not_grow_with_the_page(self):
         pages = paragraph_pages(2)

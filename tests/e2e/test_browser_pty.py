@@ -5,49 +5,14 @@ cell, with its colours.
 """
 
 import os
-import shutil
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-from pty_screen import PtyScreen, changed_environment, leave_with_esc  # noqa: E402
-
-# The keys as an xterm sends them.
-DOWN = b"\x1b[B"
-PAGE_DOWN = b"\x1b[6~"
-TAB = b"\t"
-ENTER_KEY = b"\r"
-BACKSPACE = b"\x7f"
-ESC = b"\x1b"
-F2 = b"\x1bOQ"
-F6 = b"\x1b[17~"
-
-WAIT = 30.0 if harness.sanitized() else 15.0
-
-
-class Terminal(PtyScreen):
-    """The program on an 80 x 25 pseudo-terminal, read through pyte."""
-
-    def __init__(self, program, environment=None):
-        env = program.environment({"TERM": "xterm-256color"})
-        env.pop("NO_COLOR", None)
-        PtyScreen.__init__(self, [program.binary], changed_environment(env, environment),
-                           cwd=program.folder, wait=WAIT)
-
-    def type(self, data):
-        PtyScreen.type(self, data)
-        if data == ESC:
-            # A lone Esc is told from the start of a sequence by a pause
-            # (the program waits 150 ms at least).
-            self.pump(0.4)
-
-    def title(self):
-        return self.row(0)
-
-    def status_line(self):
-        return self.row(23).rstrip()
+from keys import BACKSPACE, DOWN, ENTER, ESC, F2, F6, HOME, PAGE_DOWN, TAB  # noqa: E402
+from program_terminal import TerminalCase  # noqa: E402
 
 
 def selected_row(terminal):
@@ -58,32 +23,15 @@ def selected_row(terminal):
     return None
 
 
-@unittest.skipUnless(harness.binary(), "the quarvel binary is not built")
-class BrowserPtyTest(unittest.TestCase):
+class BrowserPtyTest(TerminalCase):
+    workspace_prefix = "quarvel-browser-pty-"
 
     def setUp(self):
-        self.work = harness.Workspace("quarvel-browser-pty-")
-        self.addCleanup(self.work.close)
+        TerminalCase.setUp(self)
         self.export = harness.copy_export(harness.demo_export(), self.work.path("server"))
-        self.program = harness.Program(self.work.path("program"))
-
-    def serve(self):
-        server = harness.FtpServer(self.export.root, self.work.path("logs")).start()
-        self.addCleanup(server.stop)
-        self.program.configure(server)
-        return server
-
-    def start(self, environment=None):
-        terminal = Terminal(self.program, environment)
-        self.addCleanup(terminal.close)
-        return terminal
-
-    def leave(self, terminal):
-        """Esc until the program ends; it must end with status 0 and give the terminal back."""
-        leave_with_esc(self, terminal)
 
     def test_reading_the_demo_wiki(self):
-        self.serve()
+        self.serve(self.export)
         pages = len(self.export.index_lines("EN"))
         terminal = self.start()
 
@@ -110,9 +58,9 @@ class BrowserPtyTest(unittest.TestCase):
         self.assertEqual("2/%d" % pages, terminal.row(22)[66:].strip())
 
         # One PgDn on the first page, which is longer than the screen.
-        terminal.type(b"\x1b[H")   # Home
+        terminal.type(HOME)
         terminal.wait_for(lambda: selected_row(terminal) == 2, "the first item")
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: "EN  1-22/" in terminal.title(), "the first page")
         self.assertTrue(terminal.title().startswith(" Velkarro Wiki "))
         terminal.settle()
@@ -139,7 +87,7 @@ class BrowserPtyTest(unittest.TestCase):
         self.assertLess(len(listed), pages)
 
         # Enter opens the page in its colours.
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "the Zorda page")
         self.assertIn("EN  1-21/21", terminal.title())
         heading = terminal.cell(1, 1)
@@ -157,7 +105,7 @@ class BrowserPtyTest(unittest.TestCase):
         self.assertEqual(" \u2192 Gábor Szélkiss", terminal.status_line())
 
         # Enter follows it, Backspace comes back with the link selected.
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Gábor Szélkiss"), "the link's page")
         terminal.type(BACKSPACE)
         terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "back on Zorda")
@@ -210,7 +158,7 @@ class BrowserPtyTest(unittest.TestCase):
             self.assertEqual("", terminal.row(row).strip(), "row %d" % row)
         self.assertEqual("0/0", terminal.row(22)[66:].strip())
         self.assertEqual("EN  ", terminal.title()[76:80])
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.type(DOWN)
         terminal.settle()
         self.assertEqual("0/0", terminal.row(22)[66:].strip())
@@ -220,13 +168,12 @@ class BrowserPtyTest(unittest.TestCase):
     def test_without_colours_links_stay_marked(self):
         # The English pages on the disk and a server that does not answer:
         # the pages are readable all the same, and the error is shown too.
-        shutil.copytree(self.export.path("EN"), self.program.language_folder("EN"))
-        shutil.copy(os.path.join(self.export.root, "WIKI.INI"), self.program.language_folder("EN"))
+        self.program.cache_export(self.export, "EN")
         self.program.configure(PORT=harness.free_port())
-        terminal = self.start({"NO_COLOR": "1"})
+        terminal = self.start(environment={"NO_COLOR": "1"})
         terminal.wait_for(lambda: terminal.status_line().startswith(" Error: "), "the refresh")
         self.assertEqual(" Velkarro Wiki", terminal.row(2)[:14])
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.row(24).startswith(" Tab Next link"), "a page")
         terminal.type(TAB)
         terminal.wait_for(lambda: terminal.status_line().startswith(" \u2192 "), "a selected link")

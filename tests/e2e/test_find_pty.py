@@ -5,20 +5,14 @@ start (which also starts the TCP/IP stack, the holder of Ctrl-Break).
 """
 
 import os
-import shutil
-import signal
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-from pty_screen import leave_with_esc  # noqa: E402
-from test_browser_pty import ENTER_KEY, ESC, Terminal  # noqa: E402
-
-F3 = b"\x1bOR"
-SHIFT_F3 = b"\x1b[1;2R"
-CTRL_C = b"\x03"
+from keys import CTRL_C, DOWN, ENTER, ESC, F3, SHIFT_F3  # noqa: E402
+from program_terminal import TerminalCase  # noqa: E402
 
 WAIT = 60.0 if harness.sanitized() else 20.0
 
@@ -56,38 +50,27 @@ def six_hundred_pages():
     return pages
 
 
-@unittest.skipUnless(harness.binary(), "the quarvel binary is not built")
-class FindPtyTest(unittest.TestCase):
-
-    def setUp(self):
-        self.work = harness.Workspace("quarvel-find-pty-")
-        self.addCleanup(self.work.close)
-        self.program = harness.Program(self.work.path("program"))
+class FindPtyTest(TerminalCase):
+    workspace_prefix = "quarvel-find-pty-"
 
     def prepare(self, pages, missing=()):
         """Builds the export, serves it and puts it in the cache but for the missing routes."""
         source = harness.write_source(self.work.path("source"), {"EN": pages}, name="Find")
         export = harness.Export(harness.build_export(source, self.work.path("export")))
-        server = harness.FtpServer(export.root, self.work.path("logs")).start()
-        self.addCleanup(server.stop)
-        self.program.configure(server)
-        shutil.copytree(export.path("EN"), self.program.language_folder("EN"))
-        shutil.copy(os.path.join(export.root, "WIKI.INI"), self.program.language_folder("EN"))
-        for route in missing:
-            os.remove(os.path.join(self.program.language_folder("EN"), export.page_file("EN", route)))
-        terminal = Terminal(self.program)
-        self.addCleanup(terminal.close)
-        terminal.wait = WAIT
+        server = self.serve(export)
+        self.program.cache_export(export, "EN",
+                                  leave_out=[export.page_file("EN", route) for route in missing])
+        terminal = self.start(wait=WAIT)
         terminal.wait_for(lambda: "export #" in terminal.status_line(), "the look for changes")
         return server, export, terminal
 
     def leave(self, terminal):
-        leave_with_esc(self, terminal, presses=4, restored=False)
+        TerminalCase.leave(self, terminal, presses=4, restored=False)
 
     def find(self, terminal, text, key=F3):
         terminal.type(key)
         terminal.wait_for(lambda: terminal.status_line().startswith(" Find: "), "the prompt")
-        terminal.type(text + ENTER_KEY)
+        terminal.type(text + ENTER)
 
     def test_a_word_in_two_pages_of_forty_and_on_a_page(self):
         server, export, terminal = self.prepare(forty_pages(), missing=("/p02", "/p03", "/p40"))
@@ -108,7 +91,7 @@ class FindPtyTest(unittest.TestCase):
         self.assertNotIn(export.page_file("EN", "/p02"), self.program.cached("EN"))
 
         # Enter: the page, with the word marked in its line.
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Page 07"), "the page found")
         terminal.wait_for(lambda: terminal.status_line() == " Found in line 2: lantern", "the match")
         column = terminal.row(2).index("LANTERN")
@@ -119,7 +102,7 @@ class FindPtyTest(unittest.TestCase):
         # Back to the pages found, the second one, its accented word marked.
         terminal.type(ESC)
         terminal.wait_for(lambda: terminal.row(24).startswith(" Enter Read"), "the pages found")
-        terminal.type(b"\x1b[B" + ENTER_KEY)
+        terminal.type(DOWN + ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Page 23"), "the second page")
         terminal.wait_for(lambda: terminal.cell(1, 3).bg == "cyan", "the accented match")
         self.assertEqual("l\u00e1ntern", terminal.row(1)[3:10])
@@ -129,7 +112,7 @@ class FindPtyTest(unittest.TestCase):
         terminal.wait_for(lambda: terminal.row(24).startswith(" Enter Read"), "the pages found")
         terminal.type(ESC)
         terminal.wait_for(lambda: terminal.row(1).startswith(" Page "), "the whole contents")
-        terminal.type(b"page 12" + ENTER_KEY)
+        terminal.type(b"page 12" + ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Page 12"), "page 12")
         self.find(terminal, b"OLD bridge")
         terminal.wait_for(lambda: terminal.status_line() == " Found in line 1: OLD bridge",
@@ -142,14 +125,14 @@ class FindPtyTest(unittest.TestCase):
         terminal.type(ESC)
         terminal.wait_for(lambda: terminal.row(24).startswith(" Enter Read"), "the contents")
         terminal.type(ESC)
-        terminal.type(b"page 30" + ENTER_KEY)
+        terminal.type(b"page 30" + ENTER)
         terminal.wait_for(lambda: terminal.title().startswith(" Page 30"), "page 30")
         self.find(terminal, b"marker")
         terminal.wait_for(lambda: terminal.status_line() == " Found in line 11: marker", "line 11")
         self.assertEqual("cyan", terminal.cell(11, 8).bg)
         steps = [
-            (F3 + ENTER_KEY, " Found in line 81: marker", "70-91/100"),
-            (F3 + ENTER_KEY, " Passed the end, found from the top in line 11: marker", "1-22/100"),
+            (F3 + ENTER, " Found in line 81: marker", "70-91/100"),
+            (F3 + ENTER, " Passed the end, found from the top in line 11: marker", "1-22/100"),
             (SHIFT_F3, " Passed the top, found from the end in line 81: marker", "70-91/100"),
         ]
         for keys, message, lines in steps:

@@ -19,14 +19,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
 import test_batch as tb  # noqa: E402
-from pty_screen import PtyScreen, changed_environment  # noqa: E402
+from keys import ENTER, ESC, F2, F5, F6  # noqa: E402
+from program_terminal import WAIT, start_terminal  # noqa: E402
+from pty_screen import leave_with_esc  # noqa: E402
 
-F5 = b"\x1b[15~"
-F2 = b"\x1bOQ"
-F6 = b"\x1b[17~"
-ENTER_KEY = b"\r"
-ESC = b"\x1b"
-WAIT = 30.0 if qh.sanitized() else 15.0
 NOT_READY = "drive not ready (no disk in it?)"
 
 
@@ -162,15 +158,10 @@ class FolderSyncTest(FolderTest):
         export = self.on_floppy(qh.Export(qh.build_export(source, self.work.path("built"))))
         program = self.program()
         self.runOk(program, "SYNC")
-        old = {route: export.page_file("EN", route) for route in
-               ("/", "/page-001", "/page-002", "/page-003", "/page-004")}
+        old = {route: export.page_file("EN", route) for route in tb.FIVE_ROUTES}
         before = qh.snapshot(program.cache)
 
-        os.remove(os.path.join(source, "EN", "page-002.txt"))
-        with open(os.path.join(source, "EN", "page-001.txt"), "a", encoding="utf-8") as handle:
-            handle.write("\nA new paragraph about the ferry.\n")
-        with open(os.path.join(source, "EN", "page-005.txt"), "w", encoding="utf-8") as handle:
-            handle.write(qh.page_source("Page 5", "/page-005", ["The newest page."]))
+        tb.change_pages(source)
         qh.build_export(source, export.root)
         self.assertEqual(export.generation(), 2)
 
@@ -179,55 +170,31 @@ class FolderSyncTest(FolderTest):
                                      "Copying 1 of 2", "Copying 2 of 2",
                                      "EN: export #2, 5 pages, 2 copied"])
         self.assertCacheEquals(program, export, "EN")
-        self.assertNotIn(old["/page-002"], program.cached("EN"))
-        after = qh.snapshot(program.cache)
-        for route in ("/", "/page-003", "/page-004"):
-            name = os.path.join("EN", old[route])
-            self.assertEqual(after[name], before[name], "%s was written again" % route)
+        self.assertOnlyChangedWritten(program, old, before)
 
     def test_a_damaged_file_in_the_folder_is_refused(self):
-        def flip(data):
-            return data[:20] + bytes([data[20] ^ 0x20]) + data[21:]
-
-        cases = (("one byte changed", flip),
-                 ("one byte short", lambda data: data[:-1]),
-                 ("one byte more", lambda data: data + b"\n"))
         built = self.small_export("built", tb.paragraph_pages(6))
-        for label, corrupt in cases:
+        for label, damage in tb.DAMAGES:
             with self.subTest(label):
-                export = qh.copy_export(built.root, self.work.path("src-" + label))
-                pages = export.page_names("EN")
-                bad = pages[3]
-                export.write("EN", bad, corrupt(export.read("EN", bad)))
+                export, pages, bad = self.damaged_copy(built, "src-" + label, damage)
                 program = self.program("prog-" + label, source=dos_path(export.root))
                 run = self.runFails(program, "SYNC")
                 error = error_line("", "%s\\EN\\%s" % (dos_path(export.root), bad), ": bad checksum")
                 self.assertEqual(run.lines[-2:], ["Copying 4 of %d" % len(pages), error])
-                cached = program.cached("EN")
-                self.assertNotIn(bad, cached)
-                self.assertNotIn("_NEW.TMP", cached)
-                for name in pages[:3]:
-                    self.assertEqual(cached[name], export.read("EN", name))
+                self.assertStoppedAt(program, export, bad, whole=pages[:3])
                 self.assertCacheSound(program, export, "EN")
 
     def test_a_damaged_index_of_a_new_generation_leaves_the_cached_one(self):
         export = self.floppy_export(tb.paragraph_pages(4))
         program = self.program()
         self.runOk(program, "SYNC")
-        index = program.cached("EN")["INDEX.TXT"]
-        old_ini = program.cached("EN")["WIKI.INI"]
+        synced = program.cached("EN")
         page = self.runOk(program, "SHOW", "/page-002")
 
-        export.set_generation(export.generation() + 1)
-        damaged = bytearray(index)
-        damaged[5] ^= 0x01
-        export.write("EN", "INDEX.TXT", bytes(damaged))
+        tb.damage_index_of_next_generation(export, synced["INDEX.TXT"])
         run = self.runFails(program, "SYNC")
         self.assertEqual(run.errors, ["Error: A:\\VELKARRO\\EN\\INDEX.TXT: bad checksum"])
-        cached = program.cached("EN")
-        self.assertEqual(cached["INDEX.TXT"], index)
-        self.assertEqual(cached["WIKI.INI"], old_ini)
-        self.assertNotIn("_NEW.TMP", cached)
+        self.assertCacheKept(program, synced)
         run = self.runOk(program, "SHOW", "/page-002")
         self.assertEqual(run.lines[1:], page.lines)
         # The folder was there: the cache was not updated, and the reason
@@ -294,8 +261,7 @@ class FolderErrorTest(FolderTest):
         run = self.runFails(program, "SYNC")
         self.assertEqual(run.lines[-2:], ["Copying 3 of %d" % len(pages),
                                           "Error: Cannot read A:\\VELKARRO\\EN\\%s" % bad])
-        self.assertNotIn(bad, program.cached("EN"))
-        self.assertNotIn("_NEW.TMP", program.cached("EN"))
+        self.assertStoppedAt(program, export, bad)
         self.assertCacheSound(program, export, "EN")
 
         os.rmdir(export.path("EN", bad))
@@ -360,11 +326,7 @@ class FolderErrorTest(FolderTest):
         self.assertEqual(run.lines[-2:], ["Copying 3 of %d" % len(pages), "Error: Interrupted"])
         # Not the rest of the read under way, which takes seconds.
         self.assertLess(seconds, 2.0, run.describe())
-        cached = program.cached("EN")
-        self.assertNotIn("_NEW.TMP", cached)
-        self.assertNotIn(slow, cached)
-        for name in pages[:2]:
-            self.assertEqual(cached[name], export.read("EN", name))
+        self.assertStoppedAt(program, export, slow, whole=pages[:2])
 
     def test_a_pipe_named_like_an_export_file_is_refused_at_once(self):
         for name in ("EN/P0000002.TXT", "WIKI.INI"):
@@ -411,22 +373,14 @@ class FolderShowTest(FolderTest):
         self.assertNoPrompt(missing)
 
 
-class FolderHostileTest(FolderTest):
+class FolderHostileTest(tb.HostileCase, FolderTest):
     """Exports on a disk that someone meant harm with, or that broke."""
 
-    check_contained = tb.HostileExportTest.check_contained
+    copy_prefix = "src-"
+    index_cut_summary = "EN: export #1, %d pages, 4 copied"
 
-    def hostile(self, label, edit, commands):
-        built = getattr(self, "_built", None)
-        if built is None:
-            built = self._built = self.small_export("built", tb.paragraph_pages(4))
-        export = qh.copy_export(built.root, self.work.path("src-" + label))
-        edit(export)
-        program = self.program("prog-" + label, source=dos_path(export.root))
-        before = qh.snapshot(self.work.root, skip=["logs"])
-        runs = [program.run(*command) for command in commands]
-        self.check_contained(program, export, runs, before)
-        return export, program, runs
+    def hostile_program(self, label, export):
+        return self.program("prog-" + label, source=dos_path(export.root))
 
     def test_names_that_leave_the_language_folder(self):
         payload = b"@echo off\r\necho owned\r\n"
@@ -441,9 +395,7 @@ class FolderHostileTest(FolderTest):
                     os.makedirs(os.path.dirname(target), exist_ok=True)
                     with open(target, "wb") as handle:
                         handle.write(payload)
-                lines = export.read("EN", "FILES.LST")
-                lines += b"%08X %d %s\n" % (qh.crc32(payload), len(payload), name.encode())
-                export.write("EN", "FILES.LST", lines)
+                tb.list_extra(export, name, payload)
             return edit
 
         for k, name in enumerate(("..\\X.TXT", "..\\..\\X.BAT", "CON", "con.txt", "LPT1.TXT",
@@ -459,15 +411,6 @@ class FolderHostileTest(FolderTest):
                             self.assertNotEqual(handle.read(), payload,
                                                 "the payload landed in %s" % root)
 
-    def test_index_cut_in_the_middle_of_a_line(self):
-        def edit(export):
-            self.valid_lines = tb.cut_index_in_a_line(export)
-
-        _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
-        self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
-        self.assertEqual(runs[0].lines[-1], "EN: export #1, %d pages, 4 copied" % self.valid_lines)
-        self.assertEqual(len(runs[1].lines), 5)
-
     def test_file_list_longer_than_the_buffer(self):
         export, program, runs = self.hostile("list", tb.overfill_list,
                                               [["SYNC"], ["SHOW", "/page-001"]])
@@ -478,35 +421,24 @@ class FolderHostileTest(FolderTest):
 
 class FolderBrowserTest(FolderTest):
 
-    def start(self, program, extra=None):
-        env = program.environment(dict({"TERM": "xterm-256color"}, **(extra or {})))
-        terminal = PtyScreen([program.binary], changed_environment(env, {"NO_COLOR": None}),
-                             cwd=program.folder, wait=WAIT)
-        self.addCleanup(terminal.close)
-        return terminal
-
-    def status(self, terminal):
-        return terminal.row(23).rstrip()
-
     def test_esc_stops_a_long_copy_and_the_browser_stays(self):
         # A long page file on a drive that reads it slowly, as a floppy
         # does: the copy is under way when Esc comes.
         export, pages, slow = self.slow_export()
         program = self.program()
-        terminal = self.start(program, {"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
-        terminal.wait_for(lambda: "export #" in self.status(terminal), "the first refresh")
+        terminal = start_terminal(self, program,
+                                  environment={"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
+        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh")
         terminal.type(F6)
-        terminal.wait_for(lambda: "Copying 3 of" in self.status(terminal), "the slow page")
+        terminal.wait_for(lambda: "Copying 3 of" in terminal.status_line(), "the slow page")
         terminal.pump(0.3)
         # Esc stops the copy, and the browser stays.
         terminal.type(ESC)
-        terminal.wait_for(lambda: "Interrupted" in self.status(terminal), "the stopped copy")
+        terminal.wait_for(lambda: "Interrupted" in terminal.status_line(), "the stopped copy")
         terminal.pump(1.0)
         self.assertFalse(terminal.ended(), "the browser left")
         self.assertIn("Velkarro", terminal.row(0))
-        cached = program.cached("EN")
-        self.assertNotIn("_NEW.TMP", cached)
-        self.assertNotIn(slow, cached)
+        self.assertStoppedAt(program, export, slow)
 
     def test_refresh_and_copy_all_read_the_folder(self):
         source = qh.write_source(self.work.path("source"), {
@@ -514,64 +446,55 @@ class FolderBrowserTest(FolderTest):
             "HU": {"home.txt": qh.page_source("Kezdet", "/", ["Itt kezdd."])}})
         export = self.on_floppy(qh.Export(qh.build_export(source, self.work.path("built"))))
         program = self.program()
-        terminal = self.start(program)
-        terminal.wait_for(lambda: "export #" in self.status(terminal), "the first refresh")
-        self.assertEqual(" 5 pages, export #1 (new)", self.status(terminal))
+        terminal = start_terminal(self, program)
+        terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh")
+        self.assertEqual(" 5 pages, export #1 (new)", terminal.status_line())
 
         # A page that is not in the cache yet opens from the disk.
         home = export.page_file("EN", "/")
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: "Start here." in terminal.shown(), "the home page")
         self.assertEqual(program.cached("EN")[home], export.read("EN", home))
         terminal.type(ESC)
-        terminal.pump(0.15)
         terminal.wait_for(lambda: "Start here." not in terminal.shown(), "the contents")
 
         terminal.type(F6)
-        terminal.wait_for(lambda: "offline" in self.status(terminal), "the copy of every page")
+        terminal.wait_for(lambda: "offline" in terminal.status_line(), "the copy of every page")
         self.assertEqual(" Copied 4 pages: every EN page can be read offline",
-                         self.status(terminal))
+                         terminal.status_line())
         self.assertCacheEquals(program, export, "EN")
 
         # F2: the other language, from the disk too.
         terminal.type(F2)
-        terminal.wait_for(lambda: "Language: HU" in self.status(terminal), "the switch")
+        terminal.wait_for(lambda: "Language: HU" in terminal.status_line(), "the switch")
         self.assertEqual(sorted(program.cached("HU")), ["FILES.LST", "INDEX.TXT", "WIKI.INI"])
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         terminal.wait_for(lambda: "Itt kezdd." in terminal.shown(), "the Hungarian page")
         terminal.type(F2)
         terminal.wait_for(lambda: "Start here." in terminal.shown(), "the English page again")
         terminal.type(ESC)
-        terminal.pump(0.15)
         terminal.wait_for(lambda: "Start here." not in terminal.shown(), "the contents")
 
         # A new export on the disk: F5 finds it, F6 copies the new page.
-        with open(os.path.join(source, "EN", "page-005.txt"), "w", encoding="utf-8") as handle:
-            handle.write(qh.page_source("Page 5", "/page-005", ["The newest page."]))
+        qh.add_page(source, "page-005", "Page 5", ["The newest page."])
         qh.build_export(source, export.root)
         terminal.type(F5)
-        terminal.wait_for(lambda: "export #2" in self.status(terminal), "the refresh")
-        self.assertEqual(" 6 pages, export #2 (new)", self.status(terminal))
+        terminal.wait_for(lambda: "export #2" in terminal.status_line(), "the refresh")
+        self.assertEqual(" 6 pages, export #2 (new)", terminal.status_line())
         self.assertNotIn(export.page_file("EN", "/page-005"), program.cached("EN"))
         terminal.type(F6)
-        terminal.wait_for(lambda: "Copied 1 pages" in self.status(terminal), "the new page")
+        terminal.wait_for(lambda: "Copied 1 pages" in terminal.status_line(), "the new page")
         self.assertCacheEquals(program, export, "EN")
 
         # The disk taken out: F5 says so, the pages still open.
         os.rename(self.floppy, self.floppy + "-out")
         terminal.type(F5)
-        terminal.wait_for(lambda: NOT_READY in self.status(terminal), "the refresh error")
-        self.assertEqual(" Error: A:\\VELKARRO: " + NOT_READY, self.status(terminal))
-        terminal.type(ENTER_KEY)
+        terminal.wait_for(lambda: NOT_READY in terminal.status_line(), "the refresh error")
+        self.assertEqual(" Error: A:\\VELKARRO: " + NOT_READY, terminal.status_line())
+        terminal.type(ENTER)
         terminal.wait_for(lambda: "Start here." in terminal.shown(), "the home page")
         self.assertNotIn("Abort, Retry, Fail?", terminal.shown())
-        for _ in range(3):
-            if terminal.ended():
-                break
-            terminal.type(ESC)
-            terminal.pump(0.15)
-        status = terminal.status if terminal.ended() else terminal.wait_end()
-        self.assertEqual(0, os.WEXITSTATUS(status))
+        leave_with_esc(self, terminal, restored=False)
 
 
 @unittest.skipIf(qh.sanitized(), "heap counts are taken on the plain build")
@@ -583,15 +506,9 @@ class FolderMemoryTest(FolderTest):
         for count in (3, 60):
             export = self.small_export("src-%d" % count, tb.paragraph_pages(count))
             program = self.program("prog-%d" % count, source=dos_path(export.root))
-            run = program.run("SYNC", timeout=600, wrapper=[
-                "valgrind", "--tool=memcheck", "--error-exitcode=99",
-                "--child-silent-after-fork=yes"])
-            self.assertEqual(run.returncode, 0, run.describe())
-            figures[count] = qh.valgrind_allocations(run.err)
-            self.assertIsNotNone(figures[count], run.describe())
+            figures[count] = self.valgrind(program, "SYNC")
             self.assertCacheEquals(program, export, "EN")
-            sys.stderr.write("\n  SYNC of %d pages from a folder: %d allocs, %d frees, %d bytes "
-                             "allocated\n" % ((count,) + figures[count]))
+            self.report("SYNC of %d pages from a folder" % count, figures[count])
         self.assertEqual(figures[3][0], figures[60][0])
 
 

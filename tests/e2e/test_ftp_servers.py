@@ -17,9 +17,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
 from test_batch import BatchTest  # noqa: E402
-from test_browser_pty import ESC, Terminal  # noqa: E402
+from keys import ESC, F5  # noqa: E402
+from program_terminal import start_terminal  # noqa: E402
 
-F5 = b"\x1b[15~"
 ANONYMOUS_PASSWORD = "reader@velkarro.example"
 
 
@@ -104,13 +104,7 @@ class DaemonServer:
 
     def stop(self):
         if self.process is not None:
-            if self.process.poll() is None:
-                self.process.terminate()
-                try:
-                    self.process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    self.process.kill()
-                    self.process.wait(timeout=5)
+            qh.end_process(self.process)
             self.process = None
             self.log.close()
 
@@ -153,8 +147,7 @@ class DaemonTest(BatchTest):
         self.assertEqual(len([n for n in program.cached("HU") if n.startswith("P")]), len(routes))
 
         # The browser: F5 finds the export that appeared since the start.
-        terminal = Terminal(program)
-        self.addCleanup(terminal.close)
+        terminal = start_terminal(self, program)
         terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh", 60)
         self.assertEqual(" %d pages, export #%d" % (pages, self.export.generation()),
                          terminal.status_line())

@@ -15,10 +15,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
 from test_batch import BatchTest, paragraph_pages  # noqa: E402
-from test_browser_pty import ESC, Terminal  # noqa: E402
-
-CTRL_C = b"\x03"
-F5 = b"\x1b[15~"
+from keys import CTRL_C, ESC, F5  # noqa: E402
+from program_terminal import start_terminal  # noqa: E402
 
 ROUTES = ["/"] + ["/page-%03d" % k for k in range(1, 6)]
 
@@ -47,9 +45,7 @@ class EndlessPageTest(BatchTest):
         self.assertLess(run.seconds, 20, run.describe())
         self.assertIn(("ENDLESS", changed), [(e, d.rsplit("/", 1)[-1])
                                              for e, _, d in hostile.events()])
-        cached = program.cached("EN")
-        self.assertNotIn("_NEW.TMP", cached)
-        self.assertNotIn(changed, cached)
+        self.assertStoppedAt(program, second, changed)
         self.assertCacheSound(program, second, "EN")
 
         # Every other page reads as before, from the hostile server's cache
@@ -139,8 +135,7 @@ class CtrlBreakTest(BatchTest):
         export = self.small_export("srv", paragraph_pages(4))
         server = self.serve(export.root)
         program = self.program(server=server)
-        terminal = Terminal(program)
-        self.addCleanup(terminal.close)
+        terminal = start_terminal(self, program)
         terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh")
         # The key while nothing runs: the stack is started, so it is noted.
         terminal.type(CTRL_C)

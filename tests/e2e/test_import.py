@@ -14,6 +14,7 @@ from xml.sax.saxutils import escape
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
+from test_batch import BatchTest  # noqa: E402
 
 DUMP_PAGES = [
     ("Main Page", "'''Welcome''' to the club wiki. Read about [[Zörda (game)|Zörda]]."),
@@ -119,25 +120,13 @@ def in_code_page(lines, code_page):
     return data
 
 
-class ImportTest(unittest.TestCase):
-    maxDiff = None
-
-    def setUp(self):
-        if qh.binary() is None:
-            self.skipTest("no quarvel binary (set QUARVEL_BIN)")
-        self.work = qh.Workspace()
-        self.addCleanup(self.work.close)
+class ImportTest(BatchTest):
 
     def builder(self, *arguments):
         done = subprocess.run([qh.PYTHON, qh.BUILDER] + list(arguments), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=300)
         self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace"))
         return done.stdout.decode("utf-8")
-
-    def serve(self, root):
-        server = qh.FtpServer(root, self.work.folder("logs"))
-        self.addCleanup(server.stop)
-        return server.start()
 
     def sync_and_show(self, export, language, route, expected):
         server = self.serve(export.root)
@@ -155,12 +144,17 @@ class ImportTest(unittest.TestCase):
                 self.assertFalse(show.sanitizer_report(), show.describe())
                 self.assertEqual(show.out, in_code_page(expected, code_page))
 
-    def test_mediawiki_dump(self):
+    def dump_export(self):
+        """The export of the dump of DUMP_PAGES; returns its folder."""
         dump = self.work.path("club.xml.bz2")
         with open(dump, "wb") as handle:
             handle.write(dump_bytes(DUMP_PAGES))
         root = self.work.path("export")
         self.builder("--mediawiki", dump, root)
+        return root
+
+    def test_mediawiki_dump(self):
+        root = self.dump_export()
         export = qh.Export(root)
         routes = [line.split("\t")[5] for line in export.index_lines("EN")]
         self.assertEqual(routes[0], "/Main_Page")
@@ -169,11 +163,7 @@ class ImportTest(unittest.TestCase):
         self.sync_and_show(export, "EN", zorda, ZORDA_TEXT)
 
     def test_markdown_folder_beside_the_dump(self):
-        dump = self.work.path("club.xml.bz2")
-        with open(dump, "wb") as handle:
-            handle.write(dump_bytes(DUMP_PAGES))
-        root = self.work.path("export")
-        self.builder("--mediawiki", dump, root)
+        root = self.dump_export()
         folder = self.work.folder("wiki")
         for name, text in MARKDOWN_FILES.items():
             path = os.path.join(folder, name)

@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
-from test_batch import TRANSFER_ERRORS, BatchTest, paragraph_pages  # noqa: E402
+from test_batch import TRANSFER_ERRORS, BatchTest, change_pages, paragraph_pages  # noqa: E402
 
 STRACE = shutil.which("strace")
 
@@ -29,11 +29,7 @@ class RefreshTest(BatchTest):
         source = qh.write_source(self.work.path(name + "-source"),
                                  {"EN": paragraph_pages(pages)})
         first = qh.Export(qh.build_export(source, self.work.path(name + "-1")))
-        os.remove(os.path.join(source, "EN", "page-002.txt"))
-        with open(os.path.join(source, "EN", "page-001.txt"), "a", encoding="utf-8") as handle:
-            handle.write("\nA new paragraph about the ferry.\n")
-        with open(os.path.join(source, "EN", "page-new.txt"), "w", encoding="utf-8") as handle:
-            handle.write(qh.page_source("New page", "/page-new", ["The newest page."]))
+        change_pages(source, new_page="page-new", new_title="New page")
         second = qh.Export(qh.build_export(source, self.work.path(name + "-2"), generation=2))
         return first, second
 

@@ -16,7 +16,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from pty_screen import LEAVE_ALTERNATE, PtyScreen, assert_restored, changed_environment  # noqa: E402
+from keys import (BACKSPACE, CTRL_C, DOWN, END_APPLICATION, ENTER, ESC, F2, F5, F6,  # noqa: E402
+                  LEFT, LINUX_F2, PAGE_DOWN, PAGE_UP, SHIFT_HOME, SHIFT_TAB, TAB, UP_APPLICATION)
+from pty_screen import (LEAVE_ALTERNATE, SHOW_CURSOR, PtyScreen, assert_restored,  # noqa: E402
+                        changed_environment)
 
 BUILD = os.environ.get("QUARVEL_BUILD", "")
 DRIVER = os.path.join(BUILD, "screen_pty_driver_test")
@@ -54,7 +57,31 @@ class Terminal(PtyScreen):
         self.type(data)
         self.wait_for(lambda: self.keys_read() == before + 1, what="key %r" % data)
         self.pump(0.1)   # anything else the program sends for it
-        return self.row(7).split("last ")[1][:4], len(self.raw) - start
+        return self.last_key(), len(self.raw) - start
+
+    def last_key(self):
+        """The code of the last key the program read, as it shows it."""
+        return self.row(7).split("last ")[1][:4]
+
+    def type_apart(self, pieces, gap, most, what, busy):
+        """Types the pieces gap seconds apart and waits for the key read
+        after them; returns the count of keys read before.  A busy machine
+        may stretch a gap past most seconds: such a try proves nothing and
+        is made again, five times at the most before the test is skipped
+        with the message busy."""
+        for _ in range(5):
+            before = self.keys_read()
+            gaps = []
+            for piece in pieces:
+                sent = time.monotonic()
+                self.type(piece)
+                self.pump(gap)
+                gaps.append(time.monotonic() - sent)
+            self.wait_for(lambda: self.keys_read() > before, what=what)
+            self.pump(0.3)
+            if max(gaps[:-1]) < most:
+                return before
+        raise unittest.SkipTest(busy)
 
     def picture_shown(self):
         return self.row(0).startswith(" QUARVEL screen check")
@@ -67,6 +94,13 @@ class TerminalPtyTest(unittest.TestCase):
         terminal = Terminal(**kwargs)
         self.addCleanup(terminal.close)
         return terminal
+
+    def quit(self, terminal):
+        """Q ends the driver, which must give the terminal back as it found it."""
+        terminal.type(b"Q")
+        status = terminal.wait_end()
+        assert_restored(self, terminal)
+        return status
 
     def test_picture_colours_and_glyphs(self):
         terminal = self.start()
@@ -95,20 +129,18 @@ class TerminalPtyTest(unittest.TestCase):
         self.assertEqual(0, lflag & (termios.ECHO | termios.ICANON))
         self.assertTrue(lflag & termios.ISIG, "Ctrl-C stays a signal")
 
-        terminal.type(b"Q")
-        status = terminal.wait_end()
+        status = self.quit(terminal)
         self.assertTrue(os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status)
-        assert_restored(self, terminal)
 
     def test_keys_arrive_as_bios_codes(self):
         terminal = self.start()
         terminal.wait_for(terminal.picture_shown)
         cases = [
-            (b"\x1b[15~", "3F00"), (b"\x1bOA", "4800"), (b"\x1b[B", "5000"),
-            (b"\x1b[5~", "4900"), (b"\x1b[6~", "5100"), (b"\x1b[1;2H", "4700"),
-            (b"\x1bOF", "4F00"), (b"\x1b[D", "4B00"), (b"\x1bOQ", "3C00"),
-            (b"\x1b[17~", "4000"), (b"\x1b[Z", "0F00"), (b"\t", "0F09"),
-            (b"\r", "1C0D"), (b"\x7f", "0E08"), (b"\x1b", "011B"),
+            (F5, "3F00"), (UP_APPLICATION, "4800"), (DOWN, "5000"),
+            (PAGE_UP, "4900"), (PAGE_DOWN, "5100"), (SHIFT_HOME, "4700"),
+            (END_APPLICATION, "4F00"), (LEFT, "4B00"), (F2, "3C00"),
+            (F6, "4000"), (SHIFT_TAB, "0F00"), (TAB, "0F09"),
+            (ENTER, "1C0D"), (BACKSPACE, "0E08"), (ESC, "011B"),
             ("é".encode(), "0082"), (b"a", "1E61"),
         ]
         largest = 0
@@ -127,52 +159,35 @@ class TerminalPtyTest(unittest.TestCase):
         terminal.press(b"H")
         terminal.wait_for(lambda: terminal.screen.cursor.hidden, what="the cursor to hide")
 
-        terminal.type(b"Q")
-        terminal.wait_end()
-        assert_restored(self, terminal)
+        self.quit(terminal)
         # The program's close left a blank screen with the cursor visible;
         # what the user sees after it is the shell's own screen again.
-        self.assertIn(b"\x1b[?25h", terminal.raw[terminal.raw.rfind(LEAVE_ALTERNATE) - 32:])
+        self.assertIn(SHOW_CURSOR, terminal.raw[terminal.raw.rfind(LEAVE_ALTERNATE) - 32:])
 
     def test_split_sequences_on_a_slow_link_and_a_prompt_esc(self):
         # An arrow whose bytes arrive 60 ms apart (a link with lag) is one
         # key, not Esc and "[B"; a lone Esc still acts at once.  The key
         # bytes are the same for every TERM, the linux console's F2 aside.
-        for term, f2 in (("xterm-256color", b"\x1bOQ"), ("linux", b"\x1b[[B"),
-                         ("vt100", b"\x1bOQ"), ("tmux-256color", b"\x1bOQ")):
+        for term, f2 in (("xterm-256color", F2), ("linux", LINUX_F2),
+                         ("vt100", F2), ("tmux-256color", F2)):
             with self.subTest(term):
                 terminal = self.start(TERM=term)
                 terminal.wait_for(terminal.picture_shown)
-                for key, code in ((b"\x1b[B", "5000"), (f2, "3C00")):
-                    # A busy machine may stretch a gap past the wait; such
-                    # a try proves nothing and is made again.
-                    for _ in range(5):
-                        before = terminal.keys_read()
-                        gaps = []
-                        for byte in key:
-                            sent = time.monotonic()
-                            terminal.type(bytes([byte]))
-                            terminal.pump(0.06)
-                            gaps.append(time.monotonic() - sent)
-                        terminal.wait_for(lambda: terminal.keys_read() > before, what="the key")
-                        terminal.pump(0.3)
-                        if max(gaps[:-1]) < 0.12:
-                            break
-                    else:
-                        self.skipTest("the machine is too busy to send bytes 60 ms apart")
+                for key, code in ((DOWN, "5000"), (f2, "3C00")):
+                    before = terminal.type_apart(
+                        [bytes([byte]) for byte in key], gap=0.06, most=0.12, what="the key",
+                        busy="the machine is too busy to send bytes 60 ms apart")
                     self.assertEqual(before + 1, terminal.keys_read(), "one key for %r" % key)
-                    self.assertEqual(code, terminal.row(7).split("last ")[1][:4])
+                    self.assertEqual(code, terminal.last_key())
 
                 # Esc alone: shown well within a second (the wait is 150 ms
                 # and grows with the gaps seen, to at most 600 ms).
                 before = terminal.keys_read()
-                terminal.type(b"\x1b")
+                terminal.type(ESC)
                 seconds = terminal.wait_for(lambda: terminal.keys_read() > before, what="Esc")
-                self.assertEqual("011B", terminal.row(7).split("last ")[1][:4])
+                self.assertEqual("011B", terminal.last_key())
                 self.assertLess(seconds, 2.0)
-                terminal.type(b"Q")
-                terminal.wait_end()
-                assert_restored(self, terminal)
+                self.quit(terminal)
 
     def test_reports_of_the_terminal_are_not_keys(self):
         terminal = self.start()
@@ -189,27 +204,12 @@ class TerminalPtyTest(unittest.TestCase):
                 terminal.pump(0.3)
                 self.assertEqual("1E61", shown)
                 self.assertEqual(before + 1, terminal.keys_read())
-        # A report that arrives in pieces is dropped all the same (a try
-        # whose pieces a busy machine held back past the wait is made again).
-        for _ in range(5):
-            before = terminal.keys_read()
-            gaps = []
-            for piece in (b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"):
-                sent = time.monotonic()
-                terminal.type(piece)
-                terminal.pump(0.03)
-                gaps.append(time.monotonic() - sent)
-            terminal.wait_for(lambda: terminal.keys_read() > before, what="the x")
-            terminal.pump(0.3)
-            if max(gaps[:-1]) < 0.1:
-                break
-        else:
-            self.skipTest("the machine is too busy to send the pieces in time")
-        self.assertEqual((before + 1, "2D78"),
-                         (terminal.keys_read(), terminal.row(7).split("last ")[1][:4]))
-        terminal.type(b"Q")
-        terminal.wait_end()
-        assert_restored(self, terminal)
+        # A report that arrives in pieces is dropped all the same.
+        before = terminal.type_apart(
+            [b"\x1b]11;rgb:00", b"00/0000/0000", b"\x07x"], gap=0.03, most=0.1, what="the x",
+            busy="the machine is too busy to send the pieces in time")
+        self.assertEqual((before + 1, "2D78"), (terminal.keys_read(), terminal.last_key()))
+        self.quit(terminal)
 
     def test_a_full_key_buffer_beeps(self):
         terminal = self.start()
@@ -227,9 +227,7 @@ class TerminalPtyTest(unittest.TestCase):
         for _ in range(3):
             terminal.press(b"b")
         self.assertNotIn(b"\x07", terminal.raw[mark:])
-        terminal.type(b"Q")
-        terminal.wait_end()
-        assert_restored(self, terminal)
+        self.quit(terminal)
 
     def test_ctrl_c_flushes_no_output(self):
         # NOFLSH while the program has the terminal: a Ctrl-C (Ctrl-Break)
@@ -238,14 +236,12 @@ class TerminalPtyTest(unittest.TestCase):
         terminal.wait_for(terminal.picture_shown)
         self.assertTrue(terminal.modes()[3] & termios.NOFLSH)
         self.assertTrue(terminal.modes()[3] & termios.ISIG, "Ctrl-C stays a signal")
-        terminal.type(b"Q")
-        terminal.wait_end()
-        assert_restored(self, terminal)
+        self.quit(terminal)
 
     def test_ending_signals_restore_the_terminal(self):
         for name, end in (("SIGTERM", lambda t: os.kill(t.pid, signal.SIGTERM)),
                           ("SIGHUP", lambda t: os.kill(t.pid, signal.SIGHUP)),
-                          ("Ctrl-C", lambda t: t.type(b"\x03"))):
+                          ("Ctrl-C", lambda t: t.type(CTRL_C))):
             with self.subTest(name):
                 terminal = self.start()
                 terminal.wait_for(terminal.picture_shown)
@@ -283,9 +279,7 @@ class TerminalPtyTest(unittest.TestCase):
                 # normal, inverse, underlined and bright underlined.
                 self.assertEqual({b"\x1b[0m", b"\x1b[0;7m", b"\x1b[0;4m", b"\x1b[0;1;4m"},
                                  terminal.renditions())
-                terminal.type(b"Q")
-                terminal.wait_end()
-                assert_restored(self, terminal)
+                self.quit(terminal)
 
     def test_small_terminal_and_resizing(self):
         notice = "Make the terminal at least 80 x 25"
@@ -304,14 +298,12 @@ class TerminalPtyTest(unittest.TestCase):
         self.assertEqual(" Q Quit", terminal.row(24)[:7])
 
         # Keys still work after the resize, and shrinking brings the notice.
-        self.assertEqual("5000", terminal.press(b"\x1b[B")[0])
+        self.assertEqual("5000", terminal.press(DOWN)[0])
         terminal.resize(70, 22)
         terminal.wait_for(lambda: terminal.row(0)[36:70] == notice, what="the notice again")
         self.assertEqual("Keys read: 1, last 5000", terminal.row(7)[:23])
 
-        terminal.type(b"Q")
-        terminal.wait_end()
-        assert_restored(self, terminal)
+        self.quit(terminal)
 
 
 if __name__ == "__main__":

@@ -17,37 +17,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as harness  # noqa: E402
-from pty_screen import PtyScreen, changed_environment, leave_with_esc  # noqa: E402
+from keys import ENTER, ESC, F5, F6, TAB  # noqa: E402
+from program_terminal import WAIT, TerminalCase  # noqa: E402
 
-DOWN = b"\x1b[B"
-TAB = b"\t"
-ENTER_KEY = b"\r"
-ESC = b"\x1b"
-F5 = b"\x1b[15~"
-F6 = b"\x1b[17~"
-
-WAIT = 30.0 if harness.sanitized() else 15.0
 TERMS = ("xterm-256color", "linux", "vt100", "tmux-256color")
 NOTICE = "Make the terminal at least 80 x 25"
 REFUSAL = "The browser needs a terminal: use SYNC or SHOW"
-
-
-class Terminal(PtyScreen):
-    def __init__(self, program, arguments=(), environment=None, columns=80, rows=25):
-        env = program.environment({"TERM": "xterm-256color"})
-        env.pop("NO_COLOR", None)
-        PtyScreen.__init__(self, [program.binary] + list(arguments),
-                           changed_environment(env, environment), columns, rows,
-                           cwd=program.folder, wait=WAIT)
-
-    def type(self, data):
-        PtyScreen.type(self, data)
-        if data == ESC:
-            # A lone Esc is told from a sequence by a pause of 150 ms.
-            self.pump(0.4)
-
-    def status_line(self, row=23):
-        return self.row(row).rstrip()
 
 
 class SilentServer:
@@ -64,40 +39,20 @@ class SilentServer:
         self.socket.close()
 
 
-@unittest.skipUnless(harness.binary(), "the quarvel binary is not built")
-class TerminalUserTest(unittest.TestCase):
+class TerminalUserTest(TerminalCase):
+    workspace_prefix = "quarvel-terminal-user-"
 
     def setUp(self):
-        self.work = harness.Workspace("quarvel-terminal-user-")
-        self.addCleanup(self.work.close)
+        TerminalCase.setUp(self)
         self.export = harness.copy_export(harness.demo_export(), self.work.path("server"))
-        self.program = harness.Program(self.work.path("program"))
-
-    def serve(self):
-        server = harness.FtpServer(self.export.root, self.work.path("logs")).start()
-        self.addCleanup(server.stop)
-        self.program.configure(server)
-        return server
 
     def cache_english(self, drop_pages=0):
         """The English export on the disk, less its last few page files."""
-        folder = self.program.language_folder("EN")
-        shutil.copytree(self.export.path("EN"), folder)
-        shutil.copy(os.path.join(self.export.root, "WIKI.INI"), folder)
-        for name in sorted(self.export.page_names("EN"))[len(self.export.page_names("EN"))
-                                                           - drop_pages:]:
-            os.remove(os.path.join(folder, name))
+        pages = sorted(self.export.page_names("EN"))
+        self.program.cache_export(self.export, "EN", leave_out=pages[len(pages) - drop_pages:])
 
     def offline(self):
         self.program.configure(PORT=harness.free_port())
-
-    def start(self, *arguments, **kwargs):
-        terminal = Terminal(self.program, arguments, **kwargs)
-        self.addCleanup(terminal.close)
-        return terminal
-
-    def leave(self, terminal):
-        leave_with_esc(self, terminal)
 
     def test_the_screen_is_blank_after_the_program(self):
         # pyte has no alternate screen, like the Linux console: what the
@@ -180,7 +135,7 @@ class TerminalUserTest(unittest.TestCase):
                 terminal.wait_for(lambda: "velk" in terminal.row(22), "the search")
                 terminal.type(ESC)
                 terminal.wait_for(lambda: "velk" not in terminal.row(22), "the search cleared")
-                terminal.type(ENTER_KEY)
+                terminal.type(ENTER)
                 terminal.wait_for(lambda: terminal.row(1).strip() != "" and
                                   not terminal.row(1).startswith(" Title"), "a page")
                 terminal.type(TAB)
@@ -224,7 +179,7 @@ class TerminalUserTest(unittest.TestCase):
         terminal.type(F6)
         stopped("F6", " Connecting to 127.0.0.1")
         # A page whose file is not on the disk: its download.
-        terminal.type(ENTER_KEY)
+        terminal.type(ENTER)
         stopped("a page download", " Connecting to 127.0.0.1")
         self.assertEqual(" Velkarro Wiki", terminal.row(2)[:14], "still on the contents")
         self.assertTrue(terminal.row(24).startswith(" Enter Read"))
@@ -281,7 +236,7 @@ class TerminalUserTest(unittest.TestCase):
                     self.assertEqual((REFUSAL + "\r\n").encode(), output.read())
 
     def test_show_on_a_terminal_ends_each_line_once(self):
-        self.serve()
+        self.serve(self.export)
         route = "/dos/zorda"
         redirected = self.program.run("SHOW", route)
         self.assertEqual(0, redirected.returncode, redirected.describe())
@@ -307,9 +262,7 @@ class TerminalUserTest(unittest.TestCase):
             "c.txt": harness.page_source("Gamma", "/c", "Third."),
         }})
         self.export = harness.Export(harness.build_export(source, self.work.path("slow")))
-        server = harness.FtpServer(self.export.root, self.work.path("logs"), rate=16000).start()
-        self.addCleanup(server.stop)
-        self.program.configure(server)
+        self.serve(self.export, rate=16000)
         pages = len(self.export.page_names("EN"))
         terminal = self.start("SYNC", rows=25)
         status = terminal.wait_end(seconds=60)

@@ -21,7 +21,6 @@
 #include "tests/support/offline_services.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
-#include "wiki/page_navigator.h"
 
 namespace {
 
@@ -224,8 +223,7 @@ protected:
           remote(&network, &clock, &settings, &status, &error),
           store(&files, &error),
           document(&files, &store, &error, lineStarts.data(), linkLines.data(), 6000),
-          core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error),
-          navigator(&core, &document, &settings) {
+          core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error) {
         store.setFolder("C:\\CACHE");
         files.addFolder("C:\\CACHE");
         exported.pages = {
@@ -306,7 +304,6 @@ protected:
     CacheStore store;
     PageDocument document;
     WikiCore core;
-    PageNavigator navigator;
     Export exported;
 };
 
@@ -578,15 +575,15 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
 
 TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_TRUE(navigator.load(2));
+    ASSERT_TRUE(core.openPage(settings.lang, 2, &document));
     remote.connects = 0;
     remote.reachable = false;
     exported.generation = 7;
     exported.publish(remote);
-    EXPECT_TRUE(navigator.load(2));
+    EXPECT_TRUE(core.openPage(settings.lang, 2, &document));
     EXPECT_EQ(remote.connects, 0);
-    EXPECT_STREQ(navigator.title(), "Two");
-    EXPECT_EQ(navigator.bodyLineCount(), 5);
+    EXPECT_STREQ(document.title(), "Two");
+    EXPECT_EQ(document.bodyLineCount(), 5);
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
@@ -594,8 +591,8 @@ TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
     exported.generation = 2;
     exported.pages[9] = pageText("Nine", 4);
     exported.publish(remote);
-    EXPECT_TRUE(navigator.load(9));
-    EXPECT_STREQ(navigator.title(), "Nine");
+    EXPECT_TRUE(core.openPage(settings.lang, 9, &document));
+    EXPECT_STREQ(document.title(), "Nine");
     EXPECT_EQ(core.descriptor().generation, 2u);
 }
 
@@ -603,10 +600,10 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     exported.wrongListLineFor = "P0000003.TXT";
     exported.publish(remote);
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_TRUE(navigator.load(1));
-    EXPECT_FALSE(navigator.load(3));
+    ASSERT_TRUE(core.openPage(settings.lang, 1, &document));
+    EXPECT_FALSE(core.openPage(settings.lang, 3, &document));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
-    EXPECT_EQ(navigator.pageNumber(), 1) << "the page open before stays open";
+    EXPECT_EQ(document.pageNumber(), 1) << "the page open before stays open";
 }
 
 }  // namespace
@@ -710,9 +707,10 @@ TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     // Offline, every page reads as before.
     remote.reachable = false;
     for (int number = 1; number <= 3; ++number) {
-        EXPECT_TRUE(navigator.load(static_cast<uint16_t>(number))) << number;
+        EXPECT_TRUE(core.openPage(settings.lang, static_cast<uint16_t>(number), &document))
+            << number;
     }
-    EXPECT_STREQ(navigator.title(), "Three");
+    EXPECT_STREQ(document.title(), "Three");
 
     remote.reachable = true;
     remote.failFetchOf.clear();
@@ -798,7 +796,7 @@ TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
     files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
     ASSERT_TRUE(core.openCached("EN"));
     remote.fetched.clear();
-    EXPECT_TRUE(navigator.load(3)) << error.text();
+    EXPECT_TRUE(core.openPage(settings.lang, 3, &document)) << error.text();
     EXPECT_EQ(remote.fetched, (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT",
                                                         "EN/P0000003.TXT"}));
     EXPECT_EQ(cached("INDEX.TXT"), remote.files["EN/INDEX.TXT"]);
@@ -806,7 +804,7 @@ TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
     // A sound cache opens a missing page with one transfer.
     remote.fetched.clear();
     files.remove("C:\\CACHE\\EN\\P0000003.TXT");
-    EXPECT_TRUE(navigator.load(3));
+    EXPECT_TRUE(core.openPage(settings.lang, 3, &document));
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000003.TXT"});
 }
 
@@ -857,7 +855,6 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             std::vector<uint8_t> links2(751);
             PageDocument document2(&files, &store2, &error, starts2.data(), links2.data(), 6000);
             WikiCore core2(&remote, &store2, &index2, group, &settings, &status, &error);
-            PageNavigator navigator2(&core2, &document2, &settings);
             core2.openCached("EN");
 
             // Every cached page matches its line in the cached list.
@@ -879,7 +876,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             remote.reachable = false;
             for (int16_t i = 0; i < index2.count(); ++i) {
                 error.clear();
-                if (!navigator2.load(index2.entry(i).number)) {
+                if (!core2.openPage(settings.lang, index2.entry(i).number, &document2)) {
                     EXPECT_STRNE(error.text(), "") << index2.entry(i).number;
                 }
             }
@@ -949,12 +946,12 @@ TEST_F(WikiCoreTest, ACachedPageOfAnotherSizeThanItsLineIsFetchedAgain) {
     // shown as it is when it cannot.
     files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "TITLE=Cut\n");
     remote.reachable = false;
-    EXPECT_FALSE(navigator.load(2));
+    EXPECT_FALSE(core.openPage(settings.lang, 2, &document));
     EXPECT_STREQ(error.text(), "EN\\P0000002.TXT is damaged: Cannot connect to wiki:21");
     remote.reachable = true;
     error.clear();
-    ASSERT_TRUE(navigator.load(2)) << error.text();
-    EXPECT_STREQ(navigator.title(), "Two");
+    ASSERT_TRUE(core.openPage(settings.lang, 2, &document)) << error.text();
+    EXPECT_STREQ(document.title(), "Two");
     EXPECT_EQ(cached("P0000002.TXT"), exported.pages[2]);
 }
 
@@ -980,7 +977,7 @@ TEST_F(WikiCoreTest, AKeptSessionServesTheWholeCommandAndAFailureEndsIt) {
     ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
     EXPECT_TRUE(remote.connected) << "kept for the downloads";
     EXPECT_EQ(core.downloadMissingPages("EN"), 3);
-    EXPECT_TRUE(navigator.load(2));
+    EXPECT_TRUE(core.openPage(settings.lang, 2, &document));
     core.endCommand();
     EXPECT_EQ(remote.connects, 1);
     EXPECT_FALSE(remote.connected);

@@ -1,0 +1,90 @@
+"""The builder's model of a wiki, which every reader of wiki sources fills.
+
+A source page (from a folder of page files, or converted from another
+wiki) is a SourcePage; the wiki's name, languages and web address are a
+Config; the files of one language folder, built or read back from an
+export, are a LanguageExport.  With them stand the few text rules that the
+builder and the importers must apply alike.  This module sits below all of
+them and imports none.
+"""
+
+import re
+
+import export_format as fmt
+
+LANGUAGE_CODE = re.compile(r"[A-Za-z]{1,%d}$" % fmt.MAX_LANGUAGE_CODE)
+WEB_TARGET = re.compile(r"(?:[A-Za-z][A-Za-z0-9+.-]*://|mailto:)\S")
+PAGE_FILE = re.compile(r"P\d{7}\.TXT$")
+
+
+# ---------------------------------------------------------------- text
+
+def decode_text(data):
+    """The UTF-8 text of a file's bytes, without a byte-order mark, and None;
+    or, when a byte is no UTF-8, the text with such bytes replaced and the
+    (line, byte) of the first."""
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
+    try:
+        return data.decode("utf-8"), None
+    except UnicodeDecodeError as problem:
+        line = data[:problem.start].count(b"\n") + 1
+        return data.decode("utf-8", "replace"), (line, data[problem.start])
+
+
+def language_code(text):
+    """The code of a language in capitals, or None when it is no code the reader takes."""
+    return text.upper() if text and LANGUAGE_CODE.match(text) else None
+
+
+def web_template(template, language, route):
+    return template.replace("{lang}", language.lower()).replace("{route}", route)
+
+
+# ---------------------------------------------------------------- the model
+
+class Config:
+    """What wiki.conf says, or an import gives in its place."""
+
+    def __init__(self, name="wiki", languages=None, web=""):
+        self.name = name
+        self.languages = languages if languages is not None else []
+        self.web = web
+
+
+class SourcePage:
+    """One source page file: its header fields (value, line) and its body."""
+
+    def __init__(self, display, language):
+        self.display = display
+        self.language = language
+        self.fields = {}
+        self.body = []
+        self.body_line = 1
+        self.updated = 0
+        self.also = []
+
+    def value(self, key, default=None):
+        entry = self.fields.get(key)
+        return entry[0] if entry else default
+
+    def line(self, key):
+        entry = self.fields.get(key)
+        return entry[1] if entry else 0
+
+    @property
+    def route(self):
+        return self.value("route")
+
+    @property
+    def title(self):
+        return self.value("title")
+
+
+class LanguageExport:
+    """One language folder of an export, as built or as read back from the output."""
+
+    def __init__(self, code):
+        self.code = code
+        self.files = []             # (name, bytes), INDEX.TXT first
+        self.page_count = 0

@@ -1,0 +1,126 @@
+// What finding text (F3) does to the screens: the match brought into view
+// and marked on the page, and the contents cut down to the pages found.
+#include <stdio.h>
+
+#include "store/page_document.h"
+#include "ui/browser.h"
+#include "ui/browser_view.h"
+#include "ui/screen_layout.h"
+
+namespace {
+
+const uint16_t pastAnyLine = Browser::lineSize;
+const int16_t visibleColumns = 79;
+const int messageSize = 160;
+
+}  // namespace
+
+void Browser::findOnPage() {
+    TextFinder::Request request = finder.ask(true);
+    if (request == TextFinder::findGivenUp) {
+        drawPageScreen();
+        view->clearStatus();
+        return;
+    }
+    if (request == TextFinder::findAgain && finder.matchInView(pageTop, pageRows))
+        findFrom(finder.matchLine(), static_cast<uint16_t>(finder.matchColumn() + 1), false, true);
+    else
+        findFrom(pageTop, 0, false, false);
+}
+
+void Browser::findPreviousOnPage() {
+    if (!finder.hasText()) {
+        view->status("Find a text with F3 first");
+        return;
+    }
+    if (finder.matchInView(pageTop, pageRows)) {
+        findFrom(finder.matchLine(), static_cast<uint16_t>(finder.matchColumn()), true, true);
+        return;
+    }
+    // From the end of the view, as Shift+Tab looks for links.
+    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
+    int32_t lastVisible = pageTop + pageRows - 1;
+    if (lastVisible > lineCount - 1)
+        lastVisible = lineCount - 1;
+    if (lastVisible < 0)
+        lastVisible = 0;
+    findFrom(static_cast<int16_t>(lastVisible), pastAnyLine, true, false);
+}
+
+void Browser::findFrom(int16_t line, uint16_t column, bool backwards, bool again) {
+    const char* how = finder.findOnPage(line, column, backwards, again);
+    if (how != nullptr) {
+        showMatch(how);
+        return;
+    }
+    // The view stays where it was; the prompt's legend goes.
+    drawPageScreen();
+    char message[messageSize];
+    snprintf(message, sizeof message, "Not found: %s", finder.text());
+    view->status(message);
+}
+
+void Browser::showMatch(const char* how) {
+    int16_t line = finder.matchLine();
+    int16_t column = finder.matchColumn();
+    scrollToLine(line);
+    if (selectedLinkOutOfView())
+        clearLinkSelection();
+    drawPageScreen();
+    char message[messageSize];
+    if (column + finder.matchLength() > visibleColumns)
+        snprintf(message, sizeof message, "%s in line %d, column %d, past the right edge: %s", how,
+                 line + 1, column + 1, finder.text());
+    else
+        snprintf(message, sizeof message, "%s in line %d: %s", how, line + 1, finder.text());
+    view->status(message);
+}
+
+void Browser::findInContents() {
+    if (index->count() == 0) {
+        view->status("There are no pages to search");
+        return;
+    }
+    if (finder.ask(false) == TextFinder::findGivenUp) {
+        drawContentsScreen();
+        view->clearStatus();
+        return;
+    }
+    if (finder.searchCache()) {
+        // The list is the pages found, whole: a title search typed before
+        // is gone, one typed now narrows the pages found.
+        search[0] = '\0';
+        rebuildList(0);
+        list.setPosition(0, 0);
+        list.clamp();
+    }
+    drawContentsScreen();
+    char message[messageSize];
+    finder.describeResult(message, sizeof message);
+    view->status(message);
+}
+
+void Browser::endContentsFind() {
+    uint16_t keep = selectedNumber();
+    finder.endList();
+    rebuildList(keep);
+    drawContentsScreen();
+    view->clearStatus();
+}
+
+void Browser::openFromContents() {
+    int16_t line = finder.foundLine(filtered[list.selected]);
+    uint16_t number = selectedNumber();
+    history.clear();
+    if (line < 0) {
+        openPage(number, 0);
+        return;
+    }
+    if (!openPage(number, static_cast<int16_t>(line - layout::centreRow)))
+        return;
+    // The match itself, found again in its line, and highlighted.
+    finder.clearMatch();
+    findFrom(line, 0, false, false);
+    if (document->isTruncated())
+        showPageStatus();
+}

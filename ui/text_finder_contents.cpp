@@ -1,0 +1,140 @@
+// Finding text across the cached pages of the language (F3 on the
+// contents): every page file in the cache is read once, in contents order,
+// nothing is downloaded, and the list is cut down to the pages that hold
+// the text until Esc brings back the whole contents.
+#include <stdio.h>
+
+#include "base/bios_keys.h"
+#include "base/error_text.h"
+#include "platform/services.h"
+#include "settings/settings.h"
+#include "text/text_tools.h"
+#include "ui/browser_view.h"
+#include "ui/text_finder.h"
+#include "wiki/wiki_core.h"
+
+namespace {
+
+// A look at the keyboard is cheap on the PC but not free on every host;
+// a few pages between looks keep Esc quick either way.
+const int16_t pagesPerKeyboardLook = 16;
+const int16_t pagesPerStatus = 8;
+const int messageSize = 160;
+
+const char* pagesWord(int16_t count) {
+    return count == 1 ? "page" : "pages";
+}
+
+}  // namespace
+
+void TextFinder::forgetStaleList() {
+    if (listed &&
+        (compareNoCase(listedLanguage, settings->lang) != 0 ||
+         listedGeneration != core->descriptor().generation || totalPages != index->count()))
+        listed = false;
+}
+
+bool TextFinder::stopRequested(int16_t position) {
+    if (core->breakPressed())
+        return true;
+    if (position % pagesPerKeyboardLook != pagesPerKeyboardLook - 1)
+        return false;
+    while (keyboard->keyReady()) {
+        uint16_t key = keyboard->readKey();
+        // Other keys typed meanwhile would act on a list that is not
+        // there yet: they are dropped.
+        if (key == key::ctrlBreak ||
+            (keyHasCharacter(key) && keyCharacter(key) == character::escape))
+            return true;
+    }
+    return false;
+}
+
+void TextFinder::describeFind(char* out, uint16_t size, bool asHeading) const {
+    char found[messageSize];
+    if (wasStopped && !asHeading)
+        snprintf(found, sizeof found, "Stopped after %d of %d pages, found in %d %s so far: %s",
+                 searchedPages, totalPages, foundPages, pagesWord(foundPages), findText);
+    else
+        snprintf(found, sizeof found, "Found in %d %s: %s", foundPages, pagesWord(foundPages),
+                 findText);
+    // Each note in its own field: three of them fit the buffer with room
+    // to spare, so none is cut.
+    char stoppedNote[48] = "";
+    char missingNote[48] = "";
+    char unreadableNote[48] = "";
+    if (wasStopped && asHeading)
+        snprintf(stoppedNote, sizeof stoppedNote, "  (stopped after %d of %d)", searchedPages,
+                 totalPages);
+    if (notCachedPages > 0)
+        snprintf(missingNote, sizeof missingNote, "  (%d not in the cache, not searched)",
+                 notCachedPages);
+    if (unreadablePages > 0)
+        snprintf(unreadableNote, sizeof unreadableNote, "  (%d unreadable)", unreadablePages);
+    snprintf(out, size, "%s%s%s%s%s", asHeading ? " " : "", found, stoppedNote, missingNote,
+             unreadableNote);
+}
+
+bool TextFinder::searchCache() {
+    int16_t total = index->count();
+    foldText();
+    listed = false;
+    foundPages = 0;
+    notCachedPages = 0;
+    unreadablePages = 0;
+    searchedPages = 0;
+    totalPages = total;
+    wasStopped = false;
+    // A Ctrl-Break from before is not meant for this search.
+    core->beginCommand();
+    char message[messageSize];
+    for (int16_t p = 0; p < total; ++p) {
+        foundLines[p] = -1;
+        if (wasStopped)
+            continue;
+        // Every eighth page is enough to watch it go, and the line right
+        // before each look at the keyboard shows how far it got.
+        if (p == 0 || p % pagesPerStatus == pagesPerStatus - 1) {
+            snprintf(message, sizeof message, "Searching %d of %d", p + 1, total);
+            view->status(message);
+        }
+        if (stopRequested(p)) {
+            wasStopped = true;
+            continue;
+        }
+        uint16_t found = 0;
+        PageDocument::FileMatch result = document->findInFile(
+            settings->lang, index->entry(p).number, folded, foldedLength, line, lineSize, found);
+        searchedPages = static_cast<int16_t>(p + 1);
+        if (result == PageDocument::matchFound) {
+            foundLines[p] = static_cast<int16_t>(found);
+            ++foundPages;
+        } else if (result == PageDocument::matchNotCached) {
+            ++notCachedPages;
+        } else if (result == PageDocument::matchUnreadable) {
+            ++unreadablePages;
+        }
+    }
+    core->beginCommand();
+    errorText->clear();
+    if (foundPages == 0)
+        return false;
+    listed = true;
+    copyBounded(listedLanguage, settings->lang, sizeof listedLanguage);
+    listedGeneration = core->descriptor().generation;
+    describeFind(headingText, sizeof headingText, true);
+    return true;
+}
+
+void TextFinder::describeResult(char* out, uint16_t size) const {
+    if (foundPages > 0)
+        describeFind(out, size, false);
+    else if (wasStopped)
+        snprintf(out, size, "Stopped after %d of %d pages, not found so far: %s", searchedPages,
+                 totalPages, findText);
+    else if (notCachedPages > 0)
+        snprintf(out, size, "Not found: %s  (%d %s not in the cache, not searched)", findText,
+                 notCachedPages, pagesWord(notCachedPages));
+    else
+        snprintf(out, size, "Not found: %s", findText);
+}
