@@ -96,8 +96,9 @@ int BatchRunner::show(const char* route, const char* lang) {
     useLanguage(lang);
     bool opened = openWiki();
     int16_t position = opened ? pageIndex->findByRoute(route) : -1;
-    bool loaded = position >= 0 &&
-                  wikiCore->openPage(settings->lang, pageIndex->entry(position).number, pageDocument);
+    bool loaded =
+        position >= 0 &&
+        wikiCore->openPage(settings->lang, pageIndex->entry(position).number, pageDocument);
     // The page is on the disk now or never will be: the session ends
     // before the page is printed, which may take long on a printer.
     wikiCore->endCommand();

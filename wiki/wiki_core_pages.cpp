@@ -30,10 +30,11 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // never shown as the page.  The directory gives the size; nothing is
     // read.
     bool damaged = false;
-    if (cacheStore->isCached(lang, name)) {
+    uint32_t size = 0;
+    if (cacheStore->cachedSize(lang, name, size)) {
         FileList list(fileList);
         FileListEntry entry;
-        if (!list.find(name, entry) || cachedWhole(lang, entry)) {
+        if (!list.find(name, entry) || size == entry.size) {
             return true;
         }
         damaged = true;
