@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
     python3 python3-pyftpdlib python3-pyte python3-mwparserfromhell python3-markdown-it git \
-    lftp tmux valgrind clang-format vsftpd gcc-avr avr-libc binutils-avr strace
+    lftp tmux valgrind clang-format vsftpd gcc-avr avr-libc binutils-avr strace python3-pil \
+    console-data console-setup-linux
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}

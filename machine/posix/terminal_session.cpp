@@ -15,6 +15,7 @@
 
 #include "machine/bios_video.h"
 #include "machine/posix/pc_glyphs.h"
+#include "machine/posix/screen_snapshot.h"
 #include "machine/posix/terminal_renderer.h"
 #include "machine/posix/video_host.h"
 
@@ -122,6 +123,7 @@ void onEndingSignal(int signalNumber) {
     screenWanted = 0;
     keyboardWanted = 0;
     releaseTerminal();
+    snapshotAtEnd();
     setDefaultAction(signalNumber);
     raise(signalNumber);  // delivered as soon as this handler returns
     errno = savedErrno;
@@ -288,6 +290,7 @@ void terminalTakeScreen() {
 }
 
 void terminalRefresh() {
+    snapshotPoll();
     if (!screenActive || outputDescriptor < 0 || outputBroken) {
         return;
     }
@@ -329,6 +332,7 @@ void terminalHangUp() {
     screenWanted = 0;
     keyboardWanted = 0;
     releaseTerminal();
+    snapshotAtEnd();
     setDefaultAction(SIGHUP);
     raise(SIGHUP);
     _exit(128 + SIGHUP);

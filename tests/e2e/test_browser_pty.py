@@ -88,7 +88,10 @@ class BrowserPtyTest(TerminalCase):
 
         # Enter opens the page in its colours.
         terminal.type(ENTER)
-        terminal.wait_for(lambda: terminal.title().startswith(" Zorda "), "the Zorda page")
+        # The title row comes first in the picture: the page is whole once
+        # its legend, in the last row, is there too.
+        terminal.wait_for(lambda: terminal.title().startswith(" Zorda ") and
+                          terminal.row(24).startswith(" Tab Next link"), "the Zorda page")
         self.assertIn("EN  1-21/21", terminal.title())
         heading = terminal.cell(1, 1)
         self.assertEqual(("Z", "brown", True), (heading.data, heading.fg, heading.bold),
