@@ -50,9 +50,11 @@ class PowerCutTest(BatchTest):
         server = self.serve(export.root)
         program = self.program(server=server)
         trace = self.work.path("trace.log")
+        # LeakSanitizer cannot work under ptrace; the other checks can.
         run = program.run("SYNC", wrapper=[STRACE, "-qq", "-f", "-y", "-o", trace, "-e",
                                            "trace=openat,fsync,fdatasync,rename,renameat,"
-                                           "renameat2,link,linkat"])
+                                           "renameat2,link,linkat"],
+                          env={"ASAN_OPTIONS": "exitcode=%d:detect_leaks=0" % qh.SANITIZER_EXIT})
         self.assertSane(run)
         self.assertEqual(run.returncode, 0, run.describe())
         committed = {}
