@@ -174,8 +174,13 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
         printer.printMessage("The browser needs a terminal: use SYNC or SHOW");
         result = 1;
     } else if (argc <= 1) {
-        runBrowser(platform, *app, relay, allocator);
-        result = 0;
+        if (app->wikiCore.chooseLanguage(app->settings.lang)) {
+            runBrowser(platform, *app, relay, allocator);
+            result = 0;
+        } else {
+            printer.printError(app->errorText);
+            result = 1;
+        }
     } else {
         result = runBatch(platform, *app, relay, argc, argv);
     }

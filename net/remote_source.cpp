@@ -12,6 +12,13 @@
 
 QUARVEL_FITS_SEGMENT(RemoteSource, "a RemoteSource must fit a 64 KB segment");
 
+// The settings fit where they go: a login on its command line, the export
+// folder in a path with a name of the file list.
+static_assert(Settings::loginSize + sizeof "PASS \r\n" <= FtpClient::commandBufferSize,
+              "a login must fit an FTP command line");
+static_assert(Settings::exportPathSize + 1 + 12 < RemoteSource::remotePathSize,
+              "the export folder must leave room for a file name");
+
 const uint16_t RemoteSource::remotePathSize;
 
 namespace {
@@ -44,7 +51,7 @@ bool otherSpelling(char* path) {
 
 }  // namespace
 
-RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* settingsRecord,
+RemoteSource::RemoteSource(NetService* network, ClockService* clock, const Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),
       settings(*settingsRecord),
@@ -60,9 +67,13 @@ bool RemoteSource::startNetwork() {
     if (networkStarted) {
         return true;
     }
-    const char* failure = net.start();
-    if (failure != nullptr) {
-        error.set("%s", failure);
+    NetStart start = net.start();
+    if (start == NetStart::notConfigured) {
+        error.set("mTCP is not set up (MTCPCFG)");
+        return false;
+    }
+    if (start == NetStart::noPacketDriver) {
+        error.set("Cannot start TCP/IP (packet driver loaded?)");
         return false;
     }
     networkStarted = true;
@@ -161,8 +172,7 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {
-    notify(status, "%s  %lu bytes", label != nullptr ? label : "",
-           static_cast<unsigned long>(bytes));
+    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool RemoteSource::interrupted() {

@@ -81,11 +81,6 @@ int16_t PageIndex::findByRoute(const char* route) const {
     return -1;
 }
 
-bool textContainsFolded(const char* text, const char* needle, uint16_t codePage) {
-    FoldedNeedle folded(needle, codePage);
-    return folded.foundIn(text);
-}
-
 FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     : fold(searchFoldTable(page)), original(needle), length(0), fits(true) {
     while (needle[length] != '\0') {

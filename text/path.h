@@ -3,6 +3,13 @@
 #ifndef QUARVEL_TEXT_PATH_H
 #define QUARVEL_TEXT_PATH_H
 
+#include <stdint.h>
+
+// The longest folder the program keeps for its cache or for an export
+// source, with the terminator: room is left in a path of 128 for a language
+// folder and an 8.3 name below it.
+const uint16_t folderPathSize = 80;
+
 // destination may be source.  No length limit: the caller sizes it.
 void appendPathPart(char* destination, const char* source, const char* part, char separator);
 void joinPath(char* destination, const char* source, const char* part);

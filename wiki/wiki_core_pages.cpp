@@ -13,16 +13,16 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
-bool WikiCore::openPage(const char* lang, uint16_t number, PageDocument* document) {
-    return ensurePageFile(lang, number) && document->open(lang, number);
+bool WikiCore::openPage(uint16_t number, PageDocument* document) {
+    return ensurePageFile(number) && document->open(lang, number);
 }
 
-bool WikiCore::cachedWhole(const char* lang, const FileListEntry& entry) {
+bool WikiCore::cachedWhole(const FileListEntry& entry) {
     uint32_t size = 0;
     return cacheStore->cachedSize(lang, entry.name, size) && size == entry.size;
 }
 
-bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
+bool WikiCore::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     // A page that its list names must have the listed size: one cut short
@@ -39,7 +39,7 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
         }
         damaged = true;
     }
-    if (fetchMissingPage(lang, number)) {
+    if (fetchMissingPage(number)) {
         return true;
     }
     if (damaged) {
@@ -49,14 +49,14 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     return false;
 }
 
-bool WikiCore::fetchMissingPage(const char* lang, uint16_t number) {
+bool WikiCore::fetchMissingPage(uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage(lang) == SyncResult::Failed) {
+    if (!exportSound && openLanguage() == SyncResult::failed) {
         return false;
     }
-    if (fetchPageFile(lang, number)) {
+    if (fetchPageFile(number)) {
         return true;
     }
     // A Ctrl-Break ends the opening of the page: looking for a newer export
@@ -67,27 +67,27 @@ bool WikiCore::fetchMissingPage(const char* lang, uint16_t number) {
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
-    SyncResult result = openLanguage(lang);
-    if (result == SyncResult::Fetched) {
-        return fetchPageFile(lang, number);
+    SyncResult result = openLanguage();
+    if (result == SyncResult::fetched) {
+        return fetchPageFile(number);
     }
     reason.restore(*errorText);
     return false;
 }
 
-bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
+bool WikiCore::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     if (!openSession()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
-    bool ok = fetchListedFile(lang, name, fileList);
+    bool ok = fetchListedFile(name, fileList);
     closeSession(!ok);
     return ok;
 }
 
-int16_t WikiCore::downloadMissingPages(const char* lang) {
+PageDownload WikiCore::downloadMissingPages() {
     FileList list;
     list.setText(fileList);
     FileListEntry entry;
@@ -103,33 +103,35 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
     const char* position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
         // A file cut short counts as missing: it is fetched again.
-        if (!cachedWhole(lang, entry)) {
+        if (!cachedWhole(entry)) {
             ++missing;
         } else if (line < notedLines) {
             cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
         }
     }
+    PageDownload download = {true, 0};
     if (missing == 0) {
-        return 0;
+        return download;
     }
     if (!openSession()) {
-        return -1;
+        download.done = false;
+        return download;
     }
-    int16_t done = 0;
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
         bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
-        if (noted || (line >= notedLines && cachedWhole(lang, entry))) {
+        if (noted || (line >= notedLines && cachedWhole(entry))) {
             continue;
         }
-        notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
-        if (!fetchEntry(lang, entry.name, entry, entry.name)) {
+        notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
+        if (!fetchEntry(entry.name, entry, entry.name)) {
             closeSession(true);
-            return -1;
+            download.done = false;
+            return download;
         }
-        ++done;
+        ++download.fetched;
     }
     closeSession(false);
-    return done;
+    return download;
 }

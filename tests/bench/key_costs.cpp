@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     Browser browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error);
     relay.setTarget(&view);
     view.open();
-    if (!core.openCached(settings.lang)) {
+    if (!core.chooseLanguage(settings.lang) || !core.openCached()) {
         std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
         return 1;
     }

@@ -100,13 +100,13 @@ void ScriptedNetwork::breakDuringConnect() {
     planned.push_back(Planned{nullptr, true});
 }
 
-const char* ScriptedNetwork::start() {
+NetStart ScriptedNetwork::start() {
     ++starts;
-    if (startMessage != nullptr) {
-        return startMessage;
+    if (startFailure != NetStart::started) {
+        return startFailure;
     }
     started = true;
-    return nullptr;
+    return NetStart::started;
 }
 
 void ScriptedNetwork::stop() {

@@ -120,7 +120,7 @@ public:
     // while it waited.
     void breakDuringConnect();
 
-    const char* start() override;
+    NetStart start() override;
     void stop() override;
     bool resolve(const char* hostName, uint8_t address[4]) override;
     int16_t connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) override;
@@ -138,7 +138,7 @@ public:
     int openConnections() const;
 
     // What start and resolve answer.
-    const char* startMessage = nullptr;
+    NetStart startFailure = NetStart::started;
     bool resolveSucceeds = true;
     uint8_t resolvedAddress[4] = {192, 0, 2, 7};
 

@@ -75,6 +75,19 @@ TEST(Settings, TextValues) {
     }
 }
 
+TEST(Settings, FoldersAreKeptAsLongAsTheirUsersKeepThem) {
+    // The cache store keeps 79 characters of its folder: CACHE keeps one
+    // more, so that the start can refuse a longer folder instead of using
+    // it cut, which would name another one.
+    for (size_t length : {63u, 64u, 79u, 80u, 120u}) {
+        std::string folder = "C:\\" + std::string(length - 3, 'C');
+        Settings settings;
+        EXPECT_TRUE(parseSettings(settings, ("CACHE=" + folder + "\nSOURCE=" + folder).c_str()));
+        EXPECT_EQ(settings.cache, folder.substr(0, 80)) << length;
+        EXPECT_EQ(settings.source, folder.substr(0, 79)) << length;
+    }
+}
+
 TEST(Settings, Numbers) {
     struct Case {
         const char* file;
