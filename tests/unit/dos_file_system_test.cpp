@@ -389,6 +389,57 @@ TEST_F(DosFileSystemTest, FindReportsAttributesStampAndSize) {
     EXPECT_FALSE(files.find("C:\\", 0x16, entry));
 }
 
+// Stamps one after another, on one day and across days with a change of
+// summer time: each as the host's own conversion gives it.  (A program's
+// time zone stays what it was at its start; the list begins on another day
+// than it ends, so the second zone starts afresh.)
+TEST_F(DosFileSystemTest, StampsOfOneDayAndOfDaysThatChangeTheClock) {
+    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"};
+    const int stamps[][6] = {
+        {2021, 3, 4, 5, 6, 9},   {2021, 3, 4, 23, 59, 58}, {2021, 3, 4, 0, 0, 0},
+        {2021, 3, 4, 12, 0, 1},  {2021, 3, 28, 1, 30, 0},  {2021, 3, 28, 3, 30, 0},
+        {2021, 3, 28, 23, 0, 0}, {2021, 10, 31, 2, 30, 0}, {2021, 10, 31, 22, 15, 30},
+        {2021, 3, 5, 0, 0, 2},
+    };
+    const char* before = getenv("TZ");
+    std::string kept = before != nullptr ? before : "";
+    put("STAMP.TXT", "1");
+    for (const char* zone : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (const auto& when : stamps) {
+            struct tm local = {};
+            local.tm_year = when[0] - 1900;
+            local.tm_mon = when[1] - 1;
+            local.tm_mday = when[2];
+            local.tm_hour = when[3];
+            local.tm_min = when[4];
+            local.tm_sec = when[5];
+            local.tm_isdst = -1;
+            time_t stamp = mktime(&local);
+            struct tm shown;
+            ASSERT_NE(nullptr, localtime_r(&stamp, &shown));
+            struct timeval times[2];
+            times[0].tv_sec = times[1].tv_sec = stamp;
+            times[0].tv_usec = times[1].tv_usec = 0;
+            ASSERT_EQ(0, utimes(hostPath("STAMP.TXT").c_str(), times));
+            FileEntry entry;
+            ASSERT_TRUE(files.find(dos("STAMP.TXT").c_str(), 0, entry));
+            SCOPED_TRACE(std::string(zone) + " " + std::to_string(when[1]) + "-" +
+                         std::to_string(when[2]) + " " + std::to_string(when[3]) + ":" +
+                         std::to_string(when[4]));
+            EXPECT_EQ(((shown.tm_year - 80) << 9) | ((shown.tm_mon + 1) << 5) | shown.tm_mday,
+                      entry.date);
+            EXPECT_EQ((shown.tm_hour << 11) | (shown.tm_min << 5) | (shown.tm_sec / 2), entry.time);
+        }
+    }
+    if (before != nullptr)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(DosFileSystemTest, ForEachFollowsTheDosWildcardAndAttributeRules) {
     put("P0000001.TXT", "1");
     put("P0000002.TXT", "2");
