@@ -386,7 +386,10 @@ class SyncTest(BatchTest):
                     # Nothing of the new export counts until its index is in.
                     self.assertNotIn("WIKI.INI", cached)
 
-                again = self.serve(export.root, port=server.port)
+                # The server back, on a port of its own: the dead one's port
+                # may meanwhile be taken by a connection of another test.
+                again = self.serve(export.root)
+                program.configure(server=again)
                 run = self.runOk(program, "SYNC")
                 self.assertEqual(run.lines[-1], "EN: export #1, %d pages, %d downloaded"
                                  % (total, total - whole_pages))
