@@ -8,7 +8,10 @@
 
 #include <stdint.h>
 
+#include "platform/services.h"
+
 class DataSink;
+class ErrorText;
 
 // What became of a fetch of a small file.
 enum class FetchResult : int16_t {
@@ -28,10 +31,10 @@ public:
     virtual void shutdown() = 0;
     // A small file into buffer (at most size - 1 bytes, always terminated).
     virtual FetchResult fetchText(const char* name, char* buffer, uint16_t size) = 0;
-    // A file into the sink, reporting progress under label; size is what
-    // the list says the file holds, which bounds how long it may take.
-    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label,
-                             uint32_t size) = 0;
+    // A file into the sink, reporting progress under label; the sink's
+    // room is what the list says the file holds, which bounds how long it
+    // may take.
+    virtual bool fetchToSink(const char* name, DataSink& sink, const char* label) = 0;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted() = 0;
     // Forgets a Ctrl-Break, so that the next operation can see its own.
@@ -48,6 +51,9 @@ public:
     // text, or when it is longer than size - 1 characters its end after
     // "...": the end of a path names the file.
     static void keepEnd(const char* text, char* out, uint16_t size);
+    // True when the TCP/IP stack runs; else false, with the reason worded
+    // for the user.
+    static bool stackStarted(NetStart start, ErrorText& error);
 
 protected:
     ~ExportSource() {}

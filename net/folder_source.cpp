@@ -309,7 +309,7 @@ FetchResult FolderSource::fetchText(const char* name, char* buffer, uint16_t siz
     return missing ? FetchResult::refused : FetchResult::failed;
 }
 
-bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t) {
+bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
     bool missing = false;
     return copy(name, sink, label, missing);
 }

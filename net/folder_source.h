@@ -35,7 +35,7 @@ public:
     void disconnect() override;
     void shutdown() override;
     FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
-    bool fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t size) override;
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     bool interrupted() override;
     void clearInterrupt() override;
     const char* transferWord() const override;

@@ -5,6 +5,7 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/text_tools.h"
@@ -18,8 +19,6 @@ const uint32_t FtpClient::replyTimeoutMs;
 const uint32_t FtpClient::wholeReplyTimeoutMs;
 const uint32_t FtpClient::sendTimeoutMs;
 const uint32_t FtpClient::transferTimeoutMs;
-const uint32_t FtpClient::transferBaseMs;
-const uint32_t FtpClient::transferBytesPerSecond;
 const uint32_t FtpClient::quitAfterFailureMs;
 const uint32_t FtpClient::progressIntervalMs;
 const uint16_t FtpClient::lineBufferSize;
@@ -407,14 +406,6 @@ bool FtpClient::openDataConnection() {
         return false;
     }
     return true;
-}
-
-uint32_t FtpClient::transferDeadlineMs(uint32_t expected) {
-    uint32_t seconds = expected / transferBytesPerSecond;
-    if (seconds > (0xFFFFFFFFul - transferBaseMs) / 1000u) {
-        return 0xFFFFFFFFul;
-    }
-    return transferBaseMs + seconds * 1000u;
 }
 
 FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,

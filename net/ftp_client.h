@@ -33,11 +33,6 @@ public:
     static const uint32_t wholeReplyTimeoutMs = 60000;
     static const uint32_t sendTimeoutMs = 20000;
     static const uint32_t transferTimeoutMs = 30000;
-    // A whole file gets a minute and a second for every 256 bytes it is
-    // meant to hold: far more than any honest link needs, and an end to a
-    // server that drips its data a byte at a time.
-    static const uint32_t transferBaseMs = 60000;
-    static const uint32_t transferBytesPerSecond = 256;
     // The farewell after a failure: the session is of no more use, and a
     // server that went quiet must not cost a second full wait.
     static const uint32_t quitAfterFailureMs = 2000;
@@ -60,12 +55,11 @@ public:
     // After tooLong the sink has had the first chunk past the limit, the
     // error text is untouched and the session can go on.
     // expected is the size the file should have, for the deadline of the
-    // whole transfer (transferDeadlineMs); "Transfer timed out" past it.
-    // A size that is not known (noLimit) sets no deadline that could pass.
+    // whole transfer (net/transfer_deadline.h); "Transfer timed out" past
+    // it.  A size that is not known (noLimit) sets no deadline that passes.
     Retrieval retrieve(const char* path, DataSink& sink, const char* label,
                        TransferListener* listener, uint32_t limit = noLimit,
                        uint32_t expected = noLimit);
-    static uint32_t transferDeadlineMs(uint32_t expected);
     // The last reply line read.
     const char* lastReply() const { return reply; }
 

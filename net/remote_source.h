@@ -38,7 +38,7 @@ public:
     // Fetches a file into the sink, reporting progress under label.  A
     // name the server refuses is asked for once more with its file name in
     // the other letter case.
-    bool fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t size) override;
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the command under way.
     bool interrupted() override;

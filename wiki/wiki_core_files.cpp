@@ -30,6 +30,7 @@ public:
         left -= length;
         return file.write(data, length, error);
     }
+    uint32_t room() const override { return left; }
 
 private:
     DataSink& file;
@@ -102,7 +103,7 @@ bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const ch
 
     bool matches = false;
     ListedSizeSink limited(*sink, entry.size, shown);
-    if (remoteSource->fetchToSink(remoteName, limited, label, entry.size)) {
+    if (remoteSource->fetchToSink(remoteName, limited, label)) {
         matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
         if (!matches)
             errorText->set("%s%s", shown, reason);

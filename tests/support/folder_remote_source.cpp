@@ -116,8 +116,7 @@ FetchResult FolderRemoteSource::fetchText(const char* name, char* buffer, uint16
     return FetchResult::fetched;
 }
 
-bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label,
-                                     uint32_t) {
+bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
     bool fails = takeFailure();
     int descriptor = -1;
     if (!openServed(name, descriptor)) {

@@ -33,7 +33,7 @@ public:
     void disconnect() override;
     void shutdown() override;
     FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
-    bool fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t size) override;
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
 
     int connections() const { return connectCount; }  // successful ones
     int connectAttempts() const { return attemptCount; }

@@ -97,7 +97,7 @@ TEST_F(FolderSourceTest, ACopyReadsInDownloadChunksAndReportsAtMostEveryHalfSeco
     ASSERT_TRUE(source.connect()) << error.text();
     EXPECT_TRUE(files.watching);
     Collected sink;
-    ASSERT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    ASSERT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     EXPECT_EQ(sink.bytes, page);
     // Fourteen full chunks, the rest, and the read that finds the end.
     EXPECT_EQ(files.readSizes, std::vector<uint16_t>(16, 2048));
@@ -131,12 +131,12 @@ TEST_F(FolderSourceTest, EveryFailureNamesThePath) {
     Collected sink;
     EXPECT_EQ(source.fetchText("EN/INDEX.TXT", text, sizeof text), FetchResult::refused);
     EXPECT_STREQ(error.text(), "Cannot find A:\\VELKARRO\\EN\\INDEX.TXT");
-    EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT"));
     EXPECT_STREQ(error.text(), "Cannot read A:\\VELKARRO\\EN\\P0000007.TXT");
 
     files.addFile("A:\\VELKARRO\\EN\\P0000008.TXT", std::string(5000, 'p'));
     files.readsBeforeFailure = 1;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000008.TXT", sink, "EN P0000008.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000008.TXT", sink, "EN P0000008.TXT"));
     EXPECT_STREQ(error.text(), "Cannot read A:\\VELKARRO\\EN\\P0000008.TXT");
     files.readsBeforeFailure = -1;
 
@@ -168,7 +168,7 @@ TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndLastsUntilTheNextCommand) {
     files.breakAfterReads = 2;
     ASSERT_TRUE(source.connect());
     Collected sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_TRUE(source.interrupted());
     // The read during which the key came is not passed on: on a slow
@@ -192,7 +192,7 @@ TEST_F(FolderSourceTest, OnlyPlainFilesAreOpened) {
     ASSERT_TRUE(source.connect());
     files.resetCounters();
     Collected sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     EXPECT_STREQ(error.text(), "Cannot read A:\\VELKARRO\\EN\\P0000042.TXT");
     EXPECT_EQ(files.openReadCalls, 0u);
     EXPECT_EQ(files.readCalls, 0u);
@@ -238,7 +238,7 @@ TEST_F(FolderSourceTest, NamesThatCouldLeaveTheFolderNeverReachTheFileSystem) {
     files.resetCounters();
     Collected sink;
     const char* deep = "ABCDEFGH.TXT/ABCDEFGH.TXT/ABCDEFGH.TXT/ABCDEFGH.TXT";
-    EXPECT_FALSE(source.fetchToSink(deep, sink, "deep", 4096));
+    EXPECT_FALSE(source.fetchToSink(deep, sink, "deep"));
     EXPECT_STREQ(error.text(), "The path of ABCDEFGH.TXT/ABCDEFGH.TXT/ABCDEFGH.TXT/A is too long");
     EXPECT_EQ(files.openReadCalls, 0u);
 }
@@ -249,7 +249,7 @@ TEST_F(FolderSourceTest, ALongPathGivesWayToTheReasonAndTheFileName) {
     files.addFolder((folder + "\\EN\\P0000007.TXT").c_str());
     ASSERT_TRUE(source.connect());
     Collected sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT"));
     std::string full = folder + "\\EN\\P0000007.TXT";
     EXPECT_EQ(std::string(error.text()), "Cannot read ..." + full.substr(full.size() - 64));
     EXPECT_EQ(std::string(error.text()).size(), 79u);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
@@ -841,12 +842,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 TEST(FtpTransferDeadline, GrowsWithTheSizeAndNeverWraps) {
-    EXPECT_EQ(FtpClient::transferDeadlineMs(0), 60000u);
-    EXPECT_EQ(FtpClient::transferDeadlineMs(2048), 68000u);
-    EXPECT_EQ(FtpClient::transferDeadlineMs(20502), 140000u);
-    EXPECT_EQ(FtpClient::transferDeadlineMs(4294967295u), 0xFFFFFFFFu);
-    EXPECT_GT(FtpClient::transferDeadlineMs(1000000000u),
-              FtpClient::transferDeadlineMs(999999744u));
+    EXPECT_EQ(transferDeadlineMs(0), 60000u);
+    EXPECT_EQ(transferDeadlineMs(2048), 68000u);
+    EXPECT_EQ(transferDeadlineMs(20502), 140000u);
+    EXPECT_EQ(transferDeadlineMs(4294967295u), 0xFFFFFFFFu);
+    EXPECT_GT(transferDeadlineMs(1000000000u), transferDeadlineMs(999999744u));
 }
 
 // After a failure the QUIT gets two seconds: a silent server costs the time

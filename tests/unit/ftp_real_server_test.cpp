@@ -295,8 +295,7 @@ TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
         SCOPED_TRACE(file.name);
         CrcSink sink;
         std::string name = std::string(file.name);
-        ASSERT_TRUE(source.fetchToSink(name.c_str(), sink, ("EN " + name).c_str(), 4096))
-            << error.text();
+        ASSERT_TRUE(source.fetchToSink(name.c_str(), sink, ("EN " + name).c_str())) << error.text();
         EXPECT_EQ(sink.size, file.size);
         EXPECT_EQ(sink.crc.value(), crcOf(content(file.size, static_cast<uint32_t>(file.size))));
     }
@@ -335,10 +334,10 @@ TEST_F(FtpRealServerTest, NameInTheOtherLetterCaseIsFoundOnTheSecondTry) {
     // ONE.BIN.
     ASSERT_TRUE(source.connect()) << error.text();
     CrcSink sink;
-    EXPECT_TRUE(source.fetchToSink("one.bin", sink, "EN one.bin", 4096)) << error.text();
+    EXPECT_TRUE(source.fetchToSink("one.bin", sink, "EN one.bin")) << error.text();
     EXPECT_EQ(sink.size, 1u);
     CrcSink missing;
-    EXPECT_FALSE(source.fetchToSink("none.bin", missing, "EN none.bin", 4096));
+    EXPECT_FALSE(source.fetchToSink("none.bin", missing, "EN none.bin"));
     EXPECT_EQ(std::strncmp(error.text(), "Cannot download /WIKI/none.bin: 550 ", 36), 0)
         << error.text();
     source.disconnect();
@@ -420,7 +419,7 @@ TEST_F(FtpRealServerTest, CtrlBreakEndsTheDownloadButNotTheNextOne) {
     ASSERT_TRUE(source.connect()) << error.text();
     CrcSink broken;
     broken.raiseBreakAt = 100000;
-    EXPECT_FALSE(source.fetchToSink("FIVEMEG.BIN", broken, "EN FIVEMEG.BIN", 4096));
+    EXPECT_FALSE(source.fetchToSink("FIVEMEG.BIN", broken, "EN FIVEMEG.BIN"));
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_LT(broken.size, 5u << 20);
     source.disconnect();
@@ -437,7 +436,7 @@ TEST_F(FtpRealServerTest, CtrlBreakEndsTheDownloadButNotTheNextOne) {
     source.clearInterrupt();
     ASSERT_TRUE(source.connect()) << error.text();
     CrcSink whole;
-    EXPECT_TRUE(source.fetchToSink("FIVEMEG.BIN", whole, "EN FIVEMEG.BIN", 4096)) << error.text();
+    EXPECT_TRUE(source.fetchToSink("FIVEMEG.BIN", whole, "EN FIVEMEG.BIN")) << error.text();
     EXPECT_EQ(whole.size, 5u << 20);
     EXPECT_EQ(whole.crc.value(), crcOf(content(5u << 20, 5u << 20)));
 }

@@ -14,27 +14,13 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
 namespace {
 
 const char* const password = "pw-0f-reader";
-
-class RecordingStatus : public StatusSink {
-public:
-    void status(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
-class StringSink : public DataSink {
-public:
-    bool write(const void* data, uint16_t length, ErrorText&) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    std::string bytes;
-};
 
 class RemoteSourceTest : public ::testing::Test {
 protected:
@@ -256,8 +242,7 @@ TEST_F(RemoteSourceTest, DownloadReportsItsBytesUnderTheLabel) {
     ASSERT_TRUE(source.connect());
     status.lines.clear();
     StringSink sink;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096))
-        << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT")) << error.text();
     EXPECT_EQ(sink.bytes.size(), 8000u);
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/EN/P0000042.TXT");
     EXPECT_EQ(status.lines, (std::vector<std::string>{"EN P0000042.TXT  6000 bytes"}));
@@ -279,8 +264,9 @@ TEST_F(RemoteSourceTest, ADrippingServerIsCutOffByTheListedSize) {
         ASSERT_TRUE(source.connect());
         uint32_t before = clock.now;
         if (file == 0) {
-            StringSink sink;
-            EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 2048));
+            // A page of 2 KB by its list.
+            StringSink sink(2048);
+            EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
         } else {
             char text[512];
             EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::failed);
@@ -300,7 +286,7 @@ TEST_F(RemoteSourceTest, RefusedDownloadCarriesTheServersLine) {
     net.expectConnection();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     // The name as the caller knows it, and the server's first answer.
     EXPECT_STREQ(error.text(), "Cannot download /WIKI/EN/P0000042.TXT: 550 Permission denied");
     std::vector<std::string> sent = control.sentLines();
@@ -330,7 +316,7 @@ TEST_P(SpellingTest, RefusedSpellingIsTriedOnceInTheOther) {
     }
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    bool fetched = source.fetchToSink(c.asked, sink, "EN page", 4096);
+    bool fetched = source.fetchToSink(c.asked, sink, "EN page");
     EXPECT_EQ(fetched, c.second != nullptr) << error.text();
     std::vector<std::string> sent = control.sentLines();
     std::vector<std::string> retr;
@@ -397,7 +383,7 @@ TEST_F(RemoteSourceTest, FailedDownloadKeepsItsReasonThroughTheQuit) {
     net.expectConnection().data("par").silent(301).closeByPeer();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     source.disconnect();
     EXPECT_STREQ(error.text(), "Transfer timed out");
     EXPECT_EQ(control.sentLines().back(), "QUIT");
@@ -411,7 +397,7 @@ TEST_F(RemoteSourceTest, PasswordInAnyReplyReachesNoMessage) {
     net.expectConnection().data("page").closeByPeer();
     ASSERT_TRUE(source.connect());
     StringSink sink;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     EXPECT_EQ(std::string(error.text()),
               "Transfer failed: 451 Read error for user reader, password ************");
     // The fixture checks the status lines and the error text once more.
@@ -439,7 +425,7 @@ TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
 
     ASSERT_TRUE(source.connect());
     StringSink broken;
-    EXPECT_FALSE(source.fetchToSink("EN/P0000001.TXT", broken, "EN P0000001.TXT", 4096));
+    EXPECT_FALSE(source.fetchToSink("EN/P0000001.TXT", broken, "EN P0000001.TXT"));
     EXPECT_STREQ(error.text(), "Interrupted");
     source.disconnect();
     EXPECT_TRUE(source.interrupted());
@@ -457,8 +443,7 @@ TEST_F(RemoteSourceTest, CtrlBreakLastsUntilTheUsersNextCommand) {
     EXPECT_FALSE(source.interrupted());
     ASSERT_TRUE(source.connect()) << error.text();
     StringSink whole;
-    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT", 4096))
-        << error.text();
+    EXPECT_TRUE(source.fetchToSink("EN/P0000001.TXT", whole, "EN P0000001.TXT")) << error.text();
     EXPECT_EQ(whole.bytes, "whole page");
 }
 

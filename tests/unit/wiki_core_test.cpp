@@ -62,7 +62,7 @@ public:
         return FetchResult::fetched;
     }
 
-    bool fetchToSink(const char* name, DataSink& sink, const char* label, uint32_t) override {
+    bool fetchToSink(const char* name, DataSink& sink, const char* label) override {
         EXPECT_TRUE(connected) << name;
         labels.push_back(label);
         fetched.push_back(name);
