@@ -107,8 +107,9 @@ class WebServerTest(BatchTest):
         server = self.start(hs.PythonHttp(self.export.root, self.work.folder("python")))
         program = self.http_program("prog", server.url("/"))
         run = self.sync_equals_export(program)
-        # A connection opened again for each file is no news to the user.
-        self.assertEqual(run.lines.count("Connecting to 127.0.0.1"), 2, run.lines)
+        # A connection opened again for each file is no news to the user:
+        # the one session of the SYNC says it connects once.
+        self.assertEqual(run.lines.count("Connecting to 127.0.0.1"), 1, run.lines)
 
     def test_nginx_through_tinyproxy(self):
         nginx = self.start(hs.Nginx(self.export.root, self.work.folder("nginx"),
