@@ -5,8 +5,10 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
+#include "text/hidden_secret.h"
 #include "text/text_tools.h"
 
 QUARVEL_FITS_SEGMENT(FtpClient, "an FtpClient must fit a 64 KB segment");
@@ -18,6 +20,7 @@ const uint32_t FtpClient::replyTimeoutMs;
 const uint32_t FtpClient::wholeReplyTimeoutMs;
 const uint32_t FtpClient::sendTimeoutMs;
 const uint32_t FtpClient::transferTimeoutMs;
+const uint32_t FtpClient::quitAfterFailureMs;
 const uint32_t FtpClient::progressIntervalMs;
 const uint16_t FtpClient::lineBufferSize;
 const uint16_t FtpClient::replySize;
@@ -61,45 +64,6 @@ int16_t replyCode(const char* line) {
     return static_cast<int16_t>(value);
 }
 
-// A password part this long is as good as the whole to whoever reads it: a
-// line cut at its end, or a message cut at 79 characters, keeps only the
-// beginning of a password that a server repeated.
-const size_t shortestSecretPart = 4;
-
-// Every run of four or more characters that stands anywhere in the
-// password, in any letter case, is blotted out: a server may repeat the
-// password whole, cut, in capitals, or split over the lines of a reply.
-// A shorter password is left alone, as blotting it would blot ordinary
-// words and numbers ("220") along with it.
-void hideSecretParts(char* text, const char* secret) {
-    size_t secretLength = strlen(secret);
-    if (secretLength < shortestSecretPart) {
-        return;
-    }
-    char* p = text;
-    while (*p != '\0') {
-        size_t longest = 0;
-        for (size_t from = 0; from + shortestSecretPart <= secretLength; ++from) {
-            size_t matched = 0;
-            while (from + matched < secretLength && p[matched] != '\0' &&
-                   toUpperAscii(p[matched]) == toUpperAscii(secret[from + matched])) {
-                ++matched;
-            }
-            if (matched > longest) {
-                longest = matched;
-            }
-        }
-        // What follows a blotted run is looked at afresh: a part that began
-        // inside the run and goes on past it is a part of its own.
-        if (longest >= shortestSecretPart) {
-            memset(p, '*', longest);
-            p += longest;
-        } else {
-            ++p;
-        }
-    }
-}
-
 }  // namespace
 
 FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText& errorText)
@@ -109,6 +73,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
       secret(nullptr),
       control(-1),
       data(-1),
+      outOfStep(false),
       lineCount(0),
       linePosition(0) {
     memset(address, 0, sizeof address);
@@ -132,17 +97,18 @@ int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize)
 const char* FtpClient::shownReply() const {
     copyBounded(shown, reply, replySize);
     if (secret != nullptr) {
-        hideSecretParts(shown, secret);
+        hideSecret(shown, secret);
     }
     return shown;
 }
 
 bool FtpClient::failLine(const char* message) {
+    outOfStep = true;
     error.set("%s", message);
     return false;
 }
 
-bool FtpClient::readLine(uint32_t replyStart) {
+bool FtpClient::readLine(uint32_t replyStart, uint32_t lineLimit) {
     uint32_t lineStart = clock.milliseconds();
     uint16_t length = 0;
     bool lastStoredIsReturn = false;
@@ -172,7 +138,7 @@ bool FtpClient::readLine(uint32_t replyStart) {
         // Both limits hold while bytes keep coming: a line that never ends,
         // or a reply whose lines never end, is no answer either.
         uint32_t now = clock.milliseconds();
-        if (now - lineStart > replyTimeoutMs || now - replyStart > wholeReplyTimeoutMs) {
+        if (now - lineStart > lineLimit || now - replyStart > wholeReplyTimeoutMs) {
             return failLine("Server does not answer");
         }
         int16_t received = net.receive(control, lineBuffer, lineBufferSize);
@@ -194,15 +160,15 @@ int16_t FtpClient::readReply() {
     return readReply(clock.milliseconds());
 }
 
-int16_t FtpClient::readReply(uint32_t replyStart) {
-    if (!readLine(replyStart)) {
+int16_t FtpClient::readReply(uint32_t replyStart, uint32_t lineLimit) {
+    if (!readLine(replyStart, lineLimit)) {
         return -1;
     }
     int16_t code = replyCode(reply);
     if (strlen(reply) >= 4 && reply[3] == '-') {
         char opening[3] = {reply[0], reply[1], reply[2]};
         for (;;) {
-            if (!readLine(replyStart)) {
+            if (!readLine(replyStart, lineLimit)) {
                 return -1;
             }
             if (strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
@@ -214,7 +180,7 @@ int16_t FtpClient::readReply(uint32_t replyStart) {
     return code;
 }
 
-bool FtpClient::sendLine(const char* text) {
+bool FtpClient::sendLine(const char* text, uint32_t limit) {
     char line[commandBufferSize];
     uint16_t length = 0;
     // CR and LF end a command; one inside a name must not start another.
@@ -234,6 +200,7 @@ bool FtpClient::sendLine(const char* text) {
         int16_t taken = net.send(control, line + sent, static_cast<uint16_t>(total - sent));
         if (taken < 0) {
             error.set("Connection error");
+            outOfStep = true;
             break;
         }
         sent = static_cast<uint16_t>(sent + taken);
@@ -241,8 +208,9 @@ bool FtpClient::sendLine(const char* text) {
             sentAll = true;
             break;
         }
-        if (clock.milliseconds() - start > sendTimeoutMs) {
+        if (clock.milliseconds() - start > limit) {
             error.set("Cannot send to server");
+            outOfStep = true;
             break;
         }
         net.poll();
@@ -285,6 +253,7 @@ bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint1
                      const char* user, const char* password) {
     memcpy(address, serverAddress, sizeof address);
     secret = password;
+    outOfStep = false;
     lineCount = 0;
     linePosition = 0;
     reply[0] = '\0';
@@ -339,10 +308,13 @@ void FtpClient::close() {
         // QUIT is a courtesy to the server.  Whatever goes wrong in it, the
         // message stays what it was: the reason a transfer failed ("Transfer
         // timed out", "Disk full?") is the one the user must see, and a
-        // session that did its work reports no failure afterwards.
+        // session that did its work reports no failure afterwards.  After a
+        // failure it gets a short wait of its own: the time the user waits
+        // is the time-out that failed, not twice that.
         KeptError kept(error);
-        if (sendLine("QUIT")) {
-            readReply();
+        uint32_t limit = outOfStep ? quitAfterFailureMs : replyTimeoutMs;
+        if (sendLine("QUIT", outOfStep ? quitAfterFailureMs : sendTimeoutMs)) {
+            readReply(clock.milliseconds(), limit);
         }
         kept.restore(error);
     }
@@ -353,6 +325,7 @@ void FtpClient::close() {
     }
     lineCount = 0;
     linePosition = 0;
+    outOfStep = false;
 }
 
 bool FtpClient::openDataConnection() {
@@ -415,8 +388,10 @@ bool FtpClient::openDataConnection() {
 }
 
 FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
-                                          TransferListener* listener, uint32_t limit) {
-    uint32_t lastActivity = clock.milliseconds();
+                                          TransferListener* listener, uint32_t limit,
+                                          uint32_t deadline) {
+    uint32_t start = clock.milliseconds();
+    uint32_t lastActivity = start;
     uint32_t lastReport = lastActivity;
     uint32_t total = 0;
     for (;;) {
@@ -448,9 +423,14 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
             if (total > limit) {
                 return DataEnd::pastLimit;
             }
+            if (now - start > deadline) {
+                error.set("Transfer timed out");
+                return DataEnd::failed;
+            }
             continue;
         }
-        if (clock.milliseconds() - lastActivity > transferTimeoutMs) {
+        uint32_t now = clock.milliseconds();
+        if (now - lastActivity > transferTimeoutMs || now - start > deadline) {
             error.set("Transfer timed out");
             return DataEnd::failed;
         }
@@ -458,7 +438,10 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
 }
 
 Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                              TransferListener* listener, uint32_t limit) {
+                              TransferListener* listener, uint32_t limit, uint32_t expected) {
+    // Whatever fails from here on leaves the server with a command it may
+    // still answer; only a clean end below puts the session back in step.
+    outOfStep = true;
     if (!openDataConnection()) {
         return Retrieval::failed;
     }
@@ -474,9 +457,10 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
             error.set("Transfer failed: %s", shownReply());
             return Retrieval::failed;
         }
+        outOfStep = false;
         return Retrieval::refused;
     }
-    DataEnd end = receiveData(sink, label, listener, limit);
+    DataEnd end = receiveData(sink, label, listener, limit, transferDeadlineMs(expected));
     closeData();
     if (end == DataEnd::failed) {
         return Retrieval::failed;
@@ -488,9 +472,11 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
     if (end == DataEnd::pastLimit) {
         // The server has answered the transfer we cut short (426, as a
         // rule, or 226 when it had sent all): the session is in step.
+        outOfStep = false;
         return Retrieval::tooLong;
     }
     if (code == replyTransferComplete || code == replyFileActionDone) {
+        outOfStep = false;
         return Retrieval::received;
     }
     error.set("Transfer failed: %s", shownReply());

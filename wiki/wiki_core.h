@@ -97,11 +97,20 @@ public:
     // The same, once for each language in a row: false when the last note
     // taken was this language's.
     bool takeIndexNote(char* out, uint16_t size);
+    // The last openLanguage reached the source (the server answered and
+    // took the login, or the folder was there), whatever came of it.
+    bool sourceReached() const { return reached; }
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends
     // it, however many connections it makes.
     void beginCommand();
+    // From now until endCommand, one session with the source serves every
+    // fetch of the command (SYNC checks the export and downloads the pages
+    // over one login); a failure still ends it, and the next fetch opens a
+    // new one.
+    void keepSession();
+    void endCommand();
 
     // The first position of sorted values whose value is not below value.
     static uint16_t lowerBound(const uint16_t* values, uint16_t count, uint16_t value);
@@ -137,7 +146,18 @@ private:
     static void sortNumbers(uint16_t* values, uint16_t count);
     // Of the lines a download would fetch (absent, one bit a line up to
     // listLines), those that name a file a line before them names too.
-    uint16_t repeatedLines(const uint8_t* absent, uint16_t hashCount, bool hashesFull);
+    uint16_t repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull);
+    // ensurePageFile for a page that is not in the cache, or not whole.
+    bool fetchMissingPage(uint16_t number);
+    bool openSession();
+    // Ends the session unless it is kept and nothing failed: after a
+    // failure the server may still owe an answer to the transfer it lost.
+    void closeSession(bool failed);
+
+    // The cached file is the one its line lists, as far as its size tells:
+    // a file cut short by a power cut or a full disk is not.
+    bool cachedWhole(const FileListEntry& entry);
+
     void readCachedList();
     bool readCachedExport();
     bool loadIndexFile(const char* name);
@@ -162,6 +182,9 @@ private:
     bool indexLoaded;
     uint32_t indexSize;
     uint32_t indexCrc;
+    bool sessionOpen;
+    bool sessionKept;
+    bool reached;
     bool exportSound;
     char notedCutLanguage[4];
     // openLanguage has not read the cached index yet: it is read when the

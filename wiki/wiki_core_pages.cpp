@@ -23,12 +23,39 @@ bool WikiCore::openPage(uint16_t number, PageDocument* document) {
     return ensurePageFile(number) && document->open(lang, number);
 }
 
+bool WikiCore::cachedWhole(const FileListEntry& entry) {
+    uint32_t size = 0;
+    return cacheStore->cachedSize(lang, entry.name, size) && size == entry.size;
+}
+
 bool WikiCore::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (cacheStore->isCached(lang, name)) {
+    // A page that its list names must have the listed size: one cut short
+    // (a power cut before its bytes reached the disk) is fetched again and
+    // never shown as the page.  The directory gives the size; nothing is
+    // read.
+    bool damaged = false;
+    uint32_t size = 0;
+    if (cacheStore->cachedSize(lang, name, size)) {
+        FileList list(fileList);
+        FileListEntry entry;
+        if (!list.find(name, entry) || size == entry.size) {
+            return true;
+        }
+        damaged = true;
+    }
+    if (fetchMissingPage(number)) {
         return true;
     }
+    if (damaged) {
+        KeptError reason(*errorText);
+        errorText->set("%s\\%s is damaged: %s", lang, name, reason.text());
+    }
+    return false;
+}
+
+bool WikiCore::fetchMissingPage(uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
@@ -57,12 +84,12 @@ bool WikiCore::ensurePageFile(uint16_t number) {
 bool WikiCore::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
     bool ok = fetchListedFile(name, fileList);
-    remoteSource->disconnect();
+    closeSession(!ok);
     return ok;
 }
 
@@ -104,9 +131,11 @@ void setBit(uint8_t* bits, uint16_t at) {
 
 }  // namespace
 
-uint16_t WikiCore::repeatedLines(const uint8_t* absent, uint16_t hashCount, bool hashesFull) {
+uint16_t WikiCore::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull) {
     // Only a name whose hash comes twice is looked for in the lines before
-    // it, so a list without repeats costs a sort and one pass.
+    // it, so a list without repeats costs a sort and one pass.  A repeat
+    // among the noted lines loses its mark; one past them is fetched only
+    // when the cache lacks it still, which it does not after the first.
     sortNumbers(newNumbers, hashCount);
     FileList list(fileList);
     FileListEntry entry;
@@ -115,9 +144,8 @@ uint16_t WikiCore::repeatedLines(const uint8_t* absent, uint16_t hashCount, bool
     const char* position = list.start();
     for (const char* lineStart = position; list.nextEntry(position, entry);
          lineStart = position, ++line) {
-        bool fetched = line < listLines
-                           ? bitSet(absent, line)
-                           : isFetchableName(entry.name) && !cacheStore->isCached(lang, entry.name);
+        bool fetched = line < listLines ? bitSet(absent, line)
+                                        : isFetchableName(entry.name) && !cachedWhole(entry);
         if (!fetched) {
             continue;
         }
@@ -125,6 +153,9 @@ uint16_t WikiCore::repeatedLines(const uint8_t* absent, uint16_t hashCount, bool
                        heldTwice(newNumbers, hashCount, nameHash(entry.name));
         if (suspect && namedBefore(list, lineStart, entry.name)) {
             ++repeated;
+            if (line < listLines) {
+                absent[line / 8] = static_cast<uint8_t>(absent[line / 8] & ~(1u << (line % 8)));
+            }
         }
     }
     return repeated;
@@ -135,15 +166,13 @@ PageDownload WikiCore::downloadMissingPages() {
     list.setText(fileList);
     FileListEntry entry;
 
-    // The first pass notes which lines it found cached: nothing of this
-    // removes a file, so the second asks the disk again only about the
-    // others (a line beyond the notes is asked about as ever).  Lines that
-    // name no page are skipped; a name listed twice is counted once (the
-    // builder's sorted lists name none twice).
+    // The first pass notes which lines are to be fetched: nothing of this
+    // removes a file, so the second asks the disk again only about lines
+    // beyond the notes.  A file cut short counts as missing: it is fetched
+    // again.  Lines that name no page are skipped; a name listed twice is
+    // fetched and counted once (the builder's sorted lists name none twice).
     const uint16_t notedLines = listLines;
-    uint8_t cached[(notedLines + 7) / 8];
     uint8_t absent[(notedLines + 7) / 8];
-    memset(cached, 0, sizeof cached);
     memset(absent, 0, sizeof absent);
     const bool sorted = list.isSorted();
     uint16_t hashCount = 0;
@@ -152,13 +181,7 @@ PageDownload WikiCore::downloadMissingPages() {
     uint16_t line = 0;
     const char* position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        if (!isFetchableName(entry.name)) {
-            continue;
-        }
-        if (cacheStore->isCached(lang, entry.name)) {
-            if (line < notedLines) {
-                setBit(cached, line);
-            }
+        if (!isFetchableName(entry.name) || cachedWhole(entry)) {
             continue;
         }
         ++missing;
@@ -181,25 +204,26 @@ PageDownload WikiCore::downloadMissingPages() {
     if (missing == 0) {
         return download;
     }
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         download.done = false;
         return download;
     }
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        bool noted = line < notedLines && bitSet(cached, line);
-        if (noted || !isFetchableName(entry.name) || cacheStore->isCached(lang, entry.name)) {
+        bool fetch = line < notedLines ? bitSet(absent, line)
+                                       : isFetchableName(entry.name) && !cachedWhole(entry);
+        if (!fetch) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
         if (!fetchEntry(entry.name, entry, entry.name)) {
-            remoteSource->disconnect();
+            closeSession(true);
             download.done = false;
             return download;
         }
         ++download.fetched;
     }
-    remoteSource->disconnect();
+    closeSession(false);
     return download;
 }

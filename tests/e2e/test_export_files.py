@@ -85,7 +85,8 @@ class ExportFilesTest(BatchTest):
                              ["Error: GENERATION in WIKI.INI must be 0 to 4294967295"])
             self.assertEqual(qh.changes(before, qh.snapshot(program.cache)), [])
             run = self.runOk(program, "SHOW", "/page-001")
-            self.assertTrue(run.lines[0].startswith("Offline (GENERATION"), run.describe())
+            self.assertTrue(run.lines[0].startswith("Cache not updated (GENERATION"),
+                            run.describe())
 
         # The next good export heals the cache.
         served.set_generation(8)
