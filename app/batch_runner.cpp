@@ -69,6 +69,20 @@ int BatchRunner::sync(const char* lang) {
         wikiCore->endCommand();
         return fail();
     }
+    // Pages past what the reader holds are downloaded all the same, but
+    // the contents never shows them: the user must hear of it.
+    char note[128];
+    if (wikiCore->describeIndexCut(note, sizeof note)) {
+        printer->printMessage(note);
+    }
+    char name[16];
+    uint16_t skipped = wikiCore->skippedLines(name, sizeof name);
+    if (skipped > 0) {
+        snprintf(note, sizeof note, "%s\\FILES.LST: %u %s skipped: no page can be named \"%s\"%s",
+                 wikiCore->language(), static_cast<unsigned>(skipped),
+                 skipped == 1 ? "line" : "lines", name, skipped == 1 ? "" : " and the like");
+        printer->printMessage(note);
+    }
     PageDownload download = wikiCore->downloadMissingPages();
     wikiCore->endCommand();
     if (!download.done) {

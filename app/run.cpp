@@ -97,8 +97,16 @@ bool loadSettings(Platform& platform, WikiApp& app) {
 
     char text[settingsFileSize];
     if (readTextFile(*platform.files, settingsPath, text, sizeof text) >= 0) {
-        if (!parseSettings(app.settings, text)) {
-            app.errorText.set("CODEPAGE in %s: 437 or 852", settingsPath);
+        SettingsProblem problem;
+        if (!parseSettings(app.settings, text, &problem)) {
+            if (problem.kind == SettingsProblem::codePage) {
+                app.errorText.set("CODEPAGE in %s: 437 or 852", settingsPath);
+            } else if (problem.kind == SettingsProblem::port) {
+                app.errorText.set("PORT must be 1 to 65535");
+            } else {
+                app.errorText.set("%s is longer than %u characters", problem.key,
+                                  static_cast<unsigned>(problem.longest));
+            }
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
+#include "text/hidden_secret.h"
 #include "text/text_tools.h"
 
 QUARVEL_FITS_SEGMENT(FtpClient, "an FtpClient must fit a 64 KB segment");
@@ -63,11 +64,6 @@ int16_t replyCode(const char* line) {
     return static_cast<int16_t>(value);
 }
 
-// A password part this long is as good as the whole to whoever reads it: a
-// line cut at its end, or a message cut at 79 characters, keeps only the
-// beginning of a password that a server repeated.
-const size_t shortestSecretPart = 4;
-
 }  // namespace
 
 FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText& errorText)
@@ -82,6 +78,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
       linePosition(0) {
     memset(address, 0, sizeof address);
     reply[0] = '\0';
+    shown[0] = '\0';
 }
 
 int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize) {
@@ -97,30 +94,15 @@ int16_t FtpClient::connectWithRetries(uint16_t port, uint16_t receiveBufferSize)
     return -1;
 }
 
-void FtpClient::hidePassword(char* text) const {
-    if (secret == nullptr || secret[0] == '\0') {
-        return;
+const char* FtpClient::shownReply() const {
+    copyBounded(shown, reply, replySize);
+    if (secret != nullptr) {
+        hideSecret(shown, secret);
     }
-    size_t secretLength = strlen(secret);
-    size_t shortest = secretLength < shortestSecretPart ? secretLength : shortestSecretPart;
-    char* p = text;
-    while (*p != '\0') {
-        size_t matched = 0;
-        while (matched < secretLength && p[matched] == secret[matched]) {
-            ++matched;
-        }
-        if (matched >= shortest) {
-            memset(p, '*', matched);
-            p += matched;
-        } else {
-            ++p;
-        }
-    }
+    return shown;
 }
 
 bool FtpClient::failLine(const char* message) {
-    // The half line read so far stays in lastReply: it is blotted too.
-    hidePassword(reply);
     outOfStep = true;
     error.set("%s", message);
     return false;
@@ -139,9 +121,6 @@ bool FtpClient::readLine(uint32_t replyStart, uint32_t lineLimit) {
                     --length;
                 }
                 reply[length] = '\0';
-                // Any line may repeat the password: the answer to PASS read
-                // late as the answer to TYPE, a 451, a greeting.
-                hidePassword(reply);
                 return true;
             }
             if (length < replySize - 1) {
@@ -265,7 +244,7 @@ bool FtpClient::logIn(const char* user, const char* password) {
     }
     // A broken connection has said so already; its half line says nothing.
     if (code != -1) {
-        error.set("Login failed: %s", reply);
+        error.set("Login failed: %s", shownReply());
     }
     return false;
 }
@@ -305,13 +284,13 @@ bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint1
                 return true;
             }
             if (typeCode != -1) {
-                error.set("TYPE I failed: %s", reply);
+                error.set("TYPE I failed: %s", shownReply());
             }
         }
         messageSet = true;
     }
     if (!messageSet) {
-        error.set("FTP error: %s", reply);
+        error.set("FTP error: %s", shownReply());
     }
     close();
     return false;
@@ -355,7 +334,7 @@ bool FtpClient::openDataConnection() {
         // -1 has its message; any other answer, numbered or not, is a
         // refusal.
         if (code != -1) {
-            error.set("PASV failed: %s", reply);
+            error.set("PASV failed: %s", shownReply());
         }
         return false;
     }
@@ -392,7 +371,7 @@ bool FtpClient::openDataConnection() {
         }
     }
     if (count < 6) {
-        error.set("Bad PASV reply: %s", reply);
+        error.set("Bad PASV reply: %s", shownReply());
         return false;
     }
     // The four address numbers are not used: the data connection goes to
@@ -475,7 +454,7 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
         if (code == 0) {
             // An answer without a code is no refusal the caller could act
             // on, and least of all a success.
-            error.set("Transfer failed: %s", reply);
+            error.set("Transfer failed: %s", shownReply());
             return Retrieval::failed;
         }
         outOfStep = false;
@@ -500,6 +479,6 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
         outOfStep = false;
         return Retrieval::received;
     }
-    error.set("Transfer failed: %s", reply);
+    error.set("Transfer failed: %s", shownReply());
     return Retrieval::failed;
 }

@@ -60,8 +60,9 @@ public:
     Retrieval retrieve(const char* path, DataSink& sink, const char* label,
                        TransferListener* listener, uint32_t limit = noLimit,
                        uint32_t expected = noLimit);
-    // The last reply line read.
-    const char* lastReply() const { return reply; }
+    // The last reply line read, as it may be shown: with every part of the
+    // password blotted out.
+    const char* lastReply() const { return shownReply(); }
 
 private:
     enum class DataEnd : uint8_t { complete, failed, pastLimit };
@@ -71,7 +72,9 @@ private:
     bool readLine(uint32_t replyStart, uint32_t lineLimit);
     int16_t readReply();
     int16_t readReply(uint32_t replyStart, uint32_t lineLimit = replyTimeoutMs);
-    void hidePassword(char* text) const;
+    // The reply line is kept as the server sent it, for its code and the
+    // passive address; what is shown of it is this copy.
+    const char* shownReply() const;
     bool sendLine(const char* text, uint32_t limit = sendTimeoutMs);
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
@@ -84,8 +87,8 @@ private:
     ClockService& clock;
     ErrorText& error;
     uint8_t address[4];
-    // The password of the session, blotted out of every line the server
-    // sends; it belongs to the settings, which outlive the client.
+    // The password of the session, blotted out of every reply line that is
+    // shown; it belongs to the settings, which outlive the client.
     const char* secret;
     int16_t control;
     int16_t data;
@@ -96,6 +99,7 @@ private:
     uint16_t lineCount;
     uint16_t linePosition;
     char reply[replySize];
+    mutable char shown[replySize];
     uint8_t dataBuffer[dataChunk];
 };
 

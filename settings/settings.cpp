@@ -44,15 +44,46 @@ Settings::Settings() : port(21), codePage(437), loginGiven(false) {
     copyBounded(proxy, "", sizeof proxy);
 }
 
-uint16_t valueAsNumber(const KeyValueLine& line) {
-    // Only the first seven characters count, so a long value cannot run the
-    // number far past what 16 bits hold before it wraps.
-    char digits[8];
-    line.copyValue(digits, sizeof digits);
-    return static_cast<uint16_t>(parseDecimal(digits));
+bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_t& value) {
+    const char* p = line.valueStart;
+    const char* end = line.valueStart + line.valueLength;
+    while (p < end && (*p == ' ' || *p == '\t')) {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // Every digit counts: a number that wrapped would pass for another one
+    // (PORT=65557 for port 21).
+    const char* digits = p;
+    uint32_t number = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (number <= 0xFFFFu) {
+            number = number * 10u + static_cast<uint32_t>(*p - '0');
+        }
+    }
+    if (p == digits || negative || number < low || number > high) {
+        return false;
+    }
+    value = static_cast<uint16_t>(number);
+    return true;
 }
 
-bool parseSettings(Settings& settings, const char* text) {
+namespace {
+
+void note(SettingsProblem* problem, SettingsProblem::Kind kind, const char* key, uint16_t longest) {
+    if (problem != nullptr && problem->kind == SettingsProblem::none) {
+        problem->kind = kind;
+        problem->key = key;
+        problem->longest = longest;
+    }
+}
+
+}  // namespace
+
+bool parseSettings(Settings& settings, const char* text, SettingsProblem* problem) {
     const TextKey textKeys[] = {
         {"SERVER", settings.server, sizeof settings.server},
         {"USER", settings.user, sizeof settings.user},
@@ -72,17 +103,32 @@ bool parseSettings(Settings& settings, const char* text) {
             continue;
         }
         if (line.keyIs("PORT")) {
-            settings.port = valueAsNumber(line);
+            if (!valueInRange(line, 1, 65535u, settings.port)) {
+                valid = false;
+                note(problem, SettingsProblem::port, "PORT", 0);
+            }
             continue;
         }
         if (line.keyIs("CODEPAGE")) {
-            if (!acceptCodePage(valueAsNumber(line), settings.codePage)) {
+            uint16_t number = 0;
+            if (!valueInRange(line, 0, 65535u, number) ||
+                !acceptCodePage(number, settings.codePage)) {
                 valid = false;
+                note(problem, SettingsProblem::codePage, "CODEPAGE", 0);
             }
             continue;
         }
         for (const TextKey& key : textKeys) {
             if (line.keyIs(key.name)) {
+                const uint16_t longest = static_cast<uint16_t>(key.size - 1);
+                // The start-up has its own words for a CACHE or a SOURCE
+                // too long for the folders that keep them.
+                const bool folder = key.field == settings.cache || key.field == settings.source;
+                if (line.valueLength > static_cast<int16_t>(longest) && !folder) {
+                    valid = false;
+                    note(problem, SettingsProblem::tooLong, key.name, longest);
+                    break;
+                }
                 line.copyValue(key.field, key.size);
                 if (key.field == settings.user || key.field == settings.password) {
                     settings.loginGiven = true;

@@ -9,14 +9,17 @@
 
 struct KeyValueLine;
 
-// What QUARVEL.CFG said, as it was read: a value longer than its field is
-// cut.  Each field is as long as its user keeps; the remote source checks
-// that the server's values fit its lines and paths.
+// What QUARVEL.CFG said, as it was read.  Each field is as long as its user
+// keeps; a longer value is refused, never cut, as a cut login or folder
+// names something else (CACHE and SOURCE are cut one character past what
+// their users keep, for the start-up to refuse with its own words).  The
+// remote source checks that the server's values fit its lines and paths.
 struct Settings {
     // A host name or a dotted address, as messages show it.
     static const uint16_t serverSize = 80;
-    // USER and PASSWORD, each sent on one FTP command line.
-    static const uint16_t loginSize = 40;
+    // USER and PASSWORD, each sent on one FTP command line: a password of
+    // 63 characters is no rare thing.
+    static const uint16_t loginSize = 64;
     // The export's folder on the server, which names of 12 characters join.
     static const uint16_t exportPathSize = 80;
 
@@ -44,8 +47,27 @@ struct Settings {
     Settings();  // the defaults
 };
 
-// False when a CODEPAGE value was not 437 or 852 (the reading goes on).
-bool parseSettings(Settings& settings, const char* text);
-uint16_t valueAsNumber(const KeyValueLine& line);
+// The first value of QUARVEL.CFG that cannot be used.
+struct SettingsProblem {
+    enum Kind : uint8_t {
+        none,
+        codePage,  // CODEPAGE is not 437 or 852
+        port,      // PORT is not 1 to 65535
+        tooLong,   // the value of key is longer than longest characters
+    };
+    Kind kind;
+    const char* key;
+    uint16_t longest;
+
+    SettingsProblem() : kind(none), key(""), longest(0) {}
+};
+
+// False when a value cannot be used (the reading goes on; the first such
+// value is described in problem when one is given).  CACHE and SOURCE are
+// cut to their fields: the start-up refuses a value too long for its user.
+bool parseSettings(Settings& settings, const char* text, SettingsProblem* problem = nullptr);
+// The whole number of a line's value (blanks, an optional sign, digits up
+// to the first other character), when it lies within low and high.
+bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_t& value);
 
 #endif

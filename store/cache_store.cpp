@@ -105,7 +105,11 @@ bool CacheStore::writeCached(const char* language, const char* name, const char*
 
 bool CacheStore::isCached(const char* language, const char* name) {
     char path[pathSize];
-    return filePath(language, name, path) && files->exists(path);
+    // A folder of that name is no cached file: it would pass for a page
+    // that can never be opened, and no download would ever replace it.
+    FileEntry entry;
+    return filePath(language, name, path) && files->find(path, attrHidden | attrSystem, entry) &&
+           (entry.attributes & attrFolder) == 0;
 }
 
 bool CacheStore::cachedSize(const char* language, const char* name, uint32_t& size) {

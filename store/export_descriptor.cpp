@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include "store/file_list.h"
 #include "text/line_reader.h"
 #include "text/text_tools.h"
 
 void ExportDescriptor::reset() {
     format = 0;
     generation = 0;
+    generationInRange = true;
     languageCount = 0;
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
@@ -41,42 +43,24 @@ bool listKeyLanguage(const KeyValueLine& line, char* code) {
     return true;
 }
 
-// "CRC SIZE": hexadecimal, blanks, decimal, nothing after.  Anything else
-// is kept as a line that no list can match, so that a damaged descriptor
-// never passes a list unchecked.
-void readListCheck(const char* value, ExportDescriptor::ListCheck& check) {
-    check.wellFormed = false;
+// "CRC SIZE" in the forms of a FILES.LST line, nothing after.  A value
+// that does not read so is no list line at all: it is ignored, as a key
+// this program does not know would be, and the list is read unchecked.
+bool readListCheck(const char* value, uint32_t& crc, uint32_t& size) {
     const char* p = value;
-    uint32_t crc = 0;
-    if (!parseHex32(p, crc, &p) || p - value > 8 || (*p != ' ' && *p != '\t')) {
-        return;
+    if (!readListChecksum(p, crc) || !readListSize(p, size)) {
+        return false;
     }
     while (*p == ' ' || *p == '\t') {
         ++p;
     }
-    if (*p < '0' || *p > '9') {
-        return;
-    }
-    uint32_t size = 0;
-    while (*p >= '0' && *p <= '9') {
-        uint32_t digit = static_cast<uint32_t>(*p - '0');
-        if (size > (0xFFFFFFFFu - digit) / 10u) {
-            return;
-        }
-        size = size * 10u + digit;
-        ++p;
-    }
-    if (*p != '\0') {
-        return;
-    }
-    check.crc = crc;
-    check.size = size;
-    check.wellFormed = true;
+    return *p == '\0';
 }
 
 }  // namespace
 
 bool ExportDescriptor::parse(const char* text) {
+    generationInRange = true;
     languageCount = 0;
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
@@ -92,7 +76,12 @@ bool ExportDescriptor::parse(const char* text) {
         char value[valueSize];
         line.copyValue(value, valueSize);
         char code[codeSize];
+        uint32_t crc = 0;
+        uint32_t size = 0;
         if (listKeyLanguage(line, code)) {
+            if (!readListCheck(value, crc, size)) {
+                continue;
+            }
             // The last line of a language wins, as for the other keys.
             ListCheck* check = nullptr;
             for (int16_t i = 0; i < listCheckCount; ++i) {
@@ -105,14 +94,15 @@ bool ExportDescriptor::parse(const char* text) {
                 memcpy(check->code, code, codeSize);
             }
             if (check != nullptr) {
-                readListCheck(value, *check);
+                check->crc = crc;
+                check->size = size;
             }
         } else if (line.keyIs("FORMAT")) {
             format = static_cast<int16_t>(parseDecimal(value));
         } else if (line.keyIs("NAME")) {
             memcpy(name, value, valueSize);
         } else if (line.keyIs("GENERATION")) {
-            generation = parseDecimal(value);
+            generationInRange = parseUnsigned32(value, generation);
         } else if (line.keyIs("LANGUAGES")) {
             // Codes are separated by runs of commas and spaces; a tab is
             // not a separator.

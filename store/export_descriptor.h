@@ -12,10 +12,10 @@ struct ExportDescriptor {
     static const int16_t maxLanguages = 8;
     // The size and CRC-32 of a language's FILES.LST, from an optional
     // "FILES_EN = 1A2B3C4D 1234" line.  Exports made before the line existed
-    // have none, and readers that do not know the key skip it.
+    // have none, and readers that do not know the key skip it; so is a line
+    // whose value does not read as a checksum and a size.
     struct ListCheck {
         char code[languageCodeSize];  // upper case
-        bool wellFormed;              // a hexadecimal CRC and a decimal size, nothing else
         uint32_t crc;
         uint32_t size;
     };
@@ -25,6 +25,10 @@ struct ExportDescriptor {
 
     int16_t format;
     uint32_t generation;
+    // False when the last GENERATION line held no number of 32 bits (a
+    // minus sign, too many digits): generation is then left as it was, and
+    // such an export must not be taken for any other generation.
+    bool generationInRange;
     int16_t languageCount;
     char languages[maxLanguages][codeSize];  // upper case, in file order
     int16_t listCheckCount;

@@ -22,17 +22,41 @@ const char* skipFieldSpace(const char* p) {
     return p;
 }
 
-// A whole word of hexadecimal digits whose value fits 32 bits; a word such
-// as 12zz or one that overflows does not convert.
-bool readHexWord(const char*& p, uint32_t& value) {
+// A name is a word of at most 12 characters.  A longer word is no name of
+// the language folder; cutting it would make it match a different file.
+bool readNameWord(const char*& p, char* name) {
     p = skipFieldSpace(p);
-    // The conversion skips white space of its own (\v, \f): the field
-    // starts right here.
+    uint16_t length = 0;
+    while (!endsWord(*p)) {
+        if (length == FileListEntry::nameSize - 1) {
+            return false;
+        }
+        name[length++] = *p++;
+    }
+    name[length] = '\0';
+    return length > 0;
+}
+
+}  // namespace
+
+bool readListChecksum(const char*& p, uint32_t& value) {
+    p = skipFieldSpace(p);
+    // The forms a C conversion of a hexadecimal number takes: a sign and a
+    // 0x before the digits.
+    const char* q = p;
+    if (*q == '+') {
+        ++q;
+    }
+    if (q[0] == '0' && (q[1] == 'x' || q[1] == 'X')) {
+        q += 2;
+    }
+    // The conversion skips white space of its own (\v, \f): the digits
+    // start right here.
     const bool digitFirst =
-        (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F');
-    const char* end = p;
+        (*q >= '0' && *q <= '9') || (*q >= 'a' && *q <= 'f') || (*q >= 'A' && *q <= 'F');
+    const char* end = q;
     uint32_t result = 0;
-    if (!digitFirst || !parseHex32(p, result, &end) || !endsWord(*end)) {
+    if (!digitFirst || !parseHex32(q, result, &end) || !endsWord(*end)) {
         return false;
     }
     p = end;
@@ -40,9 +64,11 @@ bool readHexWord(const char*& p, uint32_t& value) {
     return true;
 }
 
-// A whole word of decimal digits whose value fits 32 bits.
-bool readDecimalWord(const char*& p, uint32_t& value) {
+bool readListSize(const char*& p, uint32_t& value) {
     p = skipFieldSpace(p);
+    if (*p == '+') {
+        ++p;
+    }
     const char* start = p;
     uint32_t result = 0;
     while (*p >= '0' && *p <= '9') {
@@ -61,23 +87,6 @@ bool readDecimalWord(const char*& p, uint32_t& value) {
     value = result;
     return true;
 }
-
-// A name is a word of at most 12 characters.  A longer word is no name of
-// the language folder; cutting it would make it match a different file.
-bool readNameWord(const char*& p, char* name) {
-    p = skipFieldSpace(p);
-    uint16_t length = 0;
-    while (!endsWord(*p)) {
-        if (length == FileListEntry::nameSize - 1) {
-            return false;
-        }
-        name[length++] = *p++;
-    }
-    name[length] = '\0';
-    return length > 0;
-}
-
-}  // namespace
 
 const char* FileList::start() const {
     return text != nullptr ? text : "";
@@ -104,7 +113,7 @@ bool FileList::nextEntry(const char*& position, FileListEntry& entry) const {
         uint32_t crc = 0;
         uint32_t size = 0;
         char name[FileListEntry::nameSize];
-        if (readHexWord(p, crc) && readDecimalWord(p, size) && readNameWord(p, name)) {
+        if (readListChecksum(p, crc) && readListSize(p, size) && readNameWord(p, name)) {
             for (uint16_t i = 0; i < FileListEntry::nameSize; ++i) {
                 entry.name[i] = name[i];
                 if (name[i] == '\0') {

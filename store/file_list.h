@@ -4,7 +4,17 @@
 #ifndef QUARVEL_STORE_FILE_LIST_H
 #define QUARVEL_STORE_FILE_LIST_H
 
+#include <stdint.h>
+
 #include "store/file_list_entry.h"
+
+// The two numbers of a line, in the forms a C conversion takes them: a
+// checksum of hexadecimal digits, after an optional sign and 0x, and a size
+// of decimal digits, after an optional sign; either a whole word that fits
+// 32 bits.  Blanks and line ends before the word are skipped; p moves past
+// the word when it converts.
+bool readListChecksum(const char*& p, uint32_t& value);
+bool readListSize(const char*& p, uint32_t& value);
 
 class FileList {
 public:

@@ -6,19 +6,22 @@
 #include "text/code_page.h"
 #include "text/text_tools.h"
 
-PageIndex::PageIndex(char* textBuffer) : text(textBuffer), entryCount(0), changes(0) {
+PageIndex::PageIndex(char* textBuffer)
+    : text(textBuffer), entryCount(0), linesLeftOut(false), changes(0) {
     text[0] = '\0';
 }
 
 void PageIndex::clear() {
     text[0] = '\0';
     entryCount = 0;
+    linesLeftOut = false;
     ++changes;
 }
 
 int16_t PageIndex::parse(uint16_t codePage) {
     const uint16_t fieldCount = 7;
     entryCount = 0;
+    linesLeftOut = false;
     ++changes;
     char* cursor = text;
     while (*cursor != '\0' && entryCount < capacity) {
@@ -60,6 +63,7 @@ int16_t PageIndex::parse(uint16_t codePage) {
             ++entryCount;
         }
     }
+    linesLeftOut = *cursor != '\0';
     return entryCount;
 }
 

@@ -24,6 +24,8 @@ public:
     // Parses the buffer in place and returns the number of entries.
     int16_t parse(uint16_t codePage);
     int16_t count() const { return entryCount; }
+    // The last parse stopped at capacity with lines of the text left over.
+    bool leftLinesOut() const { return linesLeftOut; }
     // The entries that are pages of their own: a line whose second number
     // is its own number is another name of that page (a redirect of the
     // wiki it came from) and opens it.
@@ -42,6 +44,7 @@ private:
     char* text;
     PageIndexEntry entries[capacity];
     int16_t entryCount;
+    bool linesLeftOut;
     uint16_t changes;
 };
 

@@ -112,6 +112,30 @@ uint32_t parseDecimal(const char* text, const char** end) {
     return negative ? 0u - value : value;
 }
 
+bool parseUnsigned32(const char* text, uint32_t& value, const char** end) {
+    const char* p = text;
+    while (isWhiteSpace(*p))
+        ++p;
+    if (*p == '-')
+        return false;
+    if (*p == '+')
+        ++p;
+    const char* digits = p;
+    uint32_t result = 0;
+    while (*p >= '0' && *p <= '9') {
+        uint32_t digit = static_cast<uint32_t>(*p - '0');
+        // result * 10 + digit must fit: 4294967295 is 429496729 * 10 + 5.
+        if (result > 429496729u || (result == 429496729u && digit > 5u))
+            return false;
+        result = result * 10u + digit;
+        ++p;
+    }
+    if (end != nullptr)
+        *end = p == digits ? text : p;
+    value = result;
+    return true;
+}
+
 bool parseHex32(const char* text, uint32_t& value, const char** end) {
     const char* p = text;
     while (isWhiteSpace(*p))

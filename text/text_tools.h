@@ -25,6 +25,9 @@ const char* skipByteOrderMark(const char* text);
 // value wraps in 32 bits.  When end is given it receives the position after
 // the last digit (or the start when there were none).
 uint32_t parseDecimal(const char* text, const char** end = nullptr);
+// The same for a number that must fit 32 bits as it is written: false for
+// a minus sign or digits past 4294967295 (value is then left alone).
+bool parseUnsigned32(const char* text, uint32_t& value, const char** end = nullptr);
 // Hexadecimal digits after leading white space; false when there are none
 // or their value does not fit 32 bits.
 bool parseHex32(const char* text, uint32_t& value, const char** end = nullptr);

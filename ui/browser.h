@@ -142,7 +142,9 @@ private:
     // After a refresh or a language switch: the list rebuilt around the
     // page that was shown or selected, and that page opened again (when it
     // is gone, the contents are shown).  True when the page was reopened.
-    bool showChangedExport(uint16_t keep, int16_t top);
+    // In the same language a cached page that the index does not list is
+    // reopened too.
+    bool showChangedExport(uint16_t keep, int16_t top, bool sameLanguage);
 
     // Finding text (F3): in the open page, and across the cached pages of
     // the language on the contents screen.

@@ -23,12 +23,15 @@ void Browser::showFailure(const char* message) {
     errorText->clear();
 }
 
-bool Browser::showChangedExport(uint16_t keep, int16_t top) {
+bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
     // Reopening the page may fail with a message of its own: the caller
     // keeps the reason of the change and shows it afterwards.
     rebuildList(keep);
     if (mode == pageMode) {
-        if (index->findByNumber(keep) != -1 && openPage(keep, top))
+        // A page reached by a link need not be in the index; in the same
+        // language its cached file is the page that was shown.
+        bool there = index->findByNumber(keep) != -1 || (sameLanguage && core->hasPageFile(keep));
+        if (there && openPage(keep, top))
             return true;
         showContents();
     } else {
@@ -44,12 +47,16 @@ void Browser::refresh() {
     SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
-    showChangedExport(keep, top);
+    showChangedExport(keep, top, true);
     if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }
     char message[80];
+    if (core->takeIndexNote(message, sizeof message)) {
+        view->status(message);
+        return;
+    }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == SyncResult::fetched ? " (new)" : "");
@@ -93,13 +100,17 @@ void Browser::switchLanguage() {
     SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
-    if (showChangedExport(keep, pageTop))
+    if (showChangedExport(keep, pageTop, false))
         return;
     if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }
-    char message[40];
+    char message[80];
+    if (core->takeIndexNote(message, sizeof message)) {
+        view->status(message);
+        return;
+    }
     snprintf(message, sizeof message, "Language: %s", core->language());
     view->status(message);
 }

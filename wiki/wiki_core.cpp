@@ -27,9 +27,6 @@ const char* const newExportName = "WIKI.NEW";
 
 // The text's length and CRC-32 are those of a FILES_ line of WIKI.INI.
 bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
-    if (!check.wellFormed) {
-        return false;
-    }
     size_t length = strlen(text);
     Crc32 crc;
     crc.reset();
@@ -60,6 +57,7 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       sessionKept(false),
       reached(false),
       exportSound(false),
+      notedCutLanguage(),
       cachedIndexPending(false) {
     exportDescriptor.reset();
     fileList[0] = '\0';
@@ -167,6 +165,43 @@ bool WikiCore::checkCachedExport() const {
     return indexSize == entry.size && indexCrc == entry.crc;
 }
 
+bool WikiCore::describeIndexCut(char* out, uint16_t size) const {
+    if (!indexLoaded) {
+        return false;
+    }
+    const uint32_t kept = PageIndex::bufferSize - 1u;
+    FileList list(fileList);
+    FileListEntry entry;
+    if (indexSize == kept && list.find(indexFileName, entry) && entry.size > kept) {
+        snprintf(out, size, "%s\\%s has %lu bytes, %lu are read: the contents shows %d pages", lang,
+                 indexFileName, static_cast<unsigned long>(entry.size),
+                 static_cast<unsigned long>(kept), static_cast<int>(pageIndex->count()));
+        return true;
+    }
+    if (pageIndex->leftLinesOut()) {
+        snprintf(out, size, "%s\\%s lists more than %d pages: the contents shows the first %d",
+                 lang, indexFileName, static_cast<int>(PageIndex::capacity),
+                 static_cast<int>(pageIndex->count()));
+        return true;
+    }
+    return false;
+}
+
+bool WikiCore::takeIndexNote(char* out, uint16_t size) {
+    if (!describeIndexCut(out, size)) {
+        // A language whose index is whole again is noted afresh next time.
+        if (compareNoCase(notedCutLanguage, lang) == 0) {
+            notedCutLanguage[0] = '\0';
+        }
+        return false;
+    }
+    if (compareNoCase(notedCutLanguage, lang) == 0) {
+        return false;
+    }
+    copyBounded(notedCutLanguage, lang, sizeof notedCutLanguage);
+    return true;
+}
+
 bool WikiCore::openCached() {
     readCachedList();
     readCachedExport();
@@ -247,6 +282,11 @@ SyncResult WikiCore::refreshExport() {
     fresh.reset();
     if (!fresh.parse(transfer)) {
         errorText->set("%s is not a QUARVEL export", exportFileName);
+        return SyncResult::failed;
+    }
+    // A generation that wrapped would pass for the cached one, or for 0.
+    if (!fresh.generationInRange) {
+        errorText->set("GENERATION in %s must be 0 to 4294967295", exportFileName);
         return SyncResult::failed;
     }
     if (!fresh.hasLanguage(lang)) {
@@ -340,8 +380,24 @@ void siftDown(uint16_t* values, uint16_t root, uint16_t count) {
     }
 }
 
+}  // namespace
+
+uint16_t WikiCore::lowerBound(const uint16_t* values, uint16_t count, uint16_t value) {
+    uint16_t low = 0;
+    uint16_t high = count;
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
+        if (values[middle] < value) {
+            low = static_cast<uint16_t>(middle + 1);
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
 // Heap sort: no memory of its own and never worse than n log n.
-void sortNumbers(uint16_t* values, uint16_t count) {
+void WikiCore::sortNumbers(uint16_t* values, uint16_t count) {
     for (uint16_t i = static_cast<uint16_t>(count / 2); i > 0; --i) {
         siftDown(values, static_cast<uint16_t>(i - 1), count);
     }
@@ -352,6 +408,8 @@ void sortNumbers(uint16_t* values, uint16_t count) {
         siftDown(values, 0, static_cast<uint16_t>(end - 1));
     }
 }
+
+namespace {
 
 // The number of a page file name as pageFileName writes it, in any letter
 // case; 0 for any other name.
@@ -398,16 +456,7 @@ bool WikiCore::checkNewIndex() {
         if (number == 0) {
             continue;
         }
-        uint16_t low = 0;
-        uint16_t high = count;
-        while (low < high) {
-            uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2);
-            if (newNumbers[middle] < number) {
-                low = static_cast<uint16_t>(middle + 1);
-            } else {
-                high = middle;
-            }
-        }
+        uint16_t low = lowerBound(newNumbers, count, number);
         for (uint16_t i = low; i < count && newNumbers[i] == number; ++i) {
             newNumberListed[i / 8] = static_cast<uint8_t>(newNumberListed[i / 8] | (1u << (i % 8)));
         }

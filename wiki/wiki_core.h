@@ -84,6 +84,19 @@ public:
     // read were whole and agreed with each other; when not, the next
     // refresh fetches them again whatever the server's generation.
     bool cachedExportSound() const { return exportSound; }
+    // The index in use holds less than the language's INDEX.TXT: the file
+    // is longer than the reader keeps, or lists more pages than it holds.
+    // The words for it, naming the file, its size and the pages the
+    // contents shows, into out; false when the whole index is in use.
+    bool describeIndexCut(char* out, uint16_t size) const;
+    // The lines of the language's FILES.LST that name no file a download
+    // may write (a name the store refuses, such as CON or ..\X, or one of
+    // the program's own files): they are skipped, and the rest is fetched.
+    // The first such name, made showable, goes into firstName.
+    uint16_t skippedLines(char* firstName, uint16_t size) const;
+    // The same, once for each language in a row: false when the last note
+    // taken was this language's.
+    bool takeIndexNote(char* out, uint16_t size);
     // The last openLanguage reached the source (the server answered and
     // took the login, or the folder was there), whatever came of it.
     bool sourceReached() const { return reached; }
@@ -99,7 +112,11 @@ public:
     void keepSession();
     void endCommand();
 
+    // The first position of sorted values whose value is not below value.
+    static uint16_t lowerBound(const uint16_t* values, uint16_t count, uint16_t value);
+
     // Page files.
+    bool hasPageFile(uint16_t number);
     bool ensurePageFile(uint16_t number);
     // The one way to a page's text: opens the page of that number in the
     // document, fetching its file first when the cache lacks it.  A page
@@ -125,6 +142,11 @@ private:
     ExportDescriptor exportDescriptor;
     char lang[ExportDescriptor::codeSize];
 
+    static bool isFetchableName(const char* name);
+    static void sortNumbers(uint16_t* values, uint16_t count);
+    // Of the lines a download would fetch (absent, one bit a line up to
+    // listLines), those that name a file a line before them names too.
+    uint16_t repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull);
     // ensurePageFile for a page that is not in the cache, or not whole.
     bool fetchMissingPage(uint16_t number);
     bool openSession();
@@ -164,12 +186,15 @@ private:
     bool sessionKept;
     bool reached;
     bool exportSound;
+    char notedCutLanguage[4];
     // openLanguage has not read the cached index yet: it is read when the
     // server's generation is the cached one or the refresh fails.
     bool cachedIndexPending;
     void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
+    // Outside a refresh, downloadMissingPages keeps the hashes of the names
+    // it is to fetch in newNumbers.
     uint16_t newNumbers[PageIndex::capacity];
     uint8_t newNumberListed[(PageIndex::capacity + 7) / 8];
 };

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
+#include "base/showable.h"
 #include "files/file_sink.h"
 #include "net/export_source.h"
 #include "store/cache_store.h"
@@ -58,6 +59,30 @@ bool isExportFile(const char* name) {
 }
 
 }  // namespace
+
+bool WikiCore::isFetchableName(const char* name) {
+    // FILES.LST and WIKI.INI are written by the refresh itself, and the
+    // names the program works under are its own: a line that names one of
+    // them names no page, nor does a name the store would refuse.
+    return isPlainFileName(name) && (compareNoCase(name, "INDEX.TXT") == 0 || !isExportFile(name));
+}
+
+uint16_t WikiCore::skippedLines(char* firstName, uint16_t size) const {
+    FileList list(fileList);
+    FileListEntry entry;
+    uint16_t skipped = 0;
+    const char* position = list.start();
+    while (list.nextEntry(position, entry)) {
+        if (isFetchableName(entry.name)) {
+            continue;
+        }
+        if (skipped == 0) {
+            showable(entry.name, firstName, size);
+        }
+        ++skipped;
+    }
+    return skipped;
+}
 
 bool WikiCore::fetchListedFile(const char* name, const char* listText) {
     FileList list;

@@ -13,6 +13,12 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
+bool WikiCore::hasPageFile(uint16_t number) {
+    char name[pageFileNameSize];
+    pageFileName(number, name);
+    return cacheStore->isCached(lang, name);
+}
+
 bool WikiCore::openPage(uint16_t number, PageDocument* document) {
     return ensurePageFile(number) && document->open(lang, number);
 }
@@ -87,27 +93,112 @@ bool WikiCore::fetchPageFile(uint16_t number) {
     return ok;
 }
 
+namespace {
+
+// A line names the same file as a line before it.
+bool namedBefore(const FileList& list, const char* line, const char* name) {
+    const char* position = list.start();
+    FileListEntry earlier;
+    while (position < line && list.nextEntry(position, earlier)) {
+        if (position <= line && compareNoCase(earlier.name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint16_t nameHash(const char* name) {
+    uint16_t hash = 0;
+    for (; *name != '\0'; ++name) {
+        hash = static_cast<uint16_t>(hash * 31u + static_cast<uint8_t>(toUpperAscii(*name)));
+    }
+    return hash;
+}
+
+// The sorted values hold value at least twice.
+bool heldTwice(const uint16_t* values, uint16_t count, uint16_t value) {
+    uint16_t low = WikiCore::lowerBound(values, count, value);
+    return low + 1u < count && values[low] == value && values[low + 1] == value;
+}
+
+bool bitSet(const uint8_t* bits, uint16_t at) {
+    return (bits[at / 8] & (1u << (at % 8))) != 0;
+}
+
+void setBit(uint8_t* bits, uint16_t at) {
+    bits[at / 8] = static_cast<uint8_t>(bits[at / 8] | (1u << (at % 8)));
+}
+
+}  // namespace
+
+uint16_t WikiCore::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull) {
+    // Only a name whose hash comes twice is looked for in the lines before
+    // it, so a list without repeats costs a sort and one pass.  A repeat
+    // among the noted lines loses its mark; one past them is fetched only
+    // when the cache lacks it still, which it does not after the first.
+    sortNumbers(newNumbers, hashCount);
+    FileList list(fileList);
+    FileListEntry entry;
+    uint16_t repeated = 0;
+    uint16_t line = 0;
+    const char* position = list.start();
+    for (const char* lineStart = position; list.nextEntry(position, entry);
+         lineStart = position, ++line) {
+        bool fetched = line < listLines ? bitSet(absent, line)
+                                        : isFetchableName(entry.name) && !cachedWhole(entry);
+        if (!fetched) {
+            continue;
+        }
+        bool suspect = hashesFull || line >= listLines ||
+                       heldTwice(newNumbers, hashCount, nameHash(entry.name));
+        if (suspect && namedBefore(list, lineStart, entry.name)) {
+            ++repeated;
+            if (line < listLines) {
+                absent[line / 8] = static_cast<uint8_t>(absent[line / 8] & ~(1u << (line % 8)));
+            }
+        }
+    }
+    return repeated;
+}
+
 PageDownload WikiCore::downloadMissingPages() {
     FileList list;
     list.setText(fileList);
     FileListEntry entry;
 
-    // The first pass notes which lines it found cached: nothing of this
-    // removes a file, so the second asks the disk again only about the
-    // others (a line beyond the notes is asked about as ever).
+    // The first pass notes which lines are to be fetched: nothing of this
+    // removes a file, so the second asks the disk again only about lines
+    // beyond the notes.  A file cut short counts as missing: it is fetched
+    // again.  Lines that name no page are skipped; a name listed twice is
+    // fetched and counted once (the builder's sorted lists name none twice).
     const uint16_t notedLines = listLines;
-    uint8_t cached[(notedLines + 7) / 8];
-    memset(cached, 0, sizeof cached);
+    uint8_t absent[(notedLines + 7) / 8];
+    memset(absent, 0, sizeof absent);
+    const bool sorted = list.isSorted();
+    uint16_t hashCount = 0;
+    bool hashesFull = false;
     int16_t missing = 0;
     uint16_t line = 0;
     const char* position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        // A file cut short counts as missing: it is fetched again.
-        if (!cachedWhole(entry)) {
-            ++missing;
-        } else if (line < notedLines) {
-            cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
+        if (!isFetchableName(entry.name) || cachedWhole(entry)) {
+            continue;
         }
+        ++missing;
+        if (line < notedLines) {
+            setBit(absent, line);
+        }
+        if (sorted) {
+            continue;
+        }
+        if (hashCount < PageIndex::capacity) {
+            newNumbers[hashCount++] = nameHash(entry.name);
+        } else {
+            hashesFull = true;
+        }
+    }
+    if (!sorted && missing > 1) {
+        missing = static_cast<int16_t>(missing - repeatedLines(absent, hashCount, hashesFull));
     }
     PageDownload download = {true, 0};
     if (missing == 0) {
@@ -120,8 +211,9 @@ PageDownload WikiCore::downloadMissingPages() {
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
-        if (noted || (line >= notedLines && cachedWhole(entry))) {
+        bool fetch = line < notedLines ? bitSet(absent, line)
+                                       : isFetchableName(entry.name) && !cachedWhole(entry);
+        if (!fetch) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);

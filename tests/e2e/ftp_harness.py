@@ -3,7 +3,8 @@
 
     ftp_harness.py --root FOLDER --user NAME --password WORD [--port N]
                    [--events FILE] [--die-in-retr N] [--endless NAME]
-                   [--stall-quit SECONDS] [--exit-on-stdin-eof]
+                   [--stall-quit SECONDS] [--refuse-login LINES]
+                   [--exit-on-stdin-eof]
 
 Serves FOLDER read-only to one user.  Once it listens it prints one line,
 "PORT <number>", on standard output (--port 0, the default, takes a free
@@ -27,6 +28,10 @@ log gets "ENDLESS" with the file's path.
 --stall-quit SECONDS makes the first QUIT of the server's life wait that
 long before it is answered (its "QUIT" event is written first), so that a
 test can press Ctrl-Break while the client waits for the answer.
+
+--refuse-login LINES answers every PASS with these reply lines, separated
+by "|" (such as "530-First|530 Last"), whatever the password: a server
+that refuses the login and repeats what it was given.
 """
 
 import argparse
@@ -91,7 +96,7 @@ def exit_when_stdin_closes():
     os._exit(0)
 
 
-def make_handler(events, die_in_retr, endless=None, stall_quit=0.0):
+def make_handler(events, die_in_retr, endless=None, stall_quit=0.0, refuse_login=None):
     counter = {"retr": 0, "quit": 0}
 
     class Handler(FTPHandler):
@@ -117,6 +122,14 @@ def make_handler(events, die_in_retr, endless=None, stall_quit=0.0):
 
         def on_incomplete_file_sent(self, file):
             events.write("INCOMPLETE", self.session(), self.fs.fs2ftp(file))
+
+        def ftp_PASS(self, line):
+            if refuse_login is None:
+                return FTPHandler.ftp_PASS(self, line)
+            events.write("LOGIN-FAILED", self.session(), self.username)
+            self.push("".join(part + "\r\n" for part in refuse_login.split("|")))
+            self.username = ""
+            return None
 
         def ftp_QUIT(self, line):
             counter["quit"] += 1
@@ -159,6 +172,7 @@ def main(argv=None):
     parser.add_argument("--die-in-retr", type=int, default=0)
     parser.add_argument("--endless")
     parser.add_argument("--stall-quit", type=float, default=0.0)
+    parser.add_argument("--refuse-login")
     parser.add_argument("--exit-on-stdin-eof", action="store_true")
     parser.add_argument("--rate", type=int, default=0,
                         help="bytes a second sent on each data connection (0: no limit)")
@@ -168,7 +182,8 @@ def main(argv=None):
     events = EventLog(args.events)
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, os.path.abspath(args.root), perm="elr")
-    handler = make_handler(events, args.die_in_retr, args.endless, args.stall_quit)
+    handler = make_handler(events, args.die_in_retr, args.endless, args.stall_quit,
+                           args.refuse_login)
     handler.authorizer = authorizer
     handler.passive_ports = None
     if args.rate:

@@ -108,6 +108,19 @@ def free_port():
         return probe.getsockname()[1]
 
 
+_held_ports = []
+
+
+def dead_port():
+    """A port on 127.0.0.1 that refuses every connection for the rest of the
+    run: it stays bound without listening, so that no test server started
+    meanwhile by a test running beside this one can take it."""
+    holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    holder.bind(("127.0.0.1", 0))
+    _held_ports.append(holder)
+    return holder.getsockname()[1]
+
+
 # ---------------------------------------------------------------- exports
 
 def crc32(data):
@@ -315,7 +328,7 @@ class FtpServer:
     """The test FTP server (ftp_harness.py) in a process of its own."""
 
     def __init__(self, root, log_folder, port=0, die_in_retr=0, user=FTP_USER,
-                 password=FTP_PASSWORD, endless=None, stall_quit=0, rate=0):
+                 password=FTP_PASSWORD, endless=None, stall_quit=0, rate=0, refuse_login=None):
         self.root = root
         self.user = user
         self.password = password
@@ -324,6 +337,7 @@ class FtpServer:
         self.endless = endless
         self.stall_quit = stall_quit
         self.rate = rate
+        self.refuse_login = refuse_login
         os.makedirs(log_folder, exist_ok=True)
         handle, self.events_path = tempfile.mkstemp(prefix="events-", suffix=".log",
                                                     dir=log_folder)
@@ -344,6 +358,8 @@ class FtpServer:
             command += ["--stall-quit", str(self.stall_quit)]
         if self.rate:
             command += ["--rate", str(self.rate)]
+        if self.refuse_login:
+            command += ["--refuse-login", self.refuse_login]
         self._stderr = open(self.stderr_path, "ab")
         # The server lives as long as this pipe is open: when the tests are
         # killed, it goes with them.

@@ -491,7 +491,7 @@ class ShowTest(BatchTest):
         self.runOk(program, "SYNC")
         online = self.runOk(program, "SHOW", "/page-001")
         server.stop()
-        port = qh.free_port()
+        port = qh.dead_port()
         program.configure(port=port)
         offline = "Offline (Cannot connect to 127.0.0.1:%d): the pages on the disk" % port
 
@@ -628,9 +628,13 @@ class HostileCase:
         def edit(export):
             self.valid_lines = cut_index_in_a_line(export)
 
-        _, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
+        export, _, runs = self.hostile("index", edit, [["SYNC"], ["SHOW", "/page-002"]])
         self.assertEqual([run.returncode for run in runs], [0, 0], runs[0].describe())
         self.assertEqual(runs[0].lines[-1], self.index_cut_summary % self.valid_lines)
+        # The pages past the cut are said to be missing from the contents.
+        size = len(export.read("EN", "INDEX.TXT"))
+        self.assertIn("EN\\INDEX.TXT has %d bytes, 39999 are read: the contents shows %d pages"
+                      % (size, self.valid_lines), runs[0].lines)
         self.assertEqual(len(runs[1].lines), 5)
 
 
@@ -652,17 +656,31 @@ class HostileExportTest(HostileCase, BatchTest):
     def test_names_that_leave_the_language_folder(self):
         def listing(name, data):
             def edit(export):
-                with open(os.path.join(export.path("EN"), name), "wb") as handle:
-                    handle.write(data)
+                # A name the host cannot hold is listed all the same.
+                if "/" not in name and name != "..":
+                    with open(os.path.join(export.path("EN"), name), "wb") as handle:
+                        handle.write(data)
                 list_extra(export, name, data)
             return edit
 
         payload = b"@echo off\r\necho owned\r\n"
-        for name in ("..\\X.TXT", "..\\..\\X.BAT", "CON", "con.txt", "C:X.TXT", "A*.TXT"):
+        pages = len(self.hostile_pages())
+        for name in ("..\\X.TXT", "..\\..\\X.BAT", "CON", "con.txt", "C:X.TXT", "A*.TXT", "..",
+                     "../X.TXT", "_NEW.TMP", "WIKI.NEW", "FILES.NEW", "INDEX.NEW"):
             with self.subTest(name=name):
-                _, program, runs = self.hostile(name.replace("\\", "_").replace("*", "_")
-                                                .replace(":", "_"),
-                                                listing(name, payload), [["SYNC"], ["SYNC"]])
+                label = "".join(c if c.isalnum() else "_" for c in name) + str(len(name))
+                if "/" in name:
+                    label += "-slash"
+                _, program, runs = self.hostile(label, listing(name, payload),
+                                                [["SYNC"], ["SYNC"]])
+                # The line is skipped with a note; every page is fetched,
+                # and the next SYNC has nothing left to do.
+                note = 'EN\\FILES.LST: 1 line skipped: no page can be named "%s"' % name
+                for run, downloaded in zip(runs, (pages, 0)):
+                    self.assertEqual(run.returncode, 0, run.describe())
+                    self.assertEqual([line for line in run.lines if "FILES.LST" in line], [note])
+                    self.assertEqual(run.lines[-1], "EN: export #1, %d pages, %d downloaded"
+                                     % (pages, downloaded))
                 for root, _, files in os.walk(self.work.root):
                     for found in files:
                         with open(os.path.join(root, found), "rb") as handle:

@@ -99,7 +99,10 @@ class BrowserPtyTest(TerminalCase):
         link_column = terminal.row(2).index("Gábor")
         link = terminal.cell(2, link_column)
         self.assertEqual(("blue", True, "black"), (link.fg, link.bold, link.bg), "a link is light blue")
-        self.assertTrue(terminal.row(24).startswith(" Tab Next link  Enter Follow"))
+        # The legend is the last row drawn: on a busy machine it may follow
+        # the title by a moment.
+        terminal.wait_for(lambda: terminal.row(24).startswith(" Tab Next link  Enter Follow"),
+                          "the legend of the page")
 
         # Tab selects the first link, black on grey, and shows its target.
         terminal.type(TAB)
@@ -152,11 +155,13 @@ class BrowserPtyTest(TerminalCase):
         # The stack's configuration names no packet driver: no network at all.
         with open(self.program.mtcp, "w") as handle:
             handle.write("# no packet driver\r\n")
-        self.program.configure(PORT=harness.free_port())
+        self.program.configure(PORT=harness.dead_port())
         terminal = self.start()
-        terminal.wait_for(lambda: terminal.status_line().startswith(" Error: "), "the refresh error")
+        # The whole row is red once it is drawn; the terminal may show its
+        # start before its end.
+        terminal.wait_for(lambda: terminal.status_line().startswith(" Error: ") and
+                          terminal.cell(23, 79).bg == "red", "the refresh error")
         self.assertEqual(("white", "red"), (terminal.cell(23, 1).fg, terminal.cell(23, 1).bg))
-        self.assertEqual("red", terminal.cell(23, 79).bg)
         for row in range(2, 22):
             self.assertEqual("", terminal.row(row).strip(), "row %d" % row)
         self.assertEqual("0/0", terminal.row(22)[66:].strip())
@@ -172,7 +177,7 @@ class BrowserPtyTest(TerminalCase):
         # The English pages on the disk and a server that does not answer:
         # the pages are readable all the same, and the error is shown too.
         self.program.cache_export(self.export, "EN")
-        self.program.configure(PORT=harness.free_port())
+        self.program.configure(PORT=harness.dead_port())
         terminal = self.start(environment={"NO_COLOR": "1"})
         terminal.wait_for(lambda: terminal.status_line().startswith(" Error: "), "the refresh")
         self.assertEqual(" Velkarro Wiki", terminal.row(2)[:14])

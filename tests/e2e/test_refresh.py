@@ -102,7 +102,7 @@ class FailedRefreshTest(RefreshTest):
             ("stale page read-only", None, None,
              lambda e: ["Error: Cannot delete the cached file EN\\%s" % stale_page]),
         )
-        dead_port = qh.free_port()
+        dead_port = qh.dead_port()
         for label, damage, die_in_retr, expected in cases:
             with self.subTest(label):
                 slug = re.sub(r"\W", "-", label)
@@ -253,7 +253,7 @@ class KillTest(RefreshTest):
         first, second = self.two_generations("gen", pages=3)
         old_server = self.serve(first.root)
         new_server = self.serve(second.root)
-        dead_port = qh.free_port()
+        dead_port = qh.dead_port()
         synced = self.program("synced", server=old_server)
         self.runOk(synced, "SYNC")
 

@@ -52,7 +52,7 @@ class TerminalUserTest(TerminalCase):
         self.program.cache_export(self.export, "EN", leave_out=pages[len(pages) - drop_pages:])
 
     def offline(self):
-        self.program.configure(PORT=harness.free_port())
+        self.program.configure(PORT=harness.dead_port())
 
     def test_the_screen_is_blank_after_the_program(self):
         # pyte has no alternate screen, like the Linux console: what the

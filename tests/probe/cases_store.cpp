@@ -90,13 +90,12 @@ void exportDescriptor(const char* name, const char* text) {
     line.flag("valid", valid)
         .signedField("format", descriptor.format)
         .field("generation", descriptor.generation)
+        .flag("inRange", descriptor.generationInRange)
         .signedField("languages", descriptor.languageCount);
     for (int16_t i = 0; i < descriptor.listCheckCount; ++i) {
         const ExportDescriptor::ListCheck& check = descriptor.listChecks[i];
-        line.textField("list", check.code).flag("ok", check.wellFormed);
-        if (check.wellFormed) {
-            line.hexField("crc", check.crc).field("size", check.size);
-        }
+        // Only lines that read are kept.
+        line.textField("list", check.code).hexField("crc", check.crc).field("size", check.size);
     }
     line.textField("after", descriptor.nextLanguage(descriptor.languages[0])).finish();
 }

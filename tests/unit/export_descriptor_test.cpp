@@ -65,6 +65,37 @@ TEST(ExportDescriptorTest, ParsesTheDescriptor) {
     }
 }
 
+TEST(ExportDescriptorTest, AGenerationPast32BitsIsNoGeneration) {
+    const struct {
+        const char* lines;
+        bool inRange;
+        uint32_t generation;  // what the descriptor holds afterwards
+    } cases[] = {
+        {"GENERATION=4294967295\n", true, 4294967295u},
+        {"GENERATION=+12\n", true, 12u},
+        {"GENERATION=0004294967295\n", true, 4294967295u},
+        {"GENERATION=\n", true, 0u},
+        {"GENERATION=4294967296\n", false, 7u},
+        {"GENERATION=4294967303\n", false, 7u},
+        {"GENERATION=99999999999999999999\n", false, 7u},
+        {"GENERATION=-1\n", false, 7u},
+        // The last line decides, as for every key.
+        {"GENERATION=4294967303\nGENERATION=8\n", true, 8u},
+        {"GENERATION=8\nGENERATION=4294967303\n", false, 8u},
+    };
+    for (const auto& c : cases) {
+        ExportDescriptor d;
+        d.generation = 7;
+        std::string text = std::string("FORMAT=1\nLANGUAGES=EN\n") + c.lines;
+        EXPECT_TRUE(d.parse(text.c_str())) << c.lines;
+        EXPECT_EQ(d.generationInRange, c.inRange) << c.lines;
+        EXPECT_EQ(d.generation, c.generation) << c.lines;
+        // The next text starts afresh.
+        EXPECT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\n"));
+        EXPECT_TRUE(d.generationInRange);
+    }
+}
+
 TEST(ExportDescriptorTest, ReadsTheWikisName) {
     const std::string longName = "NAME=" + std::string(50, 'n') + "\n";
     const struct {
@@ -152,22 +183,29 @@ TEST(ExportDescriptorTest, ReadsTheListCheckOfEachLanguage) {
     const struct {
         const char* line;
         bool present;
-        bool wellFormed;
         uint32_t crc;
         uint32_t size;
     } cases[] = {
-        {"FILES_EN=1a2B3c4D 1234", true, true, 0x1A2B3C4Du, 1234u},
-        {"files_en = \"0 0\"", true, true, 0u, 0u},
-        {"FILES_EN=FFFFFFFF\t4294967295", true, true, 0xFFFFFFFFu, 4294967295u},
-        {"FILES_EN=1A2B3C4D", true, false, 0, 0},             // no size
-        {"FILES_EN=1A2B3C4D 12x", true, false, 0, 0},         // size not decimal
-        {"FILES_EN=1A2B3C4D 4294967296", true, false, 0, 0},  // beyond 32 bits
-        {"FILES_EN=123456789 1", true, false, 0, 0},          // nine hex digits
-        {"FILES_EN=zz 1", true, false, 0, 0},
-        {"FILES_EN=", true, false, 0, 0},
-        {"FILES_ENGL=1 1", false, false, 0, 0},  // no language code of 3
-        {"FILES_=1 1", false, false, 0, 0},
-        {"FILES=1 1", false, false, 0, 0},
+        {"FILES_EN=1a2B3c4D 1234", true, 0x1A2B3C4Du, 1234u},
+        {"files_en = \"0 0\"", true, 0u, 0u},
+        {"FILES_EN=FFFFFFFF\t4294967295", true, 0xFFFFFFFFu, 4294967295u},
+        // The forms a FILES.LST line may take.
+        {"FILES_EN=0x1A2B3C4D +1234", true, 0x1A2B3C4Du, 1234u},
+        {"FILES_EN=+0X1a 9  ", true, 0x1Au, 9u},
+        // A value that does not read is ignored, as an unknown key is.
+        {"FILES_EN=see the list", false, 0, 0},
+        {"FILES_EN=1A2B3C4D", false, 0, 0},             // no size
+        {"FILES_EN=1A2B3C4D 12x", false, 0, 0},         // size not decimal
+        {"FILES_EN=1A2B3C4D 12 x", false, 0, 0},        // something after it
+        {"FILES_EN=1A2B3C4D 4294967296", false, 0, 0},  // beyond 32 bits
+        {"FILES_EN=123456789 1", false, 0, 0},          // nine hex digits
+        {"FILES_EN=1A2B3C4D -1", false, 0, 0},
+        {"FILES_EN=0x 1", false, 0, 0},
+        {"FILES_EN=zz 1", false, 0, 0},
+        {"FILES_EN=", false, 0, 0},
+        {"FILES_ENGL=1 1", false, 0, 0},  // no language code of 3
+        {"FILES_=1 1", false, 0, 0},
+        {"FILES=1 1", false, 0, 0},
     };
     for (const auto& c : cases) {
         ExportDescriptor d;
@@ -179,11 +217,8 @@ TEST(ExportDescriptorTest, ReadsTheListCheckOfEachLanguage) {
         ASSERT_EQ(check != nullptr, c.present) << c.line;
         EXPECT_EQ(d.listCheck("HU"), nullptr);
         if (check != nullptr) {
-            EXPECT_EQ(check->wellFormed, c.wellFormed) << c.line;
-            if (c.wellFormed) {
-                EXPECT_EQ(check->crc, c.crc) << c.line;
-                EXPECT_EQ(check->size, c.size) << c.line;
-            }
+            EXPECT_EQ(check->crc, c.crc) << c.line;
+            EXPECT_EQ(check->size, c.size) << c.line;
         }
     }
 }
@@ -195,6 +230,11 @@ TEST(ExportDescriptorTest, TheLastListLineOfALanguageWinsAndParseStartsThemAgain
     EXPECT_EQ(d.listCheck("EN")->crc, 3u);
     ASSERT_NE(d.listCheck("HU"), nullptr);
     EXPECT_EQ(d.listCheck("HU")->size, 1u);
+    // A line that does not read takes nothing away from the one before.
+    ExportDescriptor damaged;
+    ASSERT_TRUE(damaged.parse("FORMAT=1\nLANGUAGES=EN\nFILES_EN=2 2\nFILES_EN=see the list\n"));
+    ASSERT_NE(damaged.listCheck("EN"), nullptr);
+    EXPECT_EQ(damaged.listCheck("EN")->crc, 2u);
     ExportDescriptor copy = d;
     ASSERT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\n"));
     EXPECT_EQ(d.listCheck("EN"), nullptr) << "an old export names no list";

@@ -37,7 +37,12 @@ TEST(FileListTest, ReadsItsLines) {
         {"1 2 LAST.TXT", "LAST.TXT 00000001 2;"},           // no final LF
         {"xyz 9 A.TXT\n1 1 B.TXT\n", "B.TXT 00000001 1;"},  // checksum not hex
         {"12zz 9 A.TXT\n", ""},                             // nor is this
-        {"0x12 9 A.TXT\n", ""},
+        // The forms the C conversions take: a sign, and 0x before the digits.
+        {"0x12 9 A.TXT\n", "A.TXT 00000012 9;"},
+        {"0X1A2B3C4D +9 A.TXT\n+1a 09 B.TXT\n+0xF +0 C.TXT\n",
+         "A.TXT 1a2b3c4d 9;B.TXT 0000001a 9;C.TXT 0000000f 0;"},
+        {"0x 9 A.TXT\n0x0x1 9 B.TXT\n++1 9 C.TXT\n1 ++9 D.TXT\n1 + E.TXT\n-1 9 F.TXT\n", ""},
+        {"0x100000000 1 A.TXT\n", ""},
         {"1 9k A.TXT\n1 -9 B.TXT\n", ""},                 // sizes not decimal
         {"100000000 1 A.TXT\n1 4294967296 B.TXT\n", ""},  // beyond 32 bits
         {"0000000ffffffff 4294967295 A.TXT\n", "A.TXT ffffffff 4294967295;"},

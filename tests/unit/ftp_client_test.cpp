@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const password = "s3cret-pass";
+const char* const password = "s3cret-9qz7";
 
 class StringSink : public DataSink {
 public:
@@ -187,7 +187,7 @@ const OpenCase openCases[] = {
      [](ScriptedConnection& c) {
          c.line("220 Hi")
              .answer("331 Password required")
-             .answer("530 Password s3cret-pass is wrong")
+             .answer("530 Password s3cret-9qz7 is wrong")
              .answer("221 Bye");
      },
      false, "Login failed: 530 Password *********** is wrong",
@@ -247,14 +247,14 @@ const OpenCase openCases[] = {
     // Every line a server sends may repeat the password, not only the
     // answers to USER and PASS.
     {"GreetingRepeatsThePassword",
-     [](ScriptedConnection& c) { c.line("421 No room for s3cret-pass").answer("221 Bye"); }, false,
+     [](ScriptedConnection& c) { c.line("421 No room for s3cret-9qz7").answer("221 Bye"); }, false,
      "FTP error: 421 No room for ***********", lines({"QUIT"})},
     {"LatePasswordReplyReadAsTheTypeReply",
      [](ScriptedConnection& c) {
          c.line("220 Hi")
              .answer("331 Password required")
              .answer("230 Logged in")
-             .answer("530 Password s3cret-pass arrived twice")
+             .answer("530 Password s3cret-9qz7 arrived twice")
              .answer("221 Bye");
      },
      false, "TYPE I failed: 530 Password *********** arrived twice",
@@ -485,16 +485,24 @@ TEST_P(FtpSecretTest, NoPartOfThePasswordReachesAMessage) {
 }
 
 const SecretCase secretCases[] = {
-    {"Whole", "530 s3cret-pass", "Login failed: 530 ***********"},
-    {"Twice", "530 s3cret-pass!s3cret-pass", "Login failed: 530 ***********!***********"},
+    {"Whole", "530 s3cret-9qz7", "Login failed: 530 ***********"},
+    {"Twice", "530 s3cret-9qz7!s3cret-9qz7", "Login failed: 530 ***********!***********"},
     {"Beginning", "530 Wrong: s3cre", "Login failed: 530 Wrong: *****"},
     {"BeginningOfFour", "530 s3cr?", "Login failed: 530 ****?"},
     {"ThreeCharactersSayNothing", "530 s3c is not it", "Login failed: 530 s3c is not it"},
-    {"OneAfterAnother", "530 s3cret-s3cret-pass", "Login failed: 530 ******************"},
+    {"OneAfterAnother", "530 s3cret-s3cret-9qz7", "Login failed: 530 ******************"},
+    // Any part of four characters or more, wherever it stands in the
+    // password and in whatever letter case the server writes it.
+    {"Capitals", "530 S3CRET-9QZ7", "Login failed: 530 ***********"},
+    {"Middle", "530 cret-9 is not it", "Login failed: 530 ****** is not it"},
+    {"End", "530 Wrong: t-9qz7.", "Login failed: 530 Wrong: ******."},
+    {"EndInSmallCapitals", "530 ET-9qZ7", "Login failed: 530 *******"},
+    {"PartsSideBySide", "530 s3crqz7cret", "Login failed: 530 ****qz7****"},
+    {"SecondLineOfTwo", "530-Wrong password\r\n530 3cret-9", "Login failed: 530 *******"},
     // The error text keeps 79 characters: what is left at its end would be
     // the start of the password.
     {"CutByTheMessage",
-     "530 The password you gave, which we will not repeat in full, was s3cret-pass",
+     "530 The password you gave, which we will not repeat in full, was s3cret-9qz7",
      "Login failed: 530 The password you gave, which we will not repeat in full, was "},
 };
 
@@ -502,6 +510,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, FtpSecretTest, ::testing::ValuesIn(secretCases),
                          [](const ::testing::TestParamInfo<SecretCase>& info) {
                              return info.param.name;
                          });
+
+// Short passwords are no secret worth blotting out of ordinary words, and
+// whatever the password, every reply code is read as the server sent it.
+struct LoginCase {
+    const char* name;
+    const char* password;
+    const char* greeting;
+    const char* userReply;
+    const char* passReply;
+};
+
+class FtpLoginTest : public FtpClientTest, public ::testing::WithParamInterface<LoginCase> {};
+
+TEST_P(FtpLoginTest, ThePasswordNeverChangesAReply) {
+    const LoginCase& c = GetParam();
+    ScriptedConnection& control = net.expectConnection()
+                                      .line(c.greeting)
+                                      .answer(c.userReply)
+                                      .answer(c.passReply)
+                                      .answer("200 Type set to I")
+                                      .answer("221 Bye");
+    EXPECT_TRUE(ftp.open("ftp.example", server, 21, "reader", c.password)) << error.text();
+    ftp.close();
+    EXPECT_EQ(
+        control.sentLines(),
+        lines({"USER reader", (std::string("PASS ") + c.password).c_str(), "TYPE I", "QUIT"}));
+    EXPECT_STREQ(ftp.lastReply(), "221 Bye");
+}
+
+const LoginCase loginCases[] = {
+    {"OneDigitOfTheGreeting", "2", "220 ready", "331 Password required", "230 Logged in"},
+    {"TwoDigitsOfTheGreeting", "22", "220 ready", "331 Password required", "230 Logged in"},
+    {"TheCodeOfTheUserReply", "331", "220 ready", "331 Password required", "230 Logged in"},
+    {"TheCodeOfTheLogin", "230", "220 ready", "331 Password required", "230 Logged in"},
+    {"TheWholeGreeting", "220 ready", "220 ready", "331 Password required", "230 Logged in"},
+    {"TheWholeLoginReply", "230 Logged in", "220 Hi", "331 Password required", "230 Logged in"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FtpLoginTest, ::testing::ValuesIn(loginCases),
+                         [](const ::testing::TestParamInfo<LoginCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(FtpClientTest, ShortPasswordsAreShownAsTheServerWroteThem) {
+    net.expectConnection()
+        .line("220 Hi")
+        .answer("331 Password required")
+        .answer("530 Password 22 is wrong")
+        .answer("221 Bye");
+    EXPECT_FALSE(ftp.open("ftp.example", server, 21, "reader", "22"));
+    EXPECT_STREQ(error.text(), "Login failed: 530 Password 22 is wrong");
+}
 
 TEST_F(FtpClientTest, LineCutAtItsLengthKeepsNoBeginningOfThePassword) {
     // The reply line keeps 255 characters: the password straddles the cut.
@@ -680,7 +740,7 @@ const RetrCase retrCases[] = {
     {"FinalReplyIs451", "150 Opening", "451 Local error in processing", Retrieval::failed,
      "Transfer failed: 451 Local error in processing"},
     {"AnswerWithoutCode", "what?", nullptr, Retrieval::failed, "Transfer failed: what?"},
-    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-pass",
+    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-9qz7",
      Retrieval::failed, "Transfer failed: 451 Cannot read ***********"},
 };
 

@@ -90,6 +90,33 @@ TEST_F(PageIndexTest, HoldsSixHundredEntries) {
     EXPECT_EQ(-1, index.findByRoute("/p601"));
 }
 
+TEST_F(PageIndexTest, TellsWhetherLinesWereLeftOut) {
+    std::string six;
+    for (int i = 1; i <= 600; ++i) {
+        six += std::to_string(i) + "\t0\t0\t0\tEN\t/p" + std::to_string(i) + "\tPage\n";
+    }
+    const struct {
+        std::string content;
+        int16_t count;
+        bool leftOut;
+    } cases[] = {
+        {six, 600, false},
+        {six + "\r\n\n", 600, false},
+        {six + "601\t0\t0\t0\tEN\t/p601\tPage\n", 600, true},
+        // Whatever follows: the reader cannot tell it from a page.
+        {six + "not a line\n", 600, true},
+        {"1\t0\t0\t0\tEN\t/\tHome\nnot a line\n", 1, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.count, load(c.content))
+            << c.content.substr(c.content.size() > 40 ? c.content.size() - 40 : 0);
+        EXPECT_EQ(c.leftOut, index.leftLinesOut()) << c.content.size();
+        index.clear();
+        EXPECT_FALSE(index.leftLinesOut());
+    }
+}
+
 TEST_F(PageIndexTest, LooksUpByNumberAndExactRoute) {
     ASSERT_EQ(3, load("7\t0\t0\t0\tEN\t/dos/Zorda\tFirst\n"
                       "8\t0\t0\t0\tEN\t/b\tB\n"

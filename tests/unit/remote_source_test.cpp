@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const password = "pw-0f-reader";
+const char* const password = "pw-0f-k7q2zx";
 
 class RemoteSourceTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "text/line_reader.h"
@@ -52,7 +53,6 @@ std::string fieldOf(const Settings& s, const std::string& field) {
 TEST(Settings, TextValues) {
     const TextCase cases[] = {
         {"Lang=hu\n", "lang", "HU"},
-        {"LANG=english\n", "lang", "ENG"},
         {"PASSWORD=\"secret \"\n", "password", "secret "},
         {"PASSWORD=\"\n", "password", "\""},
         {"SERVER\n", "server", "ftp.velkarro.example"},
@@ -75,7 +75,13 @@ TEST(Settings, TextValues) {
         {"USER=a\x1AUSER=b\n", "user", "a"},
         {"PATH=/export\r\nUSER=x\r\n", "path", "/export"},
         {"USER=0123456789012345678901234567890123456789ABC\n", "user",
-         "012345678901234567890123456789012345678"},
+         "0123456789012345678901234567890123456789ABC"},
+        // The longest values that fit, whole.
+        {"PASSWORD=\"012345678901234567890123456789012345678901234567890123456789 !\"\n",
+         "password", "012345678901234567890123456789012345678901234567890123456789 !"},
+        {"CACHE=C:\\0123456789012345678901234567890123456789012345678901234567890123456789abcdef\n",
+         "cache",
+         "C:\\0123456789012345678901234567890123456789012345678901234567890123456789abcdef"},
     };
     for (const TextCase& c : cases) {
         Settings settings;
@@ -100,17 +106,85 @@ TEST(Settings, FoldersAreKeptAsLongAsTheirUsersKeepThem) {
 TEST(Settings, Numbers) {
     struct Case {
         const char* file;
+        bool valid;
         uint16_t port;
     } const cases[] = {
-        {"  port = 2121  \n", 2121}, {"PORT=\n", 0},      {"PORT=65535\n", 65535},
-        {"PORT=-1\n", 65535},        {"PORT=21 x\n", 21}, {"PORT=+80\n", 80},
-        {"PORT=12345678\n", 54919},  // only "1234567" is read; it wraps in 16 bits
+        {"  port = 2121  \n", true, 2121},
+        {"PORT=65535\n", true, 65535},
+        {"PORT=1\n", true, 1},
+        {"PORT=21 x\n", true, 21},
+        {"PORT=+80\n", true, 80},
+        {"PORT=00000000021\n", true, 21},
+        // No number that could name a port, and none that wraps into one.
+        {"PORT=\n", false, 21},
+        {"PORT=0\n", false, 21},
+        {"PORT=-1\n", false, 21},
+        {"PORT=65536\n", false, 21},
+        {"PORT=99561\n", false, 21},
+        {"PORT=65557\n", false, 21},
+        {"PORT=12345678\n", false, 21},
+        {"PORT=ftp\n", false, 21},
+        {"PORT=99561\nPORT=2121\n", false, 2121},
     };
     for (const Case& c : cases) {
         Settings settings;
-        parseSettings(settings, c.file);
+        SettingsProblem problem;
+        EXPECT_EQ(parseSettings(settings, c.file, &problem), c.valid) << c.file;
         EXPECT_EQ(settings.port, c.port) << c.file;
+        EXPECT_EQ(problem.kind, c.valid ? SettingsProblem::none : SettingsProblem::port) << c.file;
     }
+}
+
+TEST(Settings, ValuesTooLongAreRefusedWhole) {
+    struct Case {
+        const char* key;
+        const char* field;
+        size_t longest;
+    } const cases[] = {
+        {"SERVER", "server", 79}, {"USER", "user", 63}, {"PASSWORD", "password", 63},
+        {"PATH", "path", 79},     {"LANG", "lang", 3},
+    };
+    // CACHE and SOURCE are the start-up's to refuse, in words of its own.
+    for (const Case& c : cases) {
+        // A line after the refused one still counts.
+        const bool server = std::string(c.key) == "SERVER";
+        const std::string after = server ? "PATH=/after\n" : "SERVER=after\n";
+        for (size_t length : {c.longest, c.longest + 1, c.longest + 40}) {
+            std::string value(length, 'X');
+            std::string file = std::string(c.key) + "=" + value + "\n" + after;
+            Settings settings;
+            SettingsProblem problem;
+            const bool fits = length <= c.longest;
+            EXPECT_EQ(parseSettings(settings, file.c_str(), &problem), fits) << file;
+            EXPECT_EQ(fieldOf(settings, server ? "path" : "server"), server ? "/after" : "after");
+            if (fits) {
+                EXPECT_EQ(problem.kind, SettingsProblem::none) << file;
+                EXPECT_EQ(fieldOf(settings, c.field), value) << file;
+                continue;
+            }
+            EXPECT_EQ(problem.kind, SettingsProblem::tooLong) << file;
+            EXPECT_STREQ(problem.key, c.key) << file;
+            EXPECT_EQ(problem.longest, c.longest) << file;
+            EXPECT_EQ(fieldOf(settings, c.field), fieldOf(Settings(), c.field)) << file;
+        }
+    }
+}
+
+TEST(Settings, TheFirstProblemIsTheOneDescribed) {
+    Settings settings;
+    SettingsProblem problem;
+    EXPECT_FALSE(parseSettings(settings, "PORT=0\nCODEPAGE=850\nLANG=english\n", &problem));
+    EXPECT_EQ(problem.kind, SettingsProblem::port);
+    EXPECT_EQ(settings.codePage, 437);
+    EXPECT_STREQ(settings.lang, "EN");
+}
+
+TEST(Settings, ASourceIsCutForTheStartUpToRefuse) {
+    Settings settings;
+    std::string file = "SOURCE=A:\\" + std::string(100, 'v') + "\n";
+    SettingsProblem problem;
+    EXPECT_TRUE(parseSettings(settings, file.c_str(), &problem));
+    EXPECT_EQ(std::strlen(settings.source), sizeof settings.source - 1);
 }
 
 TEST(Settings, CodePage) {
@@ -126,6 +200,9 @@ TEST(Settings, CodePage) {
         {"CODEPAGE=\n", false, 437},
         {"CODEPAGE=850\nCODEPAGE=852\n", false, 852},
         {"CODEPAGE=852\nCODEPAGE=850\n", false, 852},
+        // 852 and 437 past 16 bits: no number wraps into a code page.
+        {"CODEPAGE=66388\n", false, 437},
+        {"CODEPAGE=65973\n", false, 437},
     };
     for (const Case& c : cases) {
         Settings settings;

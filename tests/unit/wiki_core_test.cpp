@@ -590,6 +590,95 @@ TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
     EXPECT_EQ(remote.connects, 0) << "nothing missing, no connection";
 }
 
+TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
+    const struct {
+        std::vector<std::string> names;
+        const char* first;
+    } cases[] = {
+        {{".."}, ".."},
+        {{"CON"}, "CON"},
+        {{"../X.TXT"}, "../X.TXT"},
+        {{"..\\X.TXT"}, "..\\X.TXT"},
+        {{"C:X.TXT"}, "C:X.TXT"},
+        {{"_NEW.TMP"}, "_NEW.TMP"},
+        {{"wiki.new", "FILES.NEW", "INDEX.NEW", "FILES.LST", "WIKI.INI"}, "wiki.new"},
+        {{"LPT1.TXT", "a\x01b"}, "LPT1.TXT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        for (const std::string& path : files.fileNames()) {
+            files.remove(path.c_str());
+        }
+        core.openCached();
+        exported.generation++;
+        exported.publish(remote);
+        std::string& list = remote.files["EN/FILES.LST"];
+        for (const std::string& name : c.names) {
+            list += "00000000 0 " + name + "\n";
+        }
+        Export::setListCheck(remote, list);
+        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+        char first[16];
+        EXPECT_EQ(core.skippedLines(first, sizeof first), c.names.size());
+        EXPECT_STREQ(first, c.first);
+        status.lines.clear();
+        remote.fetched.clear();
+        EXPECT_EQ(core.downloadMissingPages().fetched, 3) << error.text();
+        EXPECT_EQ(status.lines,
+                  (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
+                                            "Downloading 3 of 3"}));
+        EXPECT_EQ(remote.fetched, (std::vector<std::string>{"EN/P0000001.TXT", "EN/P0000002.TXT",
+                                                            "EN/P0000003.TXT"}));
+        // Nothing but the export is in the cache, and the next SYNC is
+        // as good.
+        EXPECT_EQ(files.fileNames().size(), 3u + 3u);
+        EXPECT_EQ(core.openLanguage(), SyncResult::current);
+        EXPECT_EQ(core.downloadMissingPages().fetched, 0);
+    }
+}
+
+TEST_F(WikiCoreTest, ANameListedTwiceIsCountedOnce) {
+    std::string& list = remote.files["EN/FILES.LST"];
+    // Out of order, so that no sorted walk could tell.
+    list +=
+        listLine("P0000002.TXT", exported.pages[2]) + listLine("P0000001.TXT", exported.pages[1]);
+    Export::setListCheck(remote, list);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    status.lines.clear();
+    EXPECT_EQ(core.downloadMissingPages().fetched, 3);
+    EXPECT_EQ(status.lines, (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
+                                                      "Downloading 3 of 3"}));
+    char first[16];
+    EXPECT_EQ(core.skippedLines(first, sizeof first), 0u);
+}
+
+TEST_F(WikiCoreTest, NamesOfTheSameHashAreNoRepeats) {
+    // XAAO.TXT and XAB0.TXT share a hash: both are fetched and counted.
+    std::string& list = remote.files["EN/FILES.LST"];
+    for (const char* name : {"XAB0.TXT", "XAAO.TXT"}) {
+        remote.files[std::string("EN/") + name] = name;
+        list += listLine(name, name);
+    }
+    list += listLine("xab0.txt", "XAB0.TXT");
+    Export::setListCheck(remote, list);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    status.lines.clear();
+    EXPECT_EQ(core.downloadMissingPages().fetched, 5) << error.text();
+    ASSERT_EQ(status.lines.size(), 5u);
+    EXPECT_EQ(status.lines.back(), "Downloading 5 of 5");
+    EXPECT_TRUE(isCached("XAAO.TXT"));
+    EXPECT_TRUE(isCached("XAB0.TXT"));
+}
+
+TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    files.addFolder("C:\\CACHE\\EN\\P0000002.TXT");
+    EXPECT_FALSE(store.isCached("EN", "P0000002.TXT"));
+    EXPECT_FALSE(core.openPage(2, &document));
+    EXPECT_STREQ(error.text(), "Cannot write C:\\CACHE\\EN\\P0000002.TXT");
+    EXPECT_FALSE(isCached("_NEW.TMP"));
+}
+
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
     ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
@@ -664,6 +753,7 @@ enum class Refusal {
     ListUnlikeItsLine,
     ListLineMalformed,
     StalePageReadOnly,
+    GenerationPast32Bits,
 };
 
 struct RefusalCase {
@@ -708,11 +798,22 @@ protected:
                 list += "00000000 0 EXTRA.TXT\n";
                 break;
             case Refusal::ListLineMalformed:
+                // A line that does not read takes nothing from the good one
+                // before it: the list is checked all the same.
+                list += "00000000 0 EXTRA.TXT\n";
                 remote.files["WIKI.INI"] += "FILES_EN=not a checksum\n";
                 break;
             case Refusal::StalePageReadOnly:
                 files.setAttributes("C:\\CACHE\\EN\\P0000003.TXT", attrReadOnly);
                 break;
+            case Refusal::GenerationPast32Bits: {
+                // 2 to the 32nd and one: wrapped, it is the cached generation.
+                std::string& ini = remote.files["WIKI.INI"];
+                const size_t at = ini.find("GENERATION=2\n");
+                ASSERT_NE(at, std::string::npos);
+                ini.replace(at, 13, "GENERATION=4294967297\n");
+                break;
+            }
         }
     }
 };
@@ -760,7 +861,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Refusal::ListWithoutAPage, "EN/FILES.LST does not list P0000004.TXT"},
         RefusalCase{Refusal::ListUnlikeItsLine, "EN/FILES.LST: bad checksum"},
         RefusalCase{Refusal::ListLineMalformed, "EN/FILES.LST: bad checksum"},
-        RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"}));
+        RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"},
+        RefusalCase{Refusal::GenerationPast32Bits,
+                    "GENERATION in WIKI.INI must be 0 to 4294967295"}));
 
 TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
@@ -781,6 +884,16 @@ TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
     EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
+}
+
+TEST_F(WikiCoreTest, AListLineThatDoesNotReadIsIgnored) {
+    exported.listCheck = false;
+    exported.publish(remote);
+    remote.files["WIKI.INI"] += "FILES_EN=see the list\n";
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    EXPECT_TRUE(core.cachedExportSound());
+    EXPECT_EQ(core.openLanguage(), SyncResult::current);
+    EXPECT_EQ(core.downloadMissingPages().fetched, 3) << error.text();
 }
 
 TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) {
