@@ -122,9 +122,12 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
             if (line.keyIs(key.name)) {
                 const uint16_t longest = static_cast<uint16_t>(key.size - 1);
                 // The start-up has its own words for a CACHE or a SOURCE
-                // too long for the folders that keep them.
+                // too long for the folders that keep them.  A language is
+                // named by its first three letters (LANG=english opens ENG),
+                // which the language check then takes or refuses.
                 const bool folder = key.field == settings.cache || key.field == settings.source;
-                if (line.valueLength > static_cast<int16_t>(longest) && !folder) {
+                const bool cut = folder || key.field == settings.lang;
+                if (line.valueLength > static_cast<int16_t>(longest) && !cut) {
                     valid = false;
                     note(problem, SettingsProblem::tooLong, key.name, longest);
                     break;

@@ -74,7 +74,6 @@ class SettingsTest(BatchTest):
             ({"USER": "u" * 64}, "USER is longer than 63 characters"),
             ({"SERVER": "s" * 80}, "SERVER is longer than 79 characters"),
             ({"PATH": "/" + "p" * 79}, "PATH is longer than 79 characters"),
-            ({"LANG": "english"}, "LANG is longer than 3 characters"),
             # Inside the test's folder: a cache cut short would be made there.
             ({"CACHE": long_cache}, "The cache folder is longer than 79 characters: set CACHE"),
             ({"CODEPAGE": 66388}, "CODEPAGE in %s: 437 or 852"),

@@ -141,10 +141,13 @@ TEST(Settings, ValuesTooLongAreRefusedWhole) {
         const char* field;
         size_t longest;
     } const cases[] = {
-        {"SERVER", "server", 79}, {"USER", "user", 63}, {"PASSWORD", "password", 63},
-        {"PATH", "path", 79},     {"LANG", "lang", 3},
+        {"SERVER", "server", 79},
+        {"USER", "user", 63},
+        {"PASSWORD", "password", 63},
+        {"PATH", "path", 79},
     };
-    // CACHE and SOURCE are the start-up's to refuse, in words of its own.
+    // CACHE and SOURCE are the start-up's to refuse, in words of its own;
+    // LANG is cut to the three letters of a code (LanguageIsCutToItsCode).
     for (const Case& c : cases) {
         // A line after the refused one still counts.
         const bool server = std::string(c.key) == "SERVER";
@@ -170,13 +173,22 @@ TEST(Settings, ValuesTooLongAreRefusedWhole) {
     }
 }
 
+TEST(Settings, LanguageIsCutToItsCode) {
+    Settings settings;
+    SettingsProblem problem;
+    EXPECT_TRUE(parseSettings(settings, "LANG=english\n", &problem));
+    EXPECT_EQ(problem.kind, SettingsProblem::none);
+    EXPECT_STREQ(settings.lang, "ENG");
+}
+
 TEST(Settings, TheFirstProblemIsTheOneDescribed) {
     Settings settings;
     SettingsProblem problem;
-    EXPECT_FALSE(parseSettings(settings, "PORT=0\nCODEPAGE=850\nLANG=english\n", &problem));
+    const std::string file = "PORT=0\nCODEPAGE=850\nUSER=" + std::string(64, 'u') + "\n";
+    EXPECT_FALSE(parseSettings(settings, file.c_str(), &problem));
     EXPECT_EQ(problem.kind, SettingsProblem::port);
     EXPECT_EQ(settings.codePage, 437);
-    EXPECT_STREQ(settings.lang, "EN");
+    EXPECT_STREQ(settings.user, "anonymous");
 }
 
 TEST(Settings, ASourceIsCutForTheStartUpToRefuse) {
