@@ -125,8 +125,11 @@ TEST(KeyDecoder, RepliesAndUnknownSequencesAreNoKeys) {
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {
     EXPECT_EQ((std::vector<uint16_t>{0x4800, 0x5000, 0x1E61}), decode("\x1b[A\x1b[Ba"));
-    // Esc pressed just before an arrow.
-    EXPECT_EQ((std::vector<uint16_t>{0x011B, 0x4800}), decode("\x1b\x1b[A"));
+    // Esc, then Alt with a letter; ESC ESC before a
+    // sequence is Alt with that key (Alt+Up), never Esc and letters.
+    EXPECT_EQ((std::vector<uint16_t>{0x011B, 0x1E00}), decode("\x1b\x1b"
+                                                              "a"));
+    EXPECT_EQ((std::vector<uint16_t>{0x9800}), decode("\x1b\x1b[A"));
     // CR LF from one Enter gives one key; two Enters give two.
     EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1E61}), decode("\r\na"));
     EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1C0D}), decode("\r\r"));
@@ -178,15 +181,19 @@ TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
     struct Typed {
         const char* utf8;
         uint16_t codePage;
-        int byte;  // -1: the code page lacks it, nothing is typed
+        int byte;  // -1: nothing is typed
     };
+    // A letter the code page lacks is typed as the screen shows it: its
+    // letter with another accent, or its base letter.
     const Typed cases[] = {
-        {"\xc3\xa9", 437, 0x82},       {"\xc3\xa9", 852, 0x82},  // é
-        {"\xc3\xa0", 437, 0x85},       {"\xc5\xaf", 852, 0x85},  // à in 437, ů in 852
-        {"\xc5\xaf", 437, -1},         {"\xc3\xa0", 852, -1},
-        {"\xc5\x91", 852, 0x8B},       {"\xc3\x9f", 437, 0xE1},  // ő, ß
-        {"\xc5\xa1", 852, 0xE7},       {"\xc3\xb1", 437, 0xA4},  // š, ñ
-        {"\xe2\x82\xac", 437, -1},                               // €
+        {"\xc3\xa9", 437, 0x82},       {"\xc3\xa9", 852, 0x82},    // é
+        {"\xc3\xa0", 437, 0x85},       {"\xc5\xaf", 852, 0x85},    // à in 437, ů in 852
+        {"\xc5\xaf", 437, 0x1675},     {"\xc3\xa0", 852, 0x1E61},  // u, a
+        {"\xc5\x91", 437, 0x94},       {"\xc5\xb1", 437, 0x81},    // ő as ö, ű as ü
+        {"\xc3\x81", 437, 0x1E41},     {"\xc3\x93", 852, 0xE0},    // Á as A; Ó is E0h
+        {"\xc5\x91", 852, 0x8B},       {"\xc3\x9f", 437, 0xE1},    // ő, ß
+        {"\xc5\xa1", 852, 0xE7},       {"\xc3\xb1", 437, 0xA4},    // š, ñ
+        {"\xe2\x82\xac", 437, -1},                                 // €
         {"\xe2\x86\x90", 437, -1},      // ← is the glyph of 1Bh, which must not become Esc
         {"\xf0\x9f\x98\x80", 437, -1},  // beyond the BMP
         {"\xe0\x80\xaf", 437, -1},      // overlong /
