@@ -15,7 +15,6 @@
 #include "machine/bios_video.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <ctime>
 
 #include <poll.h>
@@ -42,7 +41,7 @@ struct timespec lastByteTime;
 struct timespec lastEmptyLook;
 
 KeyboardDecoder& decoder() {
-    static KeyboardDecoder keys(pcActiveCodePage(), terminalKeysOf(getenv("TERM")), hostCharset());
+    static KeyboardDecoder keys(pcActiveCodePage(), hostCharset());
     return keys;
 }
 

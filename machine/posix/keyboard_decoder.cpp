@@ -1,7 +1,5 @@
 #include "machine/posix/keyboard_decoder.h"
 
-#include <cstring>
-
 #include "base/bios_keys.h"
 #include "text/code_page.h"
 
@@ -215,15 +213,14 @@ NamedKey namedKeyForNumber(uint16_t number) {
     }
 }
 
-// The keys past F12, ESC [ 25 ~ to ESC [ 34 ~: Shift with a function key,
-// F3 to F10 in the VT220 numbering that xterm and rxvt keep (Shift+F1 and
-// F2 share 23 and 24 with F11 and F12), F1 to F8 on the Linux console.
-NamedKey shiftedKeyForNumber(uint16_t number, TerminalKeys terminal) {
+// The keys past F12, ESC [ 25 ~ to ESC [ 34 ~: Shift with F3 to F10, as
+// the VT220 numbering has it, which rxvt and the Linux console keep
+// (Shift+F1 and F2 share 23 and 24 with F11 and F12 there).
+NamedKey shiftedKeyForNumber(uint16_t number) {
     static const uint8_t numbers[8] = {25, 26, 28, 29, 31, 32, 33, 34};
     for (uint8_t i = 0; i < 8; ++i) {
         if (numbers[i] == number) {
-            const uint8_t first = terminal == TerminalKeys::linuxConsole ? namedF1 : namedF3;
-            return static_cast<NamedKey>(first + i);
+            return static_cast<NamedKey>(namedF3 + i);
         }
     }
     return namedNone;
@@ -288,26 +285,12 @@ const uint16_t altBit = 2;
 
 }  // namespace
 
-TerminalKeys terminalKeysOf(const char* term) {
-    if (term == nullptr) {
-        return TerminalKeys::xterm;
-    }
-    if (std::strcmp(term, "linux") == 0 || std::strncmp(term, "linux-", 6) == 0) {
-        return TerminalKeys::linuxConsole;
-    }
-    if (std::strncmp(term, "rxvt", 4) == 0 || std::strncmp(term, "urxvt", 5) == 0) {
-        return TerminalKeys::rxvt;
-    }
-    return TerminalKeys::xterm;
-}
-
 const uint8_t KeyboardDecoder::bufferSize;
 const uint16_t KeyboardDecoder::escapeWaitFloor;
 const uint16_t KeyboardDecoder::escapeWaitCeiling;
 
-KeyboardDecoder::KeyboardDecoder(uint16_t page, TerminalKeys family, HostCharset set)
+KeyboardDecoder::KeyboardDecoder(uint16_t page, HostCharset set)
     : codePage(page == 852 ? 852 : 437),
-      terminal(family),
       charset(set),
       altSequence(false),
       lateEscape(false),
@@ -681,7 +664,7 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
         NamedKey key = namedKeyForNumber(first);
         uint16_t rxvtModifier = modifier;
         if (key == namedNone) {
-            key = shiftedKeyForNumber(first, terminal);
+            key = shiftedKeyForNumber(first);
             if (key == namedNone) {
                 return;
             }

@@ -22,9 +22,6 @@
 //
 // Alt with a key arrives as ESC before the key's own bytes; Alt with a
 // sequence (ESC ESC [ A) is that key with Alt, never Esc and some letters.
-// Terminals disagree about a few function keys (ESC [ 25 ~ is Shift+F3 in
-// rxvt and Shift+F1 on the Linux console): the terminal type tells them
-// apart.
 #ifndef QUARVEL_MACHINE_POSIX_KEYBOARD_DECODER_H
 #define QUARVEL_MACHINE_POSIX_KEYBOARD_DECODER_H
 
@@ -33,18 +30,11 @@
 
 #include "machine/posix/host_charset.h"
 
-// The families of terminals whose keys differ.
-enum class TerminalKeys : uint8_t { xterm, linuxConsole, rxvt };
-
-// The family of a terminal type (TERM; null for none): "linux", "rxvt" and
-// its kin ("rxvt-unicode", "urxvt"), and everything else as xterm.
-TerminalKeys terminalKeysOf(const char* term);
-
 class KeyboardDecoder {
 public:
     // codePage: 437 or 852 (any other value is taken as 437).
-    explicit KeyboardDecoder(uint16_t codePage, TerminalKeys keys = TerminalKeys::xterm,
-                             HostCharset charset = HostCharset::utf8);
+    // charset: what the terminal sends text in.
+    explicit KeyboardDecoder(uint16_t codePage, HostCharset charset = HostCharset::utf8);
 
     void feed(uint8_t byte);
     void feed(const uint8_t* bytes, size_t count);
@@ -121,7 +111,6 @@ private:
     void reset();
 
     uint16_t codePage;
-    TerminalKeys terminal;
     HostCharset charset;
     // The sequence being read came after ESC ESC: the key is Alt with it.
     bool altSequence;

@@ -181,6 +181,35 @@ TEST_F(TerminalRendererTest, BytesAreDrawnAsTheirPcGlyphs) {
     }
 }
 
+TEST_F(TerminalRendererTest, AnAsciiOrEightBitTerminalGetsLookAlikes) {
+    struct Case {
+        HostCharset charset;
+        uint8_t byte;
+        uint16_t codePage;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {HostCharset::ascii, 0xC4, 437, "-"},  // the frame: + - |
+        {HostCharset::ascii, 0xB3, 437, "|"},
+        {HostCharset::ascii, 0xDA, 437, "+"},
+        {HostCharset::ascii, 0x10, 437, ">"},  // the link marker
+        {HostCharset::ascii, 0x82, 437, "e"},  // é: its base letter
+        {HostCharset::latin1, 0x82, 437, "\xe9"},
+        {HostCharset::latin1, 0x8B, 852, "o"},  // ő, which Latin-1 lacks
+        {HostCharset::latin2, 0x8B, 852, "\xf5"},
+    };
+    for (const Case& c : cases) {
+        TerminalRenderer fresh;
+        fresh.configure(80, 25, false, c.codePage, c.charset);
+        put(0, 0, 'x', 0x07);
+        fresh.render(cells.data(), cursor, output.data());
+        put(0, 0, c.byte, 0x07);
+        const size_t length = fresh.render(cells.data(), cursor, output.data());
+        EXPECT_EQ(std::string("\x1b[1H") + c.sent, std::string(output.data(), length))
+            << std::hex << "byte " << int(c.byte) << " in " << std::dec << c.codePage;
+    }
+}
+
 TEST_F(TerminalRendererTest, CursorFollowsTheBios) {
     settle();
     cursor.visible = true;
