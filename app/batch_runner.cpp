@@ -70,7 +70,7 @@ int BatchRunner::sync(const char* lang) {
     char line[80];
     snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", wikiCore->language(),
              static_cast<unsigned long>(wikiCore->descriptor().generation),
-             static_cast<int>(pageIndex->count()), static_cast<int>(download.fetched), word);
+             static_cast<int>(pageIndex->pageCount()), static_cast<int>(download.fetched), word);
     printer->printMessage(line);
     return 0;
 }

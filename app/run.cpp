@@ -121,12 +121,22 @@ bool loadSettings(Platform& platform, WikiApp& app) {
         // The setting holds 79 characters: one that long may have been cut,
         // and a cut path names some other folder.
         if (strlen(app.settings.source) >= sizeof app.settings.source - 1) {
-            app.errorText.set("The source folder is longer than %u characters: shorten SOURCE",
-                              static_cast<unsigned>(sizeof app.settings.source - 2));
+            app.errorText.set(
+                HttpSource::isWebAddress(app.settings.source)
+                    ? "The source address is longer than %u characters: shorten SOURCE"
+                    : "The source folder is longer than %u characters: shorten SOURCE",
+                static_cast<unsigned>(sizeof app.settings.source - 2));
             return false;
         }
-        app.folderSource.setCacheFolder(cacheFolder);
-        app.wikiCore.useSource(&app.folderSource);
+        if (HttpSource::isWebAddress(app.settings.source)) {
+            if (!app.httpSource.configure()) {
+                return false;
+            }
+            app.wikiCore.useSource(&app.httpSource);
+        } else {
+            app.folderSource.setCacheFolder(cacheFolder);
+            app.wikiCore.useSource(&app.folderSource);
+        }
     }
     app.pageDocument.setCodePage(app.settings.codePage);
     return true;
@@ -190,6 +200,7 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
 
     app->remoteSource.shutdown();
     app->folderSource.shutdown();
+    app->httpSource.shutdown();
     app->~WikiApp();
     allocator.release(app);
     releaseBuffers(allocator, buffers);

@@ -21,36 +21,6 @@ static_assert(Settings::exportPathSize + 1 + 12 < RemoteSource::remotePathSize,
 
 const uint16_t RemoteSource::remotePathSize;
 
-namespace {
-
-// The names of the export are DOS names, which know no letter case; the
-// server's file system may know it.  The other spelling of the file name
-// (the part after the last slash): in capitals when it has a small letter,
-// else in small letters when it has a capital.  False when there is none.
-bool otherSpelling(char* path) {
-    char* name = strrchr(path, '/');
-    name = name != nullptr ? name + 1 : path;
-    bool small = false;
-    bool capital = false;
-    for (const char* p = name; *p != '\0'; ++p) {
-        small = small || (*p >= 'a' && *p <= 'z');
-        capital = capital || (*p >= 'A' && *p <= 'Z');
-    }
-    if (!small && !capital) {
-        return false;
-    }
-    for (char* p = name; *p != '\0'; ++p) {
-        if (small && *p >= 'a' && *p <= 'z') {
-            *p = static_cast<char>(*p - 'a' + 'A');
-        } else if (!small && *p >= 'A' && *p <= 'Z') {
-            *p = static_cast<char>(*p - 'A' + 'a');
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
 RemoteSource::RemoteSource(NetService* network, ClockService* clock, const Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),
@@ -67,13 +37,7 @@ bool RemoteSource::startNetwork() {
     if (networkStarted) {
         return true;
     }
-    NetStart start = net.start();
-    if (start == NetStart::notConfigured) {
-        error.set("mTCP is not set up (MTCPCFG)");
-        return false;
-    }
-    if (start == NetStart::noPacketDriver) {
-        error.set("Cannot start TCP/IP (packet driver loaded?)");
+    if (!stackStarted(net.start(), error)) {
         return false;
     }
     networkStarted = true;

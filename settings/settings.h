@@ -34,6 +34,12 @@ struct Settings {
     // A folder that holds the export, read instead of the FTP server when
     // it is not empty (a floppy, a CD-ROM, a network drive).
     char source[folderPathSize];
+    // An HTTP proxy, host:port, through which an http or https SOURCE is
+    // read.
+    char proxy[serverSize];
+    // USER or PASSWORD stands in the file: an http source sends them, the
+    // defaults of an anonymous FTP login it never does.
+    bool loginGiven;
 
     Settings();  // the defaults
 };

@@ -14,5 +14,11 @@ const uint16_t folderPathSize = 80;
 void appendPathPart(char* destination, const char* source, const char* part, char separator);
 void joinPath(char* destination, const char* source, const char* part);
 void joinRemotePath(char* destination, const char* source, const char* part);
+// The names of the export are DOS names, which know no letter case; a
+// server's file system may know it.  Puts the other spelling of the file
+// name (the part after the last slash) into path: capitals when it has a
+// small letter, else small letters when it has a capital.  False when there
+// is none.
+bool otherSpelling(char* path);
 
 #endif

@@ -17,6 +17,7 @@ LIST_CHECK_KEY = "FILES_"
 MAX_LANGUAGES = 8              # slots in the reader's descriptor
 MAX_LANGUAGE_CODE = 3          # characters per language code
 MAX_INI_BYTES = 511            # WIKI.INI is read into 512 bytes
+MAX_INI_VALUE_BYTES = 47       # and each value into 48
 MAX_PAGES = 600                # entries of the page index
 MAX_INDEX_BYTES = 39999        # INDEX.TXT buffer of 40000 bytes
 # FILES.LST is read into 20504 bytes (603 lines of the longest form, CR LF
@@ -33,12 +34,22 @@ SCREEN_COLUMNS = 79            # text columns the page screen shows
 WRAP_COLUMNS = 78              # paragraphs are wrapped one short of that
 MAX_ROUTE_BYTES = 100          # fits a DOS command line after "SHOW "
 MAX_UNSIGNED_32 = 4294967295
+# The most of a page's source that the builder reads: twice the text that the lines the
+# reader shows can hold, which leaves room for markup.  More would cost memory and time
+# in proportion without a line more on the reader's screen.
+MAX_SOURCE_CHARACTERS = 2 * MAX_PAGE_LINES * SCREEN_COLUMNS
 
 STYLE_CODES = "123bchipqrt"    # styles with their own colours
 CODE_STYLE = b"\x01"
 CODE_LINK = b"\x02"
 CODE_LINK_END_NUMBER = b"\x03"
 CODE_LINK_END = b"\x04"
+
+
+def cut_message(length):
+    return ("the page's text is %d characters, more than the %d lines that the reader shows "
+            "can hold: it is read up to this line, and the rest is left out"
+            % (length, MAX_PAGE_LINES))
 
 
 def page_file_name(number):

@@ -30,6 +30,7 @@ public:
         left -= length;
         return file.write(data, length, error);
     }
+    uint32_t room() const override { return left; }
 
 private:
     DataSink& file;

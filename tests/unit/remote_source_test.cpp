@@ -14,27 +14,13 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
 namespace {
 
 const char* const password = "pw-0f-reader";
-
-class RecordingStatus : public StatusSink {
-public:
-    void status(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
-class StringSink : public DataSink {
-public:
-    bool write(const void* data, uint16_t length, ErrorText&) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    std::string bytes;
-};
 
 class RemoteSourceTest : public ::testing::Test {
 protected:

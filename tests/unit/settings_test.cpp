@@ -42,6 +42,10 @@ std::string fieldOf(const Settings& s, const std::string& field) {
         return s.cache;
     if (field == "source")
         return s.source;
+    if (field == "proxy")
+        return s.proxy;
+    if (field == "login")
+        return s.loginGiven ? "given" : "not given";
     return "?";
 }
 
@@ -62,6 +66,11 @@ TEST(Settings, TextValues) {
         {"source = A:\\VELKARRO\\\n", "source", "A:\\VELKARRO"},
         {"SOURCE=A:\\\n", "source", "A:\\"},
         {"SOURCE=\n", "source", ""},
+        {"SOURCE=http://wiki.example.org/\n", "source", "http://wiki.example.org/"},
+        {"proxy = 10.0.0.1:3128\n", "proxy", "10.0.0.1:3128"},
+        {"SERVER=x\n", "login", "not given"},
+        {"USER=reader\n", "login", "given"},
+        {"password=\n", "login", "given"},
         {"\xEF\xBB\xBFUSER=first\n", "user", "first"},
         {"USER=a\x1AUSER=b\n", "user", "a"},
         {"PATH=/export\r\nUSER=x\r\n", "path", "/export"},
