@@ -6,6 +6,8 @@ server (a port where nothing listens) unless a test needs one on 127.0.0.1.
 
 import os
 import re
+import shutil
+import subprocess
 import sys
 import time
 import unittest
@@ -348,9 +350,71 @@ class KeysPtyTest(TerminalCase):
         terminal.wait_for(lambda: terminal.status_line().startswith(" Find: "), "the prompt")
         terminal.type(text.encode() + ENTER)
         terminal.wait_for(lambda: terminal.row(1).startswith(" Found in 3 pages"), "the pages")
-        self.assertEqual(" Found in 3 pages: %s  (26 not cached)" % text, terminal.row(1)[:66].rstrip())
-        self.assertEqual(" Found in 3 pages: %s  (26 not cached)" % text, terminal.status_line())
+        # The heading before the date column, the status line: the counts
+        # whole in both, with the shorter words.
+        found = " Found in 3 pages: %s  (26 not cached)" % text
+        self.assertEqual(found, terminal.row(1)[:66].rstrip())
+        self.assertEqual(found, terminal.status_line())
         self.leave(terminal, presses=4, restored=False)
+
+    @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed")
+    def test_keys_as_tmux_sends_them(self):
+        # tmux is a real terminal between the keys and the program: it
+        # sends each key in the form of the terminal type it names.
+        self.cache(thirty_pages())
+        self.offline()
+        config = self.work.path("tmux.conf")
+        with open(config, "w") as handle:
+            handle.write("set -g default-terminal tmux-256color\nset -g status off\n"
+                         "set -g escape-time 0\n")
+        name = "quarvel-keys-%d" % os.getpid()
+        tmux = ["tmux", "-L", name, "-f", config]
+        env = self.program.environment({"TERM": "tmux-256color"})
+        command = "cd %s && ./quarvel; printf ENDED; sleep 60" % self.program.folder
+        exports = " ".join("%s='%s'" % (key, env[key]) for key in
+                           ("MTCPCFG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TERM", "LANG")
+                           if key in env)
+        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25",
+                               "env %s sh -c '%s'" % (exports, command)],
+                       check=True, timeout=20, env=dict(os.environ, TMUX=""))
+        self.addCleanup(subprocess.run, tmux + ["kill-server"], timeout=20,
+                        stderr=subprocess.DEVNULL)
+
+        def pane():
+            done = subprocess.run(tmux + ["capture-pane", "-p"], timeout=20,
+                                  stdout=subprocess.PIPE, check=True)
+            return done.stdout.decode("utf-8", "replace").split("\n")
+
+        def press(key, condition, what):
+            subprocess.run(tmux + ["send-keys", key], check=True, timeout=20)
+            deadline = time.monotonic() + WAIT
+            while not condition(pane()):
+                if time.monotonic() > deadline:
+                    raise AssertionError("tmux: no %s after %s:\n%s"
+                                         % (what, key, "\n".join(pane())))
+                time.sleep(0.05)
+
+        def count(expected):
+            return lambda lines: lines[22][66:].strip() == expected
+
+        press("Down", count("2/30"), "the second page")
+        press("End", count("30/30"), "the last page")
+        press("Home", count("1/30"), "the first page")
+        press("NPage", count("20/30"), "a page further")
+        press("PPage", count("1/30"), "a page back")
+        # Alt with a cursor key: never an Esc, which would end the program.
+        press("M-Up", count("1/30"), "the contents")
+        press("M-F2", count("1/30"), "the contents")
+        time.sleep(1.0)
+        self.assertNotIn("ENDED", "\n".join(pane()))
+        press("Enter", lambda lines: "Go to" in lines[1], "the page")
+        press("Tab", lambda lines: "Page 02" in lines[23], "the first link")
+        press("Tab", lambda lines: "Page 03" in lines[23], "the next link")
+        press("BTab", lambda lines: "Page 02" in lines[23], "the link before")
+        press("S-F3", lambda lines: lines[23].strip() == "Find a text with F3 first",
+              "the find backwards")
+        press("Escape", lambda lines: lines[2].startswith(" Page 01"), "the contents")
+        press("Escape", lambda lines: "ENDED" in "\n".join(lines), "the end")
 
 
 if __name__ == "__main__":
