@@ -56,6 +56,9 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexLoaded(false),
       indexSize(0),
       indexCrc(0),
+      sessionOpen(false),
+      sessionKept(false),
+      reached(false),
       exportSound(false),
       cachedIndexPending(false) {
     exportDescriptor.reset();
@@ -195,12 +198,14 @@ SyncResult WikiCore::openLanguage() {
     // index that stays in use.  A new generation brings its own index, and
     // reading and parsing the old one would be a tenth of the SYNC.
     cachedIndexPending = true;
-    if (!remoteSource->connect()) {
+    reached = false;
+    if (!openSession()) {
         loadPendingIndex();
         return SyncResult::failed;
     }
+    reached = true;
     SyncResult result = refreshExport();
-    remoteSource->disconnect();
+    closeSession(result == SyncResult::failed);
     if (result == SyncResult::failed) {
         loadPendingIndex();
         return SyncResult::failed;
