@@ -397,6 +397,11 @@ class KeysPtyTest(TerminalCase):
         def count(expected):
             return lambda lines: lines[22][66:].strip() == expected
 
+        deadline = time.monotonic() + WAIT
+        while not pane()[23].startswith(" Error: "):
+            if time.monotonic() > deadline:
+                raise AssertionError("tmux: no start:\n%s" % "\n".join(pane()))
+            time.sleep(0.05)
         press("Down", count("2/30"), "the second page")
         press("End", count("30/30"), "the last page")
         press("Home", count("1/30"), "the first page")
