@@ -141,9 +141,18 @@ int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, cha
     BatchRunner runner(&app.wikiCore, &app.pageDocument, &app.pageIndex, &printer, &app.settings,
                        &app.errorText);
     if (argc >= 2 && compareNoCase(argv[1], "SYNC") == 0 && argc <= 3) {
+        // At the console Esc stops a SYNC as Ctrl-Break does, and what is
+        // typed meanwhile is taken and dropped, never shown in the progress.
+        const bool watchKeys = platform.keyboard->isConsole();
+        if (watchKeys) {
+            platform.keyboard->begin();
+        }
         relay.setTarget(&printer);
         int result = runner.sync(argc == 3 ? argv[2] : nullptr);
         relay.setTarget(nullptr);
+        if (watchKeys) {
+            platform.keyboard->end();
+        }
         return result;
     }
     if (argc >= 3 && compareNoCase(argv[1], "SHOW") == 0 && argc <= 4) {

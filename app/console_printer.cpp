@@ -42,11 +42,17 @@ void ConsolePrinter::progress(const char* label, uint32_t bytes) {
 void ConsolePrinter::showProgress(const char* text) {
     // CR, the new text, and blanks over what is left of the longer text
     // before: no terminal control sequences, so DOS's console shows it too.
+    // A line as wide as the console would wrap, and every rewrite would
+    // then scroll a new line.
+    const uint16_t consoleColumns = output->columns();
+    const uint16_t width = consoleColumns > 1 && consoleColumns <= progressWidth
+                               ? static_cast<uint16_t>(consoleColumns - 1)
+                               : progressWidth;
     char buffer[2 * progressWidth + 2];
     uint16_t length = 0;
     buffer[length++] = '\r';
     uint16_t shown = 0;
-    for (const char* at = text; *at != '\0' && shown < progressWidth; ++at, ++shown) {
+    for (const char* at = text; *at != '\0' && shown < width; ++at, ++shown) {
         buffer[length++] = *at;
     }
     for (uint16_t blank = shown; blank < progressShown; ++blank) {

@@ -188,8 +188,11 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
         result = 1;
     } else if (argc <= 1 && (!platform.keyboard->isConsole() || !platform.output->isConsole())) {
         // Keys from a file would run the browser blind, a picture into a
-        // file would leave the user with nothing on the screen.
-        printer.printMessage("The browser needs a terminal: use SYNC or SHOW");
+        // file would leave the user with nothing on the screen; and the
+        // refusal itself goes where the user looks, not into that file.
+        TextOutput* errors = platform.errors != nullptr ? platform.errors : platform.output;
+        ConsolePrinter errorPrinter(platform.output->isConsole() ? platform.output : errors);
+        errorPrinter.printMessage("The browser needs a terminal: use SYNC or SHOW");
         result = 1;
     } else if (argc <= 1) {
         if (app->wikiCore.chooseLanguage(app->settings.lang)) {

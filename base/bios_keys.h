@@ -118,10 +118,12 @@ inline uint8_t keyCharacter(uint16_t code) {
     return static_cast<uint8_t>(code & 0xFF);
 }
 
-// 0xE0 is what the extended cursor keys carry, so it never counts as typed.
+// 0xE0 is what the extended cursor keys carry beside their scan code, so
+// it counts as typed only without one: the letter 0xE0 of the code page
+// (O acute in 852, alpha in 437) typed with Alt and the keypad.
 inline bool keyHasCharacter(uint16_t code) {
     uint8_t ch = keyCharacter(code);
-    return ch != 0 && ch != 0xE0;
+    return ch != 0 && (ch != 0xE0 || keyScanCode(code) == 0);
 }
 
 #endif

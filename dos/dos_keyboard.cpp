@@ -37,8 +37,10 @@ bool dosEscapeTyped() {
 }
 
 void DosKeyboard::begin() {
-    // The BIOS keyboard needs no preparation.
     inUse = true;
+    // The BIOS keyboard needs no preparation; the first look has the host
+    // stop echoing what is typed, before the first key can arrive.
+    biosKeyBuffered();
 }
 
 void DosKeyboard::end() {
@@ -55,6 +57,10 @@ uint16_t DosKeyboard::readKey() {
 
 bool DosKeyboard::shiftDown() {
     return (biosShiftFlags() & (shiftFlagRight | shiftFlagLeft)) != 0;
+}
+
+bool DosKeyboard::escapeMeant() {
+    return biosEscapeMeant();
 }
 
 bool DosKeyboard::isConsole() {

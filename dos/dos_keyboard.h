@@ -14,10 +14,12 @@ public:
     uint16_t readKey() override;
     bool shiftDown() override;
     bool isConsole() override;
+    bool escapeMeant() override;
 };
 
-// True between begin and end: the browser reads keys, and a key pressed
-// during a long operation is meant for it (Esc stops the operation).
+// True between begin and end: the browser reads keys, or a command at the
+// console (SYNC) watches them, and a key pressed during a long operation
+// is meant for it (Esc stops the operation).
 bool dosKeyboardInUse();
 
 // While the browser waits for a long operation (a download, a copy from a

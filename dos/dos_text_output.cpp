@@ -10,6 +10,17 @@
 
 #include "machine/machine.h"
 
+namespace {
+
+void send(uint16_t handle, const char* bytes, uint16_t length) {
+    if (handle == 2)
+        dosWriteErrorOutput(bytes, length);
+    else
+        dosWriteStandardOutput(bytes, length);
+}
+
+}  // namespace
+
 void DosTextOutput::write(const char* text) {
     if (text == nullptr)
         return;
@@ -24,7 +35,7 @@ void DosTextOutput::write(const char* text) {
         size_t run = lineFeed != nullptr ? static_cast<size_t>(lineFeed - p) : strlen(p);
         while (run > 0) {
             if (used >= room) {
-                dosWriteStandardOutput(chunk, used);
+                send(handle, chunk, used);
                 used = 0;
             }
             const uint16_t free = static_cast<uint16_t>(room - used);
@@ -41,14 +52,18 @@ void DosTextOutput::write(const char* text) {
         }
     }
     if (used > 0)
-        dosWriteStandardOutput(chunk, used);
+        send(handle, chunk, used);
 }
 
 bool DosTextOutput::isConsole() {
     if (console == unknown) {
-        const DosResult information = dosDeviceInformation(1);
+        const DosResult information = dosDeviceInformation(handle);
         const uint16_t wanted = dosDeviceIsDevice | dosDeviceConsoleOutput;
         console = !information.carry && (information.ax & wanted) == wanted ? yes : no;
     }
     return console == yes;
+}
+
+uint16_t DosTextOutput::columns() {
+    return biosScreenColumns();
 }

@@ -18,6 +18,7 @@ DosFileSystem files;
 // Detect keeps the text mode that DOS is in and notices a monochrome card.
 DosScreen screen(true);
 DosTextOutput output;
+DosTextOutput errors(2);
 DosKeyboard keyboard;
 
 }  // namespace
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     platform.screen = &screen;
     platform.keyboard = &keyboard;
     platform.output = &output;
+    platform.errors = &errors;
 
     // DOS keeps the full program path after the environment block; the
     // command line's first word may be just the name the user typed.

@@ -35,6 +35,10 @@ uint8_t biosGetVideoMode();
 // any other mode number is ignored.
 void biosSetVideoMode(uint8_t mode);
 
+// The width of the screen in columns, as the BIOS keeps it at 0040:004Ah
+// (80 in the text modes above; the host's console may be narrower).
+uint16_t biosScreenColumns();
+
 // INT 10h AH=01h, CX=shape: start scan line in CH, end scan line in CL.
 // Bit 5 of CH (CX = 2000h) switches the cursor off.
 const uint16_t cursorShapeOff = 0x2000;
@@ -58,6 +62,12 @@ bool biosKeyBuffered();
 // INT 16h AH=00h: takes the next key and returns AX, the scan code in AH
 // and the character in AL.  Waits when no key is waiting.
 uint16_t biosReadKeystroke();
+
+// Whether the Esc key just taken stands: on a PC always.  A host terminal
+// sends Esc and the start of other keys as the same byte, told apart by a
+// pause; over a slow link a key's sequence can come after that pause, and
+// then the Esc was not meant.  Waits at most the longest such pause.
+bool biosEscapeMeant();
 
 // INT 16h AH=02h: the shift flags in AL (bit 0 right Shift, bit 1 left
 // Shift, bit 2 Ctrl, bit 3 Alt).

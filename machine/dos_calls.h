@@ -135,5 +135,8 @@ DosResult dosDeviceInformation(uint16_t handle);
 // AH=40h on handle 1: the bytes go to the console, or unchanged to wherever
 // standard output is redirected.
 DosResult dosWriteStandardOutput(const void* bytes, uint16_t length);
+// AH=40h on handle 2, the error output: the same, for messages that must
+// reach the user when standard output leads into a file.
+DosResult dosWriteErrorOutput(const void* bytes, uint16_t length);
 
 #endif

@@ -150,6 +150,9 @@ public:
     // True when the keys come from the console's keyboard (false when the
     // standard input of the program is redirected).
     virtual bool isConsole() = 0;
+    // Asked before an Esc ends the program: false when the Esc just read
+    // turned out to be no key of its own (see biosEscapeMeant).
+    virtual bool escapeMeant() { return true; }
 
 protected:
     ~Keyboard() {}
@@ -162,6 +165,8 @@ public:
     // True when standard output is the console (the screen), false when it
     // is redirected to a file or another device such as a printer.
     virtual bool isConsole() = 0;
+    // The console's width in characters (80 on the PC's usual text mode).
+    virtual uint16_t columns() { return 80; }
 
 protected:
     ~TextOutput() {}
@@ -176,6 +181,9 @@ struct Platform {
     Screen* screen;
     Keyboard* keyboard;
     TextOutput* output;
+    // The error output (DOS handle 2), where a message goes that the user
+    // must see when standard output leads into a file; none means output.
+    TextOutput* errors = nullptr;
     char programFolder[programFolderSize];
 };
 

@@ -1,5 +1,7 @@
 #include "text/text_tools.h"
 
+#include <string.h>
+
 char toUpperAscii(char ch) {
     // Accented letters differ between code pages, so only ASCII is folded.
     if (ch >= 'a' && ch <= 'z')
@@ -35,6 +37,23 @@ void copyBounded(char* destination, const char* source, uint16_t size) {
     // leftovers of an earlier, longer text.
     for (; i < size; ++i)
         destination[i] = '\0';
+}
+
+void shortenInMiddle(char* out, const char* source, uint16_t width) {
+    const size_t length = strlen(source);
+    if (length <= width) {
+        memcpy(out, source, length + 1);
+        return;
+    }
+    // The end names the page, the start the wiki: the end gets the odd
+    // character.
+    const uint16_t kept = static_cast<uint16_t>(width - 3);
+    const uint16_t head = static_cast<uint16_t>(kept / 2);
+    const uint16_t tail = static_cast<uint16_t>(kept - head);
+    memcpy(out, source, head);
+    memcpy(out + head, "...", 3);
+    memcpy(out + head + 3, source + length - tail, tail);
+    out[width] = '\0';
 }
 
 void copyText(char* destination, const char* source, uint16_t size) {

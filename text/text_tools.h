@@ -14,6 +14,10 @@ void copyBounded(char* destination, const char* source, uint16_t size);
 // The same without the clearing: for copies that are made for every file
 // of a transfer and never written to disk.
 void copyText(char* destination, const char* source, uint16_t size);
+// Copies source into out (room for width + 1) whole when it has at most
+// width characters, else its start and its end with "..." between, so that
+// both ends of an address stay readable.  width is 5 at least.
+void shortenInMiddle(char* out, const char* source, uint16_t width);
 const char* skipBlanks(const char* p);
 const char* trimEnd(const char* start, const char* end);
 // NUL, CR, LF and Ctrl-Z.

@@ -29,10 +29,11 @@ LAYERS = [
 # What each of the top layers may reach below it.  The core sees the machine
 # only through the service interfaces; the machine needs nothing of the
 # program but the names that base gives to what the PC itself defines (the
-# BIOS key codes); the DOS classes implement the interfaces of platform/ over
+# BIOS key codes) and the code pages of text/ (its keyboard types a letter
+# as the byte its screen shows for it); the DOS classes implement the interfaces of platform/ over
 # the machine; the entry point makes them all.
 REACHES = {
-    "machine": {"base"},
+    "machine": {"base", "text"},
     "dos": {"base", "text", "platform", "machine"},
 }
 

@@ -122,7 +122,7 @@ bool Browser::contentsKey(uint16_t key) {
         else if (finder.listing())
             endContentsFind();
         else
-            return false;
+            return !keyboard->escapeMeant();
     } else if (ch == character::enter) {
         if (filteredCount > 0)
             openFromContents();

@@ -64,6 +64,13 @@ void Browser::refresh() {
 }
 
 void Browser::downloadAll() {
+    if (index->count() == 0) {
+        // No list of the pages yet (no cache, and the server was not
+        // reached): the list comes first, and its failure is the news.
+        refresh();
+        if (index->count() == 0)
+            return;
+    }
     const ExportSource& source = core->source();
     char message[80];
     snprintf(message, sizeof message, "%s the pages...", source.transferWord());

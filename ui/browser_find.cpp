@@ -12,14 +12,18 @@ namespace {
 const uint16_t pastAnyLine = Browser::lineSize;
 const int16_t visibleColumns = 79;
 const int messageSize = 160;
+const char* const noTextYet = "Find a text with F3 first";
 
 }  // namespace
 
 void Browser::findOnPage() {
     TextFinder::Request request = finder.ask(true);
-    if (request == TextFinder::findGivenUp) {
+    if (request == TextFinder::findGivenUp || request == TextFinder::findNoText) {
         drawPageScreen();
-        view->clearStatus();
+        if (request == TextFinder::findNoText)
+            view->status(noTextYet);
+        else
+            view->clearStatus();
         return;
     }
     if (request == TextFinder::findAgain && finder.matchInView(pageTop, pageRows))
@@ -30,7 +34,7 @@ void Browser::findOnPage() {
 
 void Browser::findPreviousOnPage() {
     if (!finder.hasText()) {
-        view->status("Find a text with F3 first");
+        view->status(noTextYet);
         return;
     }
     if (finder.matchInView(pageTop, pageRows)) {
@@ -53,7 +57,9 @@ void Browser::findFrom(int16_t line, uint16_t column, bool backwards, bool again
         showMatch(how);
         return;
     }
-    // The view stays where it was; the prompt's legend goes.
+    // The view stays where it was; the prompt's legend goes, and so does
+    // the mark of an earlier match, which is not what was asked for now.
+    finder.clearMatch();
     drawPageScreen();
     char message[messageSize];
     snprintf(message, sizeof message, "Not found: %s", finder.text());
@@ -81,9 +87,13 @@ void Browser::findInContents() {
         view->status("There are no pages to search");
         return;
     }
-    if (finder.ask(false) == TextFinder::findGivenUp) {
+    const TextFinder::Request request = finder.ask(false);
+    if (request == TextFinder::findGivenUp || request == TextFinder::findNoText) {
         drawContentsScreen();
-        view->clearStatus();
+        if (request == TextFinder::findNoText)
+            view->status(noTextYet);
+        else
+            view->clearStatus();
         return;
     }
     if (finder.searchCache()) {

@@ -3,6 +3,7 @@
 #include "ui/browser.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "base/error_text.h"
 #include "store/link_span.h"
@@ -67,9 +68,19 @@ bool Browser::openPage(uint16_t number, int16_t top) {
 
 void Browser::showPageStatus() {
     if (document->isTruncated()) {
+        // The address is where the whole page can be read: it stays whole
+        // where it fits, and keeps both its ends where it does not.
+        const char* const words = "The page is too long, the end is left out: ";
+        const char* const terse = "Too long, the end is left out: ";
+        const uint16_t statusWidth = 78;
         char message[160];
-        snprintf(message, sizeof message, "The page is too long, the end is left out: %s",
-                 document->url());
+        snprintf(message, sizeof message, "%s%s", words, document->url());
+        if (strlen(message) > statusWidth) {
+            char address[statusWidth + 1];
+            shortenInMiddle(address, document->url(),
+                            static_cast<uint16_t>(statusWidth - strlen(terse)));
+            snprintf(message, sizeof message, "%s%s", terse, address);
+        }
         view->status(message);
     } else {
         view->clearStatus();

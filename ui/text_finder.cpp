@@ -71,7 +71,7 @@ TextFinder::Request TextFinder::ask(bool onPage) {
                 return findNew;
             }
             // Enter alone asks for the last text once more.
-            return hasText() ? findAgain : findGivenUp;
+            return hasText() ? findAgain : findNoText;
         }
         if (ch == character::backspace) {
             if (length == 0)

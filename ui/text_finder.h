@@ -32,7 +32,8 @@ public:
     // The prompt, on the page or the contents screen: a new text, Enter
     // alone for the last one again, or nothing (Esc, or Enter alone before
     // any text).
-    enum Request : int16_t { findGivenUp, findAgain, findNew };
+    // findNoText: Enter alone, with no earlier text to look for again.
+    enum Request : int16_t { findGivenUp, findAgain, findNew, findNoText };
     Request ask(bool onPage);
     // The last text, in the display code page.
     const char* text() const { return findText; }
@@ -127,6 +128,7 @@ private:
     int16_t matchIn(int16_t lineNumber, uint16_t column, bool backwards);
     bool stopRequested(int16_t position);
     void describeFind(char* out, uint16_t size, bool asHeading) const;
+    void composeFind(char* out, uint16_t size, bool asHeading, bool terse, const char* text) const;
 };
 
 #endif

@@ -3,6 +3,7 @@
 // nothing is downloaded, and the list is cut down to the pages that hold
 // the text until Esc brings back the whole contents.
 #include <stdio.h>
+#include <string.h>
 
 #include "base/bios_keys.h"
 #include "base/error_text.h"
@@ -20,6 +21,9 @@ namespace {
 const int16_t pagesPerKeyboardLook = 16;
 const int16_t pagesPerStatus = 8;
 const int messageSize = 160;
+// What the heading row shows before the date column, and the status line.
+const uint16_t headingWidth = 66;
+const uint16_t statusWidth = 78;
 
 const char* pagesWord(int16_t count) {
     return count == 1 ? "page" : "pages";
@@ -51,23 +55,53 @@ bool TextFinder::stopRequested(int16_t position) {
 }
 
 void TextFinder::describeFind(char* out, uint16_t size, bool asHeading) const {
+    // The heading row leaves room for the date column, the status line
+    // holds 78 characters.  Where the whole words do not fit, shorter ones
+    // take their place and then the text found is shortened, so that every
+    // count stays whole.
+    const uint16_t width = asHeading ? headingWidth : statusWidth;
+    char text[textSize];
+    copyBounded(text, findText, sizeof text);
+    for (int terse = 0; terse < 2; ++terse) {
+        composeFind(out, size, asHeading, terse != 0, text);
+        if (strlen(out) <= width)
+            return;
+    }
+    const size_t over = strlen(out) - width;
+    const size_t textLength = strlen(text);
+    // "..." stands for what is left out, and one letter stays at least.
+    const size_t keep = textLength > over + 3 + 1 ? textLength - over - 3 : 1;
+    if (keep < textLength) {
+        text[keep] = '\0';
+        copyBounded(text + keep, "...", static_cast<uint16_t>(sizeof text - keep));
+    }
+    composeFind(out, size, asHeading, true, text);
+}
+
+void TextFinder::composeFind(char* out, uint16_t size, bool asHeading, bool terse,
+                             const char* text) const {
     char found[messageSize];
-    if (wasStopped && !asHeading)
+    if (wasStopped && !asHeading && terse)
+        snprintf(found, sizeof found, "Stopped at %d of %d, found in %d so far: %s", searchedPages,
+                 totalPages, foundPages, text);
+    else if (wasStopped && !asHeading)
         snprintf(found, sizeof found, "Stopped after %d of %d pages, found in %d %s so far: %s",
-                 searchedPages, totalPages, foundPages, pagesWord(foundPages), findText);
+                 searchedPages, totalPages, foundPages, pagesWord(foundPages), text);
     else
         snprintf(found, sizeof found, "Found in %d %s: %s", foundPages, pagesWord(foundPages),
-                 findText);
+                 text);
     // Each note in its own field: three of them fit the buffer with room
     // to spare, so none is cut.
     char stoppedNote[48] = "";
     char missingNote[48] = "";
     char unreadableNote[48] = "";
     if (wasStopped && asHeading)
-        snprintf(stoppedNote, sizeof stoppedNote, "  (stopped after %d of %d)", searchedPages,
+        snprintf(stoppedNote, sizeof stoppedNote,
+                 terse ? "  (stopped at %d of %d)" : "  (stopped after %d of %d)", searchedPages,
                  totalPages);
     if (notCachedPages > 0)
-        snprintf(missingNote, sizeof missingNote, "  (%d not in the cache, not searched)",
+        snprintf(missingNote, sizeof missingNote,
+                 terse ? "  (%d not cached)" : "  (%d not in the cache, not searched)",
                  notCachedPages);
     if (unreadablePages > 0)
         snprintf(unreadableNote, sizeof unreadableNote, "  (%d unreadable)", unreadablePages);
@@ -132,9 +166,11 @@ void TextFinder::describeResult(char* out, uint16_t size) const {
     else if (wasStopped)
         snprintf(out, size, "Stopped after %d of %d pages, not found so far: %s", searchedPages,
                  totalPages, findText);
-    else if (notCachedPages > 0)
+    else if (notCachedPages > 0) {
         snprintf(out, size, "Not found: %s  (%d %s not in the cache, not searched)", findText,
                  notCachedPages, pagesWord(notCachedPages));
-    else
+        if (strlen(out) > statusWidth)
+            snprintf(out, size, "Not found: %s  (%d not cached)", findText, notCachedPages);
+    } else
         snprintf(out, size, "Not found: %s", findText);
 }

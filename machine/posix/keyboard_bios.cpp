@@ -8,6 +8,10 @@
 // a DOS program that polls the keyboard) instead of spinning the processor.
 // A look at the buffer in memory (the program checks for Esc in the middle
 // of a transfer) takes what the terminal has sent and never waits.
+//
+// Only as many bytes are read as the buffer has room for: the rest of a
+// burst (a held key on a fast link, a paste) waits in the terminal, which
+// holds far more than the PC's buffer, until the program has taken keys.
 #include "machine/bios_video.h"
 
 #include <cerrno>
@@ -16,6 +20,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "machine/posix/host_charset.h"
 #include "machine/posix/keyboard_decoder.h"
 #include "machine/posix/pc_glyphs.h"
 #include "machine/posix/terminal_session.h"
@@ -31,9 +36,12 @@ const int readWaitMilliseconds = 100;
 
 bool inputEnded = false;
 struct timespec lastByteTime;
+// The last time a look found no byte waiting: the bytes read after it
+// arrived no earlier, which bounds the gap that the link made.
+struct timespec lastEmptyLook;
 
 KeyboardDecoder& decoder() {
-    static KeyboardDecoder keys(pcActiveCodePage());
+    static KeyboardDecoder keys(pcActiveCodePage(), hostCharset());
     return keys;
 }
 
@@ -43,33 +51,50 @@ long millisecondsSince(const struct timespec& then) {
     return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
 }
 
+long millisecondsBetween(const struct timespec& from, const struct timespec& to) {
+    return (to.tv_sec - from.tv_sec) * 1000L + (to.tv_nsec - from.tv_nsec) / 1000000L;
+}
+
 // Reads what the terminal has sent, waiting at most waitMilliseconds for
 // the first byte.
 void readInput(int waitMilliseconds) {
     KeyboardDecoder& keys = decoder();
     for (;;) {
+        const uint8_t room = keys.room();
+        if (room == 0 || inputEnded) {
+            // Whatever else was sent waits in the terminal.
+            return;
+        }
         int timeout = waitMilliseconds;
-        if (keys.incomplete()) {
-            const long left = keys.escapeWait() - millisecondsSince(lastByteTime);
+        bool waitOver = false;
+        if (keys.incomplete() || keys.escapeUnsettled()) {
+            const long limit =
+                keys.incomplete() ? keys.escapeWait() : KeyboardDecoder::escapeWaitCeiling;
+            const long left = limit - millisecondsSince(lastByteTime);
             if (left <= 0) {
-                keys.timeOut();
-                return;
-            }
-            if (left < timeout) {
+                // One last look: a byte that came while the program was
+                // busy still belongs to the sequence.
+                waitOver = true;
+                timeout = 0;
+            } else if (left < timeout) {
                 timeout = static_cast<int>(left);
             }
         }
-        if (inputEnded) {
-            return;
-        }
         struct pollfd input = {inputDescriptor, POLLIN, 0};
+        struct timespec before;
+        clock_gettime(CLOCK_MONOTONIC, &before);
         const int ready = poll(&input, 1, timeout);
         if (ready < 0) {
             return;  // a signal (a resize, say): the caller looks again
         }
         if (ready == 0) {
-            if (keys.incomplete() && millisecondsSince(lastByteTime) >= keys.escapeWait()) {
+            clock_gettime(CLOCK_MONOTONIC, &lastEmptyLook);
+            if (keys.incomplete() &&
+                (waitOver || millisecondsSince(lastByteTime) >= keys.escapeWait())) {
                 keys.timeOut();
+            } else if (!keys.incomplete() && keys.escapeUnsettled() &&
+                       millisecondsSince(lastByteTime) >= KeyboardDecoder::escapeWaitCeiling) {
+                keys.settleEscape();
             }
             return;
         }
@@ -77,11 +102,21 @@ void readInput(int waitMilliseconds) {
             inputEnded = true;
             return;
         }
-        uint8_t bytes[256];
-        const ssize_t count = read(inputDescriptor, bytes, sizeof bytes);
+
+        uint8_t bytes[KeyboardDecoder::bufferSize];
+        const size_t want = room;
+        const ssize_t count = read(inputDescriptor, bytes, want);
         if (count > 0) {
-            if (keys.incomplete()) {
-                keys.noteGap(static_cast<uint32_t>(millisecondsSince(lastByteTime)), bytes[0]);
+            if (keys.incomplete() || keys.escapeUnsettled()) {
+                // A poll that waited saw the byte arrive; one that did not
+                // knows only that it came after the last empty look.
+                struct timespec arrival;
+                clock_gettime(CLOCK_MONOTONIC, &arrival);
+                if (timeout == 0 || millisecondsBetween(before, arrival) < 1) {
+                    arrival = lastEmptyLook;
+                }
+                const long gap = millisecondsBetween(lastByteTime, arrival);
+                keys.noteGap(static_cast<uint32_t>(gap > 0 ? gap : 0), bytes[0]);
             }
             keys.feed(bytes, static_cast<size_t>(count));
             clock_gettime(CLOCK_MONOTONIC, &lastByteTime);
@@ -142,6 +177,18 @@ uint16_t biosReadKeystroke() {
         }
     }
     return decoder().takeKey();
+}
+
+bool biosEscapeMeant() {
+    prepare();
+    KeyboardDecoder& keys = decoder();
+    // A key waiting after the Esc shows the Esc stood alone; otherwise the
+    // window in which a late sequence could still take it back is sat out.
+    while (keys.escapeUnsettled() && !keys.keyWaiting() && !inputEnded) {
+        readInput(readWaitMilliseconds);
+    }
+    keys.settleEscape();
+    return !keys.takeEscapeRetracted();
 }
 
 // A terminal reports keys, not the state of the Shift keys: there is no

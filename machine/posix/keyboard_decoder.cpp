@@ -1,7 +1,7 @@
 #include "machine/posix/keyboard_decoder.h"
 
 #include "base/bios_keys.h"
-#include "machine/posix/pc_glyphs.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -213,6 +213,19 @@ NamedKey namedKeyForNumber(uint16_t number) {
     }
 }
 
+// The keys past F12, ESC [ 25 ~ to ESC [ 34 ~: Shift with F3 to F10, as
+// the VT220 numbering has it, which rxvt and the Linux console keep
+// (Shift+F1 and F2 share 23 and 24 with F11 and F12 there).
+NamedKey shiftedKeyForNumber(uint16_t number) {
+    static const uint8_t numbers[8] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (uint8_t i = 0; i < 8; ++i) {
+        if (numbers[i] == number) {
+            return static_cast<NamedKey>(namedF3 + i);
+        }
+    }
+    return namedNone;
+}
+
 // The numeric keypad in application mode (ESC O p .. ESC O y and friends)
 // sends its own letters; the PC gives the keypad's character and scan code.
 uint16_t keypadKey(uint8_t final) {
@@ -261,14 +274,27 @@ uint16_t keypadKey(uint8_t final) {
 const uint8_t sequenceLimit = 24;
 const uint16_t parameterLimit = 9999;
 
+// xterm's modifier bits, 1 plus: Shift 1, Alt 2, Ctrl 4.
+uint16_t withModifier(uint16_t modifier, uint16_t bit) {
+    const uint16_t bits = modifier > 1 ? static_cast<uint16_t>(modifier - 1) : 0;
+    return static_cast<uint16_t>((bits | bit) + 1);
+}
+
+const uint16_t shiftBit = 1;
+const uint16_t altBit = 2;
+
 }  // namespace
 
 const uint8_t KeyboardDecoder::bufferSize;
 const uint16_t KeyboardDecoder::escapeWaitFloor;
 const uint16_t KeyboardDecoder::escapeWaitCeiling;
 
-KeyboardDecoder::KeyboardDecoder(uint16_t page)
+KeyboardDecoder::KeyboardDecoder(uint16_t page, HostCharset set)
     : codePage(page == 852 ? 852 : 437),
+      charset(set),
+      altSequence(false),
+      lateEscape(false),
+      escapeRetracted(false),
       state(ground),
       afterCarriageReturn(false),
       parameterCount(0),
@@ -305,6 +331,20 @@ void KeyboardDecoder::feed(uint8_t byte) {
             break;
         case escape:
             afterEscape(byte);
+            break;
+        case doubleEscape:
+            state = ground;
+            if (byte == '[' || byte == 'O') {
+                reset();
+                state = byte == '[' ? csi : ss3;
+                altSequence = true;
+            } else if (byte == character::escape) {
+                push(key::escape);
+                state = doubleEscape;
+            } else {
+                push(key::escape);
+                afterEscape(byte);
+            }
             break;
         case csi:
             insideCsi(byte);
@@ -344,7 +384,18 @@ void KeyboardDecoder::feed(uint8_t byte) {
 }
 
 void KeyboardDecoder::noteGap(uint32_t milliseconds, uint8_t nextByte) {
-    if (state == ground || (state == escape && nextByte != '[' && nextByte != 'O')) {
+    const bool sequenceStart = nextByte == '[' || nextByte == 'O';
+    if (lateEscape && state == ground) {
+        // The Esc went out when the wait ran out, but the rest of a key came
+        // after all: the link is that slow.  The ESC is taken back into the
+        // sequence, so the rest reads as the key and not as typed letters.
+        lateEscape = false;
+        if (!sequenceStart || milliseconds > escapeWaitCeiling) {
+            return;
+        }
+        escapeRetracted = true;
+        state = escape;
+    } else if (state == ground || ((state == escape || state == doubleEscape) && !sequenceStart)) {
         return;
     }
     const uint32_t wanted = 2 * milliseconds;
@@ -363,10 +414,23 @@ bool KeyboardDecoder::incomplete() const {
     return state != ground;
 }
 
+bool KeyboardDecoder::takeEscapeRetracted() {
+    const bool was = escapeRetracted;
+    escapeRetracted = false;
+    return was;
+}
+
 void KeyboardDecoder::timeOut() {
-    if (state == escape) {
+    if (state == escape || state == doubleEscape) {
+        if (state == doubleEscape) {
+            push(key::escape);
+        }
         push(key::escape);
-    } else if (state == csi && sequenceLength == 0) {
+        reset();
+        lateEscape = true;
+        return;
+    }
+    if (state == csi && sequenceLength == 0) {
         push(altOf(scanOf('[')));
     } else if (state == ss3 && sequenceLength == 0) {
         push(altOf(scanOf('O')));
@@ -403,6 +467,7 @@ void KeyboardDecoder::push(uint16_t key) {
 
 void KeyboardDecoder::reset() {
     state = ground;
+    altSequence = false;
     parameterCount = 0;
     parameterStarted = false;
     privateMarker = false;
@@ -456,6 +521,13 @@ void KeyboardDecoder::plainByte(uint8_t byte) {
         push(keyOf(scanOf(byte), byte));
         return;
     }
+    if (charset == HostCharset::latin1 || charset == HostCharset::latin2) {
+        const uint16_t character = hostDecodeByte(charset, byte);
+        if (character != 0) {
+            typed(character);
+        }
+        return;
+    }
     startUtf8(byte);
 }
 
@@ -479,9 +551,9 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
         return;
     }
     if (byte == character::escape) {
-        // Esc pressed twice, or Esc before a sequence.
-        push(key::escape);
-        state = escape;
+        // Alt with a key that sends a sequence, or Esc pressed twice: what
+        // follows tells.
+        state = doubleEscape;
         return;
     }
     // Terminals send Alt+key as ESC and the key.
@@ -498,7 +570,9 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
         return;
     }
     if (byte == character::tab) {
-        push(altKey::tab);
+        // rxvt and some Linux console keymaps send Shift+Tab so; Alt+Tab
+        // seldom reaches a program at all.
+        push(key::shiftTab);
         return;
     }
     if (byte >= 0x80) {
@@ -569,7 +643,8 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
     const uint8_t count = parameterCount > 4 ? 4 : parameterCount;
     const bool isPrivate = privateMarker;
     const uint16_t first = count >= 1 ? parameters[0] : 0;
-    const uint16_t modifier = count >= 2 ? parameters[1] : 1;
+    const uint16_t given = count >= 2 ? parameters[1] : 1;
+    const uint16_t modifier = altSequence ? withModifier(given, altBit) : given;
     const bool bare = parameterCount == 0 && sequenceLength == 1;
     reset();
     if (isPrivate) {
@@ -586,24 +661,29 @@ void KeyboardDecoder::finishCsi(uint8_t final) {
         return;
     }
     if (final == '~' || final == '$' || final == '^' || final == '@') {
-        const NamedKey key = namedKeyForNumber(first);
-        if (key == namedNone) {
-            return;
-        }
+        NamedKey key = namedKeyForNumber(first);
         uint16_t rxvtModifier = modifier;
+        if (key == namedNone) {
+            key = shiftedKeyForNumber(first);
+            if (key == namedNone) {
+                return;
+            }
+            rxvtModifier = withModifier(rxvtModifier, shiftBit);
+        }
         if (final == '$') {
-            rxvtModifier = 2;  // Shift
+            rxvtModifier = withModifier(rxvtModifier, shiftBit);
         } else if (final == '^') {
-            rxvtModifier = 5;  // Ctrl
+            rxvtModifier = withModifier(rxvtModifier, 4);  // Ctrl
         } else if (final == '@') {
-            rxvtModifier = 6;  // Ctrl+Shift
+            rxvtModifier = withModifier(rxvtModifier, 4 | shiftBit);
         }
         push(namedKeyCode(key, rxvtModifier));
         return;
     }
     if (final >= 'a' && final <= 'd') {
         // rxvt: Shift with an arrow.
-        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(final - 'a' + 'A')), 2));
+        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(final - 'a' + 'A')),
+                          withModifier(modifier, shiftBit)));
         return;
     }
     const NamedKey key = namedKeyForLetter(final);
@@ -627,11 +707,14 @@ void KeyboardDecoder::insideSs3(uint8_t byte) {
         parameterCount = 1;
         return;
     }
-    const uint16_t modifier = parameterCount > 0 ? parameters[0] : 1;
+    const uint16_t given = parameterCount > 0 ? parameters[0] : 1;
+    const bool alt = altSequence;
+    const uint16_t modifier = alt ? withModifier(given, altBit) : given;
     reset();
     if (byte >= 'a' && byte <= 'd') {
         // rxvt: Ctrl with an arrow.
-        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(byte - 'a' + 'A')), 5));
+        push(namedKeyCode(namedKeyForLetter(static_cast<uint8_t>(byte - 'a' + 'A')),
+                          withModifier(modifier, 4)));
         return;
     }
     const NamedKey key = namedKeyForLetter(byte);
@@ -640,7 +723,7 @@ void KeyboardDecoder::insideSs3(uint8_t byte) {
         return;
     }
     const uint16_t keypad = keypadKey(byte);
-    if (keypad != 0) {
+    if (keypad != 0 && !alt) {
         push(keypad);
     }
 }
@@ -693,11 +776,23 @@ void KeyboardDecoder::insideUtf8(uint8_t byte) {
         (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
         return;
     }
-    const int16_t byteValue = pcByteForGlyphIn(codePage, static_cast<uint16_t>(codePoint));
-    // Only letters of the code page's upper half are typed: a glyph of the
-    // control range (an arrow is 1Ah, the left arrow even 1Bh, the Esc
-    // character) must not turn into a command key.
-    if (byteValue >= 0x80 && byteValue <= 0xFF) {
-        push(static_cast<uint16_t>(byteValue));
+    typed(static_cast<uint16_t>(codePoint));
+}
+
+void KeyboardDecoder::typed(uint16_t character) {
+    // The conversion the program's text goes through, so that a letter
+    // shows and is typed as the same byte.
+    const uint8_t byte = mapCodePoint(character, codePage == 852 ? codePageMap852 : codePageMap437);
+    // A character with no stand-in comes out as '?', which was not typed;
+    // nothing maps into the control range, which would make a command key.
+    if ((byte == '?' && character != '?') || byte < 0x20 || byte == 0x7F) {
+        return;
+    }
+    if (byte < 0x80) {
+        push(keyOf(scanOf(byte), byte));
+    } else {
+        // As the PC gives a character typed with Alt and the keypad: no
+        // scan code.
+        push(byte);
     }
 }

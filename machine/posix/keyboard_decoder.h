@@ -13,19 +13,28 @@
 // reports (X10 and SGR).  They are read to their end and dropped, so that
 // none of their bytes turns into a typed character.
 //
-// Text arrives as UTF-8; a character becomes the byte of the active code
-// page that shows it, so accented letters can be typed.  A character the
-// code page lacks is dropped, as a PC keyboard could not produce it either.
+// Text arrives in the terminal's character set (UTF-8, or an 8-bit set);
+// a character becomes the byte of the active code page by the conversion
+// the program's own text goes through, so a letter the code page lacks
+// becomes the letter the screen shows for it (o with double acute is o
+// with diaeresis in code page 437): whatever can be read can be typed.  A
+// character with no such stand-in is dropped.
+//
+// Alt with a key arrives as ESC before the key's own bytes; Alt with a
+// sequence (ESC ESC [ A) is that key with Alt, never Esc and some letters.
 #ifndef QUARVEL_MACHINE_POSIX_KEYBOARD_DECODER_H
 #define QUARVEL_MACHINE_POSIX_KEYBOARD_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "machine/posix/host_charset.h"
+
 class KeyboardDecoder {
 public:
     // codePage: 437 or 852 (any other value is taken as 437).
-    explicit KeyboardDecoder(uint16_t codePage);
+    // charset: what the terminal sends text in.
+    explicit KeyboardDecoder(uint16_t codePage, HostCharset charset = HostCharset::utf8);
 
     void feed(uint8_t byte);
     void feed(const uint8_t* bytes, size_t count);
@@ -38,6 +47,9 @@ public:
     // for Esc to feel immediate and long enough for the usual split, and
     // grows to twice the slowest gap seen inside a sequence, up to
     // escapeWaitCeiling, so that a slow link is learnt from its first keys.
+    // A sequence whose first split came later than the wait is learnt from
+    // too: its ESC has gone out as Esc, but [ or O within the ceiling
+    // still reads the rest as the key, and the Esc is marked retracted.
     uint16_t escapeWait() const { return wait; }
     static const uint16_t escapeWaitFloor = 150;
     static const uint16_t escapeWaitCeiling = 600;
@@ -48,6 +60,14 @@ public:
     // No byte followed the held start in time: settle it (a lone ESC is the
     // Esc key, a cut-off sequence is dropped).
     void timeOut();
+    // After timeOut gave a lone Esc: true while a late [ or O (up to the
+    // ceiling after the ESC) may still show it was a key's start.
+    bool escapeUnsettled() const { return lateEscape; }
+    // The window of a late sequence has passed (or was never open).
+    void settleEscape() { lateEscape = false; }
+    // True when the last Esc given by timeOut turned out to be the start of
+    // a key's sequence.  Asking clears the mark.
+    bool takeEscapeRetracted();
 
     bool keyWaiting() const;
     // The next key; 0 when none is waiting.
@@ -56,6 +76,10 @@ public:
     // Keys the buffer holds at most; later ones are lost, as when the PC's
     // keyboard buffer is full.
     static const uint8_t bufferSize = 32;
+    // How many more bytes can be fed without losing a key: a byte makes
+    // two keys at most (Esc and a control key).  The terminal holds the
+    // rest of a burst until the program has taken keys.
+    uint8_t room() const { return static_cast<uint8_t>((bufferSize - keyCount) / 2); }
 
     // True once after keys were lost to a full buffer (the BIOS beeps).
     bool takeOverflow();
@@ -64,6 +88,7 @@ private:
     enum State : uint8_t {
         ground,         // between keys
         escape,         // after ESC
+        doubleEscape,   // after ESC ESC: Alt with a sequence, or Esc twice
         csi,            // after ESC [
         linuxFunction,  // after ESC [ [ (linux console F1..F5)
         ss3,            // after ESC O
@@ -82,9 +107,15 @@ private:
     void finishCsi(uint8_t final);
     void startUtf8(uint8_t lead);
     void push(uint16_t key);
+    void typed(uint16_t codePoint);
     void reset();
 
     uint16_t codePage;
+    HostCharset charset;
+    // The sequence being read came after ESC ESC: the key is Alt with it.
+    bool altSequence;
+    bool lateEscape;
+    bool escapeRetracted;
     State state;
     bool afterCarriageReturn;
     // Parameters of the CSI or SS3 sequence being read.

@@ -8,7 +8,7 @@
 
 #include "machine/posix/pc_glyphs.h"
 
-int pcConsoleUtf8(uint16_t codePage, uint8_t byte, char* out) {
+int pcConsoleText(uint16_t codePage, uint8_t byte, char* out, HostCharset charset) {
     switch (byte) {
         case 0x07:
         case 0x08:
@@ -18,6 +18,6 @@ int pcConsoleUtf8(uint16_t codePage, uint8_t byte, char* out) {
             out[0] = static_cast<char>(byte);
             return 1;
         default:
-            return pcEncodeUtf8(pcGlyphIn(codePage, byte), out);
+            return hostEncode(charset, pcGlyphIn(codePage, byte), out);
     }
 }

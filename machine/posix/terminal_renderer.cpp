@@ -83,6 +83,7 @@ TerminalRenderer::TerminalRenderer()
       rows(pcRows),
       mono(false),
       codePage(437),
+      charset(HostCharset::utf8),
       valid(false),
       attribute(-1),
       cursorRow(-1),
@@ -92,13 +93,15 @@ TerminalRenderer::TerminalRenderer()
 }
 
 void TerminalRenderer::configure(uint16_t newColumns, uint16_t newRows, bool newMono,
-                                 uint16_t newCodePage) {
+                                 uint16_t newCodePage, HostCharset newCharset) {
     if (newColumns == 0 || newRows == 0) {
         // A terminal that does not tell its size is taken to fit the PC.
         newColumns = pcColumns;
         newRows = pcRows;
     }
-    if (newColumns != columns || newRows != rows || newMono != mono || newCodePage != codePage) {
+    if (newColumns != columns || newRows != rows || newMono != mono || newCodePage != codePage ||
+        newCharset != charset) {
+        charset = newCharset;
         columns = newColumns;
         rows = newRows;
         mono = newMono;
@@ -218,7 +221,7 @@ void TerminalRenderer::drawCell(Writer& writer, const uint8_t* cells, uint16_t i
         glyph = ' ';
     }
     char encoded[4];
-    const int length = pcEncodeUtf8(glyph, encoded);
+    const int length = hostEncode(charset, glyph, encoded);
     for (int i = 0; i < length; ++i) {
         writer.put(encoded[i]);
     }

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "machine/posix/host_charset.h"
+
 struct TerminalCursor {
     bool visible;
     uint8_t row;
@@ -35,9 +37,12 @@ public:
     TerminalRenderer();
 
     // The terminal's size in cells (0 means unknown and is taken as 80 x
-    // 25), whether only the monochrome attributes can be shown, and the code
-    // page whose glyphs the bytes stand for.  A change redraws everything.
-    void configure(uint16_t columns, uint16_t rows, bool mono, uint16_t codePage);
+    // 25), whether only the monochrome attributes can be shown, the code
+    // page whose glyphs the bytes stand for, and the terminal's character
+    // set (in an 8-bit or ASCII set a glyph it lacks is drawn by its
+    // look-alike, the frame by + - |).  A change redraws everything.
+    void configure(uint16_t columns, uint16_t rows, bool mono, uint16_t codePage,
+                   HostCharset charset = HostCharset::utf8);
 
     // The terminal's contents are no longer known (new terminal, resize,
     // return from a suspension): the next render clears it and draws all.
@@ -70,6 +75,7 @@ private:
     uint16_t rows;
     bool mono;
     uint16_t codePage;
+    HostCharset charset;
     bool valid;
     // What the terminal shows: the last cells drawn, the attribute in force
     // (-1 unknown), the cursor position (-1 unknown) and its visibility.

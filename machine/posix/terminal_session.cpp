@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "machine/bios_video.h"
+#include "machine/posix/host_charset.h"
 #include "machine/posix/pc_glyphs.h"
 #include "machine/posix/screen_snapshot.h"
 #include "machine/posix/terminal_renderer.h"
@@ -248,6 +249,10 @@ bool terminalShowsColour(const char* noColor, const char* term) {
     return !endsWith(term, "-mono") && !endsWith(term, "-m");
 }
 
+bool terminalCanDraw(const char* term) {
+    return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 bool terminalShowsColour() {
     return terminalShowsColour(getenv("NO_COLOR"), getenv("TERM"));
 }
@@ -305,7 +310,7 @@ void terminalRefresh() {
     VideoHostState video;
     videoHostState(video);
     renderer.configure(terminalColumns, terminalRows, video.mode == videoModeMonoText,
-                       pcActiveCodePage());
+                       pcActiveCodePage(), hostCharset());
     TerminalCursor cursor;
     cursor.visible = (video.cursorShape & cursorShapeOff) == 0;
     cursor.row = video.cursorRow;

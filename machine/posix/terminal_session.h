@@ -23,6 +23,11 @@
 bool terminalShowsColour(const char* noColor, const char* term);
 bool terminalShowsColour();
 
+// Whether a terminal of that type (TERM, null when unset) can draw the PC's
+// screen at all: not when TERM is unset, empty or "dumb", which promise no
+// cursor movement, so escape codes would show as text.
+bool terminalCanDraw(const char* term);
+
 // Where the screen is drawn: standard output when it is a terminal, else
 // nowhere (the picture then lives in the video memory only, which is what
 // a test that uses the screen services wants).  A call before the take-over

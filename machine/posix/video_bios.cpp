@@ -5,6 +5,9 @@
 // none, so that the program's monochrome handling really runs.
 #include "machine/bios_video.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "machine/posix/terminal_session.h"
 #include "machine/posix/video_host.h"
 
@@ -107,4 +110,15 @@ void videoHostState(VideoHostState& state) {
     state.cursorShape = adapter.cursorShape;
     state.cursorRow = adapter.cursorRow[0];
     state.cursorColumn = adapter.cursorColumn[0];
+}
+
+uint16_t biosScreenColumns() {
+    // The console of a command is the host terminal, whose width is the
+    // user's to choose; the PC's own screen never reads this.
+    struct winsize size;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+        size.ws_col < videoColumns) {
+        return size.ws_col;
+    }
+    return videoColumns;
 }

@@ -20,12 +20,15 @@ class ProgramTerminal(PtyScreen):
     """The program on a pseudo-terminal (80 x 25 unless told otherwise)."""
 
     def __init__(self, program, arguments=(), environment=None, columns=80, rows=25,
-                 wait=WAIT):
-        env = program.environment({"TERM": "xterm-256color"})
-        env.pop("NO_COLOR", None)
+                 wait=WAIT, encoding=None):
+        # A UTF-8 xterm unless the test says otherwise: the locale names the
+        # terminal's character set.
+        env = program.environment({"TERM": "xterm-256color", "LANG": "C.UTF-8"})
+        for name in ("NO_COLOR", "LC_ALL", "LC_CTYPE"):
+            env.pop(name, None)
         PtyScreen.__init__(self, [program.binary] + list(arguments),
                            changed_environment(env, environment), columns, rows,
-                           cwd=program.folder, wait=wait)
+                           cwd=program.folder, wait=wait, encoding=encoding)
 
     def type(self, data):
         PtyScreen.type(self, data)

@@ -46,7 +46,7 @@ def changed_environment(base, changes):
 class PtyScreen:
     """One program on a pseudo-terminal of the given size."""
 
-    def __init__(self, argv, env, columns=80, rows=25, cwd=None, wait=10.0):
+    def __init__(self, argv, env, columns=80, rows=25, cwd=None, wait=10.0, encoding=None):
         self.wait = wait
         self.master, self.slave = os.openpty()
         set_size(self.slave, columns, rows)
@@ -66,7 +66,10 @@ class PtyScreen:
             finally:
                 os._exit(127)
         self.screen = pyte.Screen(columns, rows)
-        self.stream = pyte.ByteStream(self.screen)
+        # An 8-bit terminal is read in its own set; pyte's own is UTF-8.
+        self.encoding = encoding
+        self.stream = pyte.ByteStream(self.screen) if encoding is None else \
+            pyte.Stream(self.screen)
         self.raw = bytearray()
         self.status = None
 
@@ -92,7 +95,7 @@ class PtyScreen:
             if not data:
                 return got
             self.raw.extend(data)
-            self.stream.feed(data)
+            self.stream.feed(data if self.encoding is None else data.decode(self.encoding))
             got += len(data)
 
     def settle(self, quiet=0.3, limit=None):

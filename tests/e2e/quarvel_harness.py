@@ -509,6 +509,11 @@ class Program:
 
     def environment(self, extra=None):
         env = dict(os.environ)
+        # A UTF-8 locale, whatever the test run's own: the terminal tests
+        # read what the program draws in it.
+        env["LANG"] = "C.UTF-8"
+        env.pop("LC_ALL", None)
+        env.pop("LC_CTYPE", None)
         env["MTCPCFG"] = self.mtcp
         env["ASAN_OPTIONS"] = ("exitcode=%d:" % SANITIZER_EXIT) + env.get("ASAN_OPTIONS", "")
         env["UBSAN_OPTIONS"] = ("exitcode=%d:print_stacktrace=1:" % SANITIZER_EXIT) + \

@@ -35,6 +35,7 @@ class Terminal(PtyScreen):
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "TERM": "xterm-256color",
+            "LANG": "C.UTF-8",
             "QUARVEL_PTY_DRIVER": "1",
         }
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
@@ -211,17 +212,20 @@ class TerminalPtyTest(unittest.TestCase):
         self.assertEqual((before + 1, "2D78"), (terminal.keys_read(), terminal.last_key()))
         self.quit(terminal)
 
-    def test_a_full_key_buffer_beeps(self):
+    def test_a_burst_beyond_the_key_buffer_arrives_whole(self):
         terminal = self.start()
         terminal.wait_for(terminal.picture_shown)
         terminal.settle()
         mark = len(terminal.raw)
-        # Far more keys at once than the 32-key buffer holds.
-        terminal.type(b"a" * 100)
-        terminal.wait_for(lambda: b"\x07" in terminal.raw[mark:], what="the bell")
+        # Far more keys at once than the 32-key buffer holds, as a paste or
+        # a held key on a fast link sends them: the terminal keeps the rest
+        # until the program has room, so none is lost and none beeps.
+        terminal.type(b"a" * 150 + DOWN * 50)
+        terminal.wait_for(lambda: terminal.keys_read() == 200, what="all 200 keys")
         terminal.settle()
-        self.assertGreaterEqual(terminal.keys_read(), 32)
-        self.assertLess(terminal.keys_read(), 100, "keys beyond the buffer are lost")
+        self.assertEqual(200, terminal.keys_read())
+        self.assertEqual("5000", terminal.last_key())
+        self.assertNotIn(b"\x07", terminal.raw[mark:])
         # Keys typed one by one never beep.
         mark = len(terminal.raw)
         for _ in range(3):

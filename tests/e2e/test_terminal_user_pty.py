@@ -208,6 +208,8 @@ class TerminalUserTest(TerminalCase):
             with self.subTest(what):
                 output.seek(0)
                 output.truncate()
+                # The refusal goes where the user looks: on the terminal,
+                # through the error output when standard output is a file.
                 process = subprocess.Popen([self.program.binary], stdin=stdin, stdout=stdout,
                                            stderr=slave, env=env, cwd=self.program.folder)
                 if stdin == subprocess.PIPE:
@@ -223,15 +225,13 @@ class TerminalUserTest(TerminalCase):
                     process.wait()
                     raise AssertionError("the browser ran without a terminal (%s)" % what)
                 self.assertEqual(1, status)
-                if stdout is slave:
-                    arrived = b""
-                    deadline = time.monotonic() + WAIT
-                    while not arrived.endswith(b"\n") and time.monotonic() < deadline:
-                        arrived += os.read(master, 4096)
-                    self.assertEqual((REFUSAL + "\r\n").encode(), arrived)
-                else:
-                    output.seek(0)
-                    self.assertEqual((REFUSAL + "\r\n").encode(), output.read())
+                arrived = b""
+                deadline = time.monotonic() + WAIT
+                while not arrived.endswith(b"\n") and time.monotonic() < deadline:
+                    arrived += os.read(master, 4096)
+                self.assertEqual((REFUSAL + "\r\n").encode(), arrived)
+                output.seek(0)
+                self.assertEqual(b"", output.read(), "nothing went into the file")
 
     def test_show_on_a_terminal_ends_each_line_once(self):
         self.serve(self.export)

@@ -11,9 +11,11 @@ class CapturedOutput : public TextOutput {
 public:
     void write(const char* data) override { text += data; }
     bool isConsole() override { return console; }
+    uint16_t columns() override { return width; }
     std::string text;
     // What isConsole answers: redirected unless set.
     bool console = false;
+    uint16_t width = 80;
 };
 
 #endif

@@ -153,18 +153,20 @@ TEST_F(BrowserTest, KeysThatDoNothingOnTheContents) {
         presents = screen.presents();
     });
     // Tab and other control characters are not typed; Shift+Tab, Left and
-    // a key with the character 0xE0 are keys without a character that do
-    // not move the selection.
-    keyboard.add({key::tab, key::shiftTab, key::left, 0x00E0, 0x0001, key::right});
+    // Alt+Up are keys without a character that do not move the selection.
+    keyboard.add({key::tab, key::shiftTab, key::left, keyVariants::up.alt, 0x0001, key::right});
     keyboard.then([&] {
         EXPECT_STREQ("", browser->searchText());
         EXPECT_EQ(1, browser->listView().selected);
         EXPECT_EQ(before, screen.rowText(3) + screen.rowText(22));
         EXPECT_EQ(presents, screen.presents()) << "nothing was redrawn";
     });
-    // 0xE0 with the scan code of Down is the grey Down key.
+    // 0xE0 with the scan code of Down is the grey Down key; without a scan
+    // code it is a letter typed (O acute in code page 852).
     keyboard.add(0x50E0);
     keyboard.then([&] { EXPECT_EQ(2, browser->listView().selected); });
+    keyboard.add(0x00E0);
+    keyboard.then([&] { EXPECT_STREQ("\xE0", browser->searchText()); });
     run();
 }
 

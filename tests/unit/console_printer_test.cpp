@@ -62,6 +62,27 @@ TEST(ConsolePrinter, OnTheConsoleTheProgressIsOneLineRewritten) {
     EXPECT_EQ(wide.text, "\rINDEX.TXT  100 bytes\r" + std::string(79, 'r') + "\npage\n");
 }
 
+TEST(ConsolePrinter, TheProgressLineFitsANarrowConsole) {
+    // A line as wide as the console wraps, and each rewrite then scrolls:
+    // it is cut one short of the width.
+    const uint16_t widths[] = {40, 60, 80, 132};
+    for (uint16_t width : widths) {
+        CapturedOutput output;
+        output.console = true;
+        output.width = width;
+        ConsolePrinter printer(&output);
+        printer.status("Downloading 12 of 600");
+        printer.progress("EN P0000042.TXT", 24576);
+        const std::string all = output.text;
+        const size_t last = all.rfind('\r');
+        const size_t shown = width < 80 ? width - 1u : 79u;
+        EXPECT_EQ(
+            std::string("Downloading 12 of 600  EN P0000042.TXT  24576 bytes").substr(0, shown),
+            all.substr(last + 1))
+            << width;
+    }
+}
+
 TEST(ConsolePrinter, ErrorOf79CharactersIsPrintedWhole) {
     CapturedOutput output;
     ConsolePrinter printer(&output);

@@ -125,8 +125,11 @@ TEST(KeyDecoder, RepliesAndUnknownSequencesAreNoKeys) {
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {
     EXPECT_EQ((std::vector<uint16_t>{0x4800, 0x5000, 0x1E61}), decode("\x1b[A\x1b[Ba"));
-    // Esc pressed just before an arrow.
-    EXPECT_EQ((std::vector<uint16_t>{0x011B, 0x4800}), decode("\x1b\x1b[A"));
+    // Esc, then Alt with a letter; ESC ESC before a
+    // sequence is Alt with that key (Alt+Up), never Esc and letters.
+    EXPECT_EQ((std::vector<uint16_t>{0x011B, 0x1E00}), decode("\x1b\x1b"
+                                                              "a"));
+    EXPECT_EQ((std::vector<uint16_t>{0x9800}), decode("\x1b\x1b[A"));
     // CR LF from one Enter gives one key; two Enters give two.
     EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1E61}), decode("\r\na"));
     EXPECT_EQ((std::vector<uint16_t>{0x1C0D, 0x1C0D}), decode("\r\r"));
@@ -178,15 +181,19 @@ TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
     struct Typed {
         const char* utf8;
         uint16_t codePage;
-        int byte;  // -1: the code page lacks it, nothing is typed
+        int byte;  // -1: nothing is typed
     };
+    // A letter the code page lacks is typed as the screen shows it: its
+    // letter with another accent, or its base letter.
     const Typed cases[] = {
-        {"\xc3\xa9", 437, 0x82},       {"\xc3\xa9", 852, 0x82},  // é
-        {"\xc3\xa0", 437, 0x85},       {"\xc5\xaf", 852, 0x85},  // à in 437, ů in 852
-        {"\xc5\xaf", 437, -1},         {"\xc3\xa0", 852, -1},
-        {"\xc5\x91", 852, 0x8B},       {"\xc3\x9f", 437, 0xE1},  // ő, ß
-        {"\xc5\xa1", 852, 0xE7},       {"\xc3\xb1", 437, 0xA4},  // š, ñ
-        {"\xe2\x82\xac", 437, -1},                               // €
+        {"\xc3\xa9", 437, 0x82},       {"\xc3\xa9", 852, 0x82},    // é
+        {"\xc3\xa0", 437, 0x85},       {"\xc5\xaf", 852, 0x85},    // à in 437, ů in 852
+        {"\xc5\xaf", 437, 0x1675},     {"\xc3\xa0", 852, 0x1E61},  // u, a
+        {"\xc5\x91", 437, 0x94},       {"\xc5\xb1", 437, 0x81},    // ő as ö, ű as ü
+        {"\xc3\x81", 437, 0x1E41},     {"\xc3\x93", 852, 0xE0},    // Á as A; Ó is E0h
+        {"\xc5\x91", 852, 0x8B},       {"\xc3\x9f", 437, 0xE1},    // ő, ß
+        {"\xc5\xa1", 852, 0xE7},       {"\xc3\xb1", 437, 0xA4},    // š, ñ
+        {"\xe2\x82\xac", 437, -1},                                 // €
         {"\xe2\x86\x90", 437, -1},      // ← is the glyph of 1Bh, which must not become Esc
         {"\xf0\x9f\x98\x80", 437, -1},  // beyond the BMP
         {"\xe0\x80\xaf", 437, -1},      // overlong /
@@ -305,6 +312,173 @@ TEST(KeyDecoder, TheEscWaitLearnsASlowLink) {
     KeyboardDecoder idle(437);
     idle.noteGap(400, '[');
     EXPECT_EQ(KeyboardDecoder::escapeWaitFloor, idle.escapeWait());
+}
+
+TEST(KeyDecoder, TheKeysOfEachCommonTerminal) {
+    // Every key the browser uses, in the forms the common terminal types
+    // send: xterm, the Linux console, rxvt, screen and tmux, vt100.
+    struct TerminalKey {
+        const char* terminal;
+        const char* bytes;
+        uint16_t key;
+    };
+    const TerminalKey cases[] = {
+        {"xterm", "\x1b[A", 0x4800},
+        {"xterm", "\x1bOB", 0x5000},
+        {"xterm", "\x1b[H", 0x4700},
+        {"xterm", "\x1bOF", 0x4F00},
+        {"xterm", "\x1b[5~", 0x4900},
+        {"xterm", "\x1b[6~", 0x5100},
+        {"xterm", "\x1bOQ", 0x3C00},
+        {"xterm", "\x1bOR", 0x3D00},
+        {"xterm", "\x1b[1;2R", 0x5600},
+        {"xterm", "\x1bO2R", 0x5600},
+        {"xterm", "\x1b[15~", 0x3F00},
+        {"xterm", "\x1b[17~", 0x4000},
+        {"xterm", "\x1b[Z", 0x0F00},
+        {"xterm", "\x1b[D", 0x4B00},
+        {"linux", "\x1b[1~", 0x4700},
+        {"linux", "\x1b[4~", 0x4F00},
+        {"linux", "\x1b[[B", 0x3C00},
+        {"linux", "\x1b[[C", 0x3D00},
+        {"linux", "\x1b[25~", 0x5600},
+        {"linux", "\x1b[[E", 0x3F00},
+        {"linux", "\x1b\t", 0x0F00},
+        {"rxvt", "\x1b[7~", 0x4700},
+        {"rxvt", "\x1b[8~", 0x4F00},
+        {"rxvt", "\x1b[12~", 0x3C00},
+        {"rxvt", "\x1b[13~", 0x3D00},
+        {"rxvt", "\x1b[25~", 0x5600},
+        {"rxvt", "\x1b[13$", 0x5600},
+        {"rxvt", "\x1b[25^", 0x6000},
+        {"rxvt", "\x1b[17~", 0x4000},
+        {"rxvt", "\x1b\t", 0x0F00},
+        {"screen", "\x1b[1~", 0x4700},
+        {"screen", "\x1b[4~", 0x4F00},
+        {"screen", "\x1bOR", 0x3D00},
+        {"screen", "\x1b[25~", 0x5600},
+        {"tmux", "\x1b[1;2R", 0x5600},
+        {"tmux", "\x1b[Z", 0x0F00},
+        {"vt100", "\x1bOA", 0x4800},
+        {"vt100", "\x1bOB", 0x5000},
+        {"vt100", "\x1bOQ", 0x3C00},
+        {"vt100", "\x1bOR", 0x3D00},
+        {"vt100", "\x08", 0x0E08},
+        {"vt100", "\x1bOM", 0x1C0D},
+        // Shift with F4 to F10 past F12, as rxvt and the Linux console
+        // number them.
+        {"rxvt", "\x1b[26~", 0x5700},
+        {"rxvt", "\x1b[28~", 0x5800},
+        {"rxvt", "\x1b[29~", 0x5900},
+        {"rxvt", "\x1b[34~", 0x5D00},
+    };
+    for (const TerminalKey& c : cases) {
+        const std::vector<uint16_t> keys = decode(c.bytes);
+        ASSERT_EQ(1u, keys.size()) << c.terminal << " " << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.key, keys[0]) << std::hex << c.terminal << " "
+                                  << ::testing::PrintToString(c.bytes) << " gave " << keys[0];
+    }
+}
+
+TEST(KeyDecoder, AltWithASequenceIsThatKeyWithAlt) {
+    // ESC ESC before a sequence (Alt with the key in many terminals) is the
+    // key with Alt; never Esc, which would leave the browser, and letters.
+    struct Case {
+        const char* bytes;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {"\x1b\x1b[A", {0x9800}},              // Alt+Up
+        {"\x1b\x1bOQ", {0x6900}},              // Alt+F2
+        {"\x1b\x1b[5~", {0x9900}},             // Alt+PgUp
+        {"\x1b\x1b[1;5B", {0x9100}},           // Ctrl+Alt+Down: Ctrl's code
+        {"\x1b\x1bOm", {}},                    // Alt with the keypad's minus
+        {"\x1b\x1b\x1b[A", {0x011B, 0x9800}},  // Esc, then Alt+Up
+        {"\x1b\x1b", {0x011B, 0x011B}},        // Esc twice, nothing after
+        {"\x1b\x1b\r", {0x011B, 0x1C00}},      // Esc, then Alt+Enter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.keys, decode(c.bytes)) << ::testing::PrintToString(c.bytes);
+    }
+}
+
+TEST(KeyDecoder, ASequenceThatCompletesLateIsLearntAndTakesTheEscBack) {
+    struct Case {
+        uint32_t gap;        // ms between the ESC and the next byte
+        const char* rest;    // what came then
+        uint16_t key;        // the key it gives after the Esc
+        bool retracted;      // the Esc turns out to be no key of its own
+        uint16_t waitAfter;  // the Esc wait learnt
+    };
+    const Case cases[] = {
+        {160, "[B", 0x5000, true, 320},
+        {450, "OQ", 0x3C00, true, KeyboardDecoder::escapeWaitCeiling},
+        {700, "[B", 0x1A5B, false, KeyboardDecoder::escapeWaitFloor},  // too late: typed
+        {200, "x", 0x2D78, false, KeyboardDecoder::escapeWaitFloor},   // a key after Esc
+    };
+    for (const Case& c : cases) {
+        KeyboardDecoder decoder(437);
+        decoder.feed(0x1B);
+        decoder.timeOut();
+        EXPECT_EQ(0x011B, decoder.takeKey());
+        EXPECT_TRUE(decoder.escapeUnsettled());
+        decoder.noteGap(c.gap, static_cast<uint8_t>(c.rest[0]));
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.rest), std::strlen(c.rest));
+        EXPECT_FALSE(decoder.escapeUnsettled());
+        EXPECT_EQ(c.key, decoder.takeKey()) << c.gap << " " << c.rest;
+        EXPECT_EQ(c.retracted, decoder.takeEscapeRetracted()) << c.gap << " " << c.rest;
+        EXPECT_FALSE(decoder.takeEscapeRetracted()) << "asking clears the mark";
+        EXPECT_EQ(c.waitAfter, decoder.escapeWait()) << c.gap << " " << c.rest;
+    }
+}
+
+TEST(KeyDecoder, RoomIsWhatCanBeFedWithoutLosingAKey) {
+    // Bytes fed within the room never overflow, whatever they are: a byte
+    // gives two keys at most (Esc and a control key).
+    const char* bursts[] = {"a", "\x1b\x01", "\x1b[B", "\r\n"};
+    for (const char* burst : bursts) {
+        KeyboardDecoder decoder(437);
+        const size_t length = std::strlen(burst);
+        for (int round = 0; round < 200; ++round) {
+            if (decoder.room() < length) {
+                decoder.takeKey();
+                continue;
+            }
+            decoder.feed(reinterpret_cast<const uint8_t*>(burst), length);
+        }
+        EXPECT_FALSE(decoder.takeOverflow()) << ::testing::PrintToString(burst);
+        EXPECT_GT(decoder.room(), 0) << "some room is left once keys are taken";
+    }
+    KeyboardDecoder empty(437);
+    EXPECT_EQ(KeyboardDecoder::bufferSize / 2, empty.room());
+}
+
+TEST(KeyDecoder, EightBitTerminalsTypeInTheirSet) {
+    struct Case {
+        HostCharset charset;
+        uint16_t codePage;
+        const char* bytes;
+        std::vector<uint16_t> keys;
+    };
+    const Case cases[] = {
+        {HostCharset::latin1, 437, "\xe1", {0x00A0}},  // á
+        {HostCharset::latin1, 852, "\xe1", {0x00A0}},
+        {HostCharset::latin1, 437, "\xdf", {0x00E1}},              // ß
+        {HostCharset::latin2, 437, "\xf5", {0x0094}},              // ő as ö
+        {HostCharset::latin2, 852, "\xf5", {0x008B}},              // ő
+        {HostCharset::latin1, 437, "\x85\x9b", {}},                // C1 controls are no keys
+        {HostCharset::latin1, 437, "\xc3\xa1", {0x1E41, 0x00AD}},  // Ã as A and ¡, not UTF-8
+        {HostCharset::utf8, 437, "\xc3\xa1", {0x00A0}},
+    };
+    for (const Case& c : cases) {
+        KeyboardDecoder decoder(c.codePage, c.charset);
+        decoder.feed(reinterpret_cast<const uint8_t*>(c.bytes), std::strlen(c.bytes));
+        std::vector<uint16_t> keys;
+        while (decoder.keyWaiting()) {
+            keys.push_back(decoder.takeKey());
+        }
+        EXPECT_EQ(c.keys, keys) << ::testing::PrintToString(c.bytes) << " in " << c.codePage;
+    }
 }
 
 TEST(KeyDecoder, AFullBufferIsReportedOnce) {

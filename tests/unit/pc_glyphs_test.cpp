@@ -37,7 +37,7 @@ TEST(PcConsoleText, BytesBecomeTheirGlyphsExceptTheConsoleControls) {
     };
     for (const Case& c : cases) {
         char out[3];
-        int length = pcConsoleUtf8(c.codePage, c.byte, out);
+        int length = pcConsoleText(c.codePage, c.byte, out);
         EXPECT_EQ(std::string(c.shown), std::string(out, static_cast<size_t>(length)))
             << "code page " << c.codePage << " byte " << static_cast<int>(c.byte);
     }

@@ -152,12 +152,23 @@ TEST_F(TerminalRendererTest, MonochromeShowsNormalInverseBrightUnderline) {
 }
 
 TEST_F(TerminalRendererTest, BytesAreDrawnAsTheirPcGlyphs) {
+    // In UTF-8 unless the case names another set: there a glyph the set
+    // lacks is its look-alike, the frame + - |.
     struct Case {
         uint8_t byte;
         uint16_t codePage;
         const char* utf8;
+        HostCharset charset = HostCharset::utf8;
     };
     const Case cases[] = {
+        {0xC4, 437, "-", HostCharset::ascii},
+        {0xB3, 437, "|", HostCharset::ascii},
+        {0xDA, 437, "+", HostCharset::ascii},
+        {0x10, 437, ">", HostCharset::ascii},  // the link marker
+        {0x82, 437, "e", HostCharset::ascii},  // é: its base letter
+        {0x82, 437, "\xe9", HostCharset::latin1},
+        {0x8B, 852, "o", HostCharset::latin1},  // ő, which Latin-1 lacks
+        {0x8B, 852, "\xf5", HostCharset::latin2},
         {0x10, 437, "\xe2\x96\xba"},  // ►
         {0x1A, 437, "\xe2\x86\x92"},  // →
         {0x1B, 437, "\xe2\x86\x90"},  // ← , not an ESC sent to the terminal
@@ -171,7 +182,7 @@ TEST_F(TerminalRendererTest, BytesAreDrawnAsTheirPcGlyphs) {
     };
     for (const Case& c : cases) {
         TerminalRenderer fresh;
-        fresh.configure(80, 25, false, c.codePage);
+        fresh.configure(80, 25, false, c.codePage, c.charset);
         put(0, 0, 'x', 0x07);
         fresh.render(cells.data(), cursor, output.data());
         put(0, 0, c.byte, 0x07);

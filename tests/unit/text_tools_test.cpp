@@ -59,6 +59,26 @@ TEST(TextTools, CopyBoundedCutsAndClearsTheRest) {
     EXPECT_EQ('\0', guarded[0]);
 }
 
+TEST(TextTools, ShortenInMiddleKeepsBothEnds) {
+    struct Case {
+        const char* source;
+        uint16_t width;
+        const char* shortened;
+    };
+    const Case cases[] = {
+        {"https://wiki/a", 20, "https://wiki/a"},
+        {"https://wiki/a", 14, "https://wiki/a"},
+        {"https://wiki.example/a/long/page", 20, "https://...long/page"},
+        {"abcdefghij", 7, "ab...ij"},
+        {"abcdefghij", 8, "ab...hij"},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        shortenInMiddle(out, c.source, c.width);
+        EXPECT_STREQ(c.shortened, out) << c.source << " in " << c.width;
+    }
+}
+
 TEST(TextTools, BlanksAreSpacesAndTabsOnly) {
     const char text[] = " \t x \t\r";
     EXPECT_EQ(text + 3, skipBlanks(text));
