@@ -105,9 +105,9 @@ bool PageDocument::scan() {
                 lineStarts[lineCount++] = position + at;
                 atLineStart = false;
             }
-            const char* lineEnd = static_cast<const char*>(memchr(cache + at, '\n', count - at));
+            const char* lineEnd = findByte(cache + at, '\n', count - at);
             uint16_t end = lineEnd != nullptr ? static_cast<uint16_t>(lineEnd - cache) : count;
-            if (memchr(cache + at, markLink, end - at) != nullptr) {
+            if (findByte(cache + at, markLink, end - at) != nullptr) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/portability.h"
 #include "text/text_tools.h"
 
 static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
@@ -41,7 +42,7 @@ bool nextRun(RunCursor& cursor, TextRun& run) {
     }
     const char* start = p;
     // The end of the line and the four code bytes are the bytes 0 to 4.
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
     // The host's library looks for them many bytes a step; a 16-bit one
     // would try the four codes at every byte, slower than the loop.
     p += strcspn(p, "\x01\x02\x03\x04");

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/portability.h"
 #include "store/run_cursor.h"
 #include "text/code_page.h"
 
@@ -83,11 +84,11 @@ int16_t findFoldedFrom(const char* text, uint16_t length, const char* needle, ui
     char first = needle[0];
     for (uint16_t at = from; at <= last; ++at) {
         // The first character alone rules out nearly every place.
-        const void* hit = memchr(text + at, first, static_cast<size_t>(last - at) + 1u);
+        const char* hit = findByte(text + at, first, static_cast<size_t>(last - at) + 1u);
         if (hit == nullptr) {
             return -1;
         }
-        at = static_cast<uint16_t>(static_cast<const char*>(hit) - text);
+        at = static_cast<uint16_t>(hit - text);
         if (matchesAt(text, needle, needleLength, at)) {
             return static_cast<int16_t>(at);
         }

@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/portability.h"
+
 namespace {
 
 bool isContinuation(uint8_t byte) {
@@ -107,7 +109,7 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
 bool hasHighBytes(const char* text, uint16_t length) {
     const char* p = text;
     const char* end = text + length;
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
     // Eight bytes a step where the registers are wide enough; a 16-bit
     // machine would spend more on the 32-bit words than it saves.
     while (end - p >= 8) {
