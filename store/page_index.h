@@ -9,6 +9,8 @@
 #include "base/portability.h"
 #include "store/page_index_entry.h"
 
+class FoldedNeedle;
+
 class PageIndex {
 public:
     static const uint16_t bufferSize = 40000;  // the owner's text buffer
@@ -30,6 +32,8 @@ public:
     // or -1.
     int16_t findByNumber(uint16_t number) const;
     int16_t findByRoute(const char* route) const;
+    // The contents search: entry i's title or route holds the needle.
+    bool entryHolds(int16_t i, const FoldedNeedle& needle) const;
     // Changes whenever the entries may have changed (clear, parse), so that
     // whoever keeps something derived from them can tell it is still good.
     uint16_t version() const { return changes; }
@@ -37,6 +41,11 @@ public:
 private:
     char* text;
     PageIndexEntry entries[capacity];
+    // Which folded characters each entry's title and route hold
+    // (FoldedNeedle::characterBit), made by the parse: most entries fail
+    // a search on a character they lack, told by one test, and a search
+    // of one letter is decided by it, without a look at the texts.
+    uint32_t characters[capacity];
     int16_t entryCount;
     uint16_t changes;
 };
@@ -56,11 +65,27 @@ public:
     FoldedNeedle(const char* needle, uint16_t codePage);
     bool foundIn(const char* text) const;
 
+    // The bit of a folded character in a set of the characters a text
+    // holds: one bit of its own for each letter, a shared one for the rest.
+    static uint32_t characterBit(uint8_t folded) {
+        if (folded >= 'A' && folded <= 'Z')
+            return 1ul << (folded - 'A');
+        return 1ul << (26u + folded % 6u);
+    }
+    // The bits of all the needle's characters: a text whose set lacks one
+    // of them cannot hold it.
+    uint32_t characterSet() const { return set; }
+    // The needle is one letter: a text holds it exactly when its set has
+    // the letter's bit.
+    bool oneLetter() const { return letter; }
+
 private:
     const uint8_t* fold;
     const char* original;  // for a needle longer than the folded copy holds
     uint16_t length;
     bool fits;
+    bool letter;
+    uint32_t set;
     uint8_t folded[capacity];
 };
 

@@ -28,6 +28,8 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* page
       listVersion(0),
       listIndexVersion(0),
       listSearchLength(0),
+      failedAt(),
+      keptFrom(0),
       history(),
       pageTop(0),
       selectedLink(),

@@ -82,6 +82,14 @@ private:
     uint16_t listVersion;
     uint16_t listIndexVersion;
     uint16_t listSearchLength;
+    // What each search since the last full look at the index found: entry
+    // p first failed the search when it was failedAt[p] characters long
+    // (stillMatches when it holds the whole search), known for every
+    // length from keptFrom on.  Backspace puts back what the longer text
+    // dropped, without a look at a single title.
+    static const uint8_t stillMatches = 0xFF;
+    uint8_t failedAt[maxFiltered];
+    uint16_t keptFrom;
 
     BackHistory history;
 
@@ -104,6 +112,10 @@ private:
     // Contents screen and search.
     void rebuildList(uint16_t keepNumber);
     void narrowList();
+    // The list of the search one character shorter, from failedAt.
+    void widenList();
+    // The entries that match the search as failedAt has it, into filtered.
+    void collectMatches(uint16_t keepNumber);
     void listChanged();
     uint16_t selectedNumber() const;
     void drawContentsScreen();
