@@ -210,10 +210,15 @@ bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
     if (copied < 0) {
         return false;
     }
-    // Most lines are plain ASCII, which the conversion would only pass over.
-    if (hasHighBytes(out, static_cast<uint16_t>(copied))) {
-        convertUtf8(out, codePage);
+    // Most lines are plain ASCII, which the conversion would only pass
+    // over; where the registers are wide, a look at eight bytes a step
+    // tells so sooner.  A 16-bit machine passes over it in the conversion.
+#if QUARVEL_WIDE_PATHS
+    if (!hasHighBytes(out, static_cast<uint16_t>(copied))) {
+        return true;
     }
+#endif
+    convertUtf8(out, codePage);
     return true;
 }
 

@@ -8,33 +8,33 @@
 static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
               "the code bytes are 1 to 4");
 
+const char* passCode(const char* p, RunCursor& cursor) {
+    if (*p == markStyle && p[1] != '\0') {
+        cursor.style = p[1];
+        return p + 2;
+    }
+    if (*p == markLink) {
+        cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
+        ++p;
+        while (*p != '\0' && *p != markLinkNumberEnd) {
+            ++p;
+        }
+        return *p == markLinkNumberEnd ? p + 1 : p;
+    }
+    if (*p == markLinkEnd) {
+        cursor.link = 0;
+    }
+    // A 0x03 that closes no link number, or a 0x01 with no style byte
+    // after it, is a stray control byte, not text: it is skipped silently,
+    // as drawing it would put a glyph on the screen that the page's author
+    // never wrote.
+    return p + 1;
+}
+
 bool nextRun(RunCursor& cursor, TextRun& run) {
     const char* p = cursor.position;
-    for (;;) {
-        if (*p == markStyle && p[1] != '\0') {
-            cursor.style = p[1];
-            p += 2;
-        } else if (*p == markLink) {
-            cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
-            ++p;
-            while (*p != '\0' && *p != markLinkNumberEnd) {
-                ++p;
-            }
-            if (*p == markLinkNumberEnd) {
-                ++p;
-            }
-        } else if (*p == markLinkEnd) {
-            cursor.link = 0;
-            ++p;
-        } else if (*p == markLinkNumberEnd || *p == markStyle) {
-            // A 0x03 that closes no link number, or a 0x01 with no style
-            // byte after it, is a stray control byte, not text: it is
-            // skipped silently, as drawing it would put a glyph on the
-            // screen that the page's author never wrote.
-            ++p;
-        } else {
-            break;
-        }
+    while (isCode(*p)) {
+        p = passCode(p, cursor);
     }
     cursor.position = p;
     if (*p == '\0') {
@@ -65,14 +65,22 @@ void plainText(const char* line, char* out, uint16_t size) {
     if (size == 0) {
         return;
     }
+    // One pass over the bytes: the text is copied as it comes, the codes
+    // are stepped over, with none of the bookkeeping of a run.
     uint16_t written = 0;
     RunCursor cursor(line);
-    TextRun run;
-    while (written < size - 1 && nextRun(cursor, run)) {
-        uint16_t room = static_cast<uint16_t>(size - 1 - written);
-        uint16_t count = run.length < room ? run.length : room;
-        memcpy(out + written, run.text, count);
-        written = static_cast<uint16_t>(written + count);
+    const char* p = line;
+    for (;;) {
+        if (static_cast<uint8_t>(*p) > 4) {
+            if (written == size - 1) {
+                break;
+            }
+            out[written++] = *p++;
+        } else if (*p == '\0') {
+            break;
+        } else {
+            p = passCode(p, cursor);
+        }
     }
     out[written] = '\0';
 }

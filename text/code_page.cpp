@@ -79,6 +79,15 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         ++r;
     w += r - text;
     for (;;) {
+        // The ASCII between two characters of more bytes is found first and
+        // moved down in one go: most of a line of text is ASCII.
+        const char* run = r;
+        while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
+            ++r;
+        if (r != run) {
+            memmove(w, run, static_cast<size_t>(r - run));
+            w += r - run;
+        }
         uint8_t b = static_cast<uint8_t>(*r++);
         if (b == 0) {
             *w = '\0';

@@ -139,13 +139,16 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
         uint16_t room = static_cast<uint16_t>(rowEnd - column);
         uint16_t count = run.length < room ? run.length : room;
         bool matchHere = number == model.matchLine;
-        if (run.link == 0 && !matchHere) {
-            ScreenPainter::makeCells(cells + column, run.text, count, styleColour);
+        uint8_t linkColour =
+            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
+        // A run in one colour, as nearly all are: the text, or a link that
+        // is neither selected nor holds the text found.
+        if (!matchHere && (run.link == 0 || !onLinkLine)) {
+            ScreenPainter::makeCells(cells + column, run.text, count,
+                                     run.link == 0 ? styleColour : linkColour);
             column = static_cast<int16_t>(column + count);
             continue;
         }
-        uint8_t linkColour =
-            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
         for (uint16_t i = 0; i < count; ++i) {
             int textColumn = run.column + i;
             uint8_t attribute = styleColour;

@@ -4,6 +4,7 @@
 #ifndef QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
 #define QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bios_keys.h"
@@ -74,8 +75,7 @@ public:
             count = height;
         }
         int blankFrom = lines > 0 ? bottom + 1 - count : top;
-        for (int i = blankFrom * 80; i < (blankFrom + count) * 80; ++i)
-            cells[i] = static_cast<uint16_t>(' ' | (attribute << 8));
+        std::fill_n(cells + blankFrom * 80, count * 80, static_cast<uint16_t>(' ' | (attribute << 8)));
     }
     void hideCursor() override {}
     void setCursor(uint8_t, uint8_t) override {}
