@@ -56,7 +56,9 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexSize(0),
       indexCrc(0),
       exportSound(false),
-      cachedIndexPending(false) {
+      cachedIndexPending(false),
+      cachedIndexLanguage(),
+      cachedIndexCodePage(0) {
     exportDescriptor.reset();
     fileList[0] = '\0';
     transfer[0] = '\0';
@@ -95,6 +97,7 @@ bool WikiCore::readCachedExport(const char* lang) {
 
 bool WikiCore::loadIndexFile(const char* lang, const char* name) {
     cachedIndexPending = false;
+    cachedIndexLanguage[0] = '\0';
     pageIndex->clear();
     indexLoaded = false;
     int32_t length = cacheStore->readCached(lang, name, pageIndex->buffer(), PageIndex::bufferSize);
@@ -149,6 +152,10 @@ bool WikiCore::openCached(const char* lang) {
     readCachedExport(lang);
     bool loaded = loadIndex(lang);
     exportSound = checkCachedExport(lang);
+    if (loaded) {
+        copyBounded(cachedIndexLanguage, lang, sizeof cachedIndexLanguage);
+        cachedIndexCodePage = settings->codePage;
+    }
     return loaded;
 }
 
@@ -173,8 +180,16 @@ SyncResult WikiCore::openLanguage(const char* lang) {
     // same generation, whether the index is whole decides whether the
     // export files are fetched again, and when the refresh fails it is the
     // index that stays in use.  A new generation brings its own index, and
-    // reading and parsing the old one would be a tenth of the SYNC.
-    cachedIndexPending = true;
+    // reading and parsing the old one would be a tenth of the SYNC.  When
+    // it is in memory already (F2 opens the cached language first), only
+    // whether the cache is whole is worked out again from what was read.
+    if (indexLoaded && compareNoCase(cachedIndexLanguage, lang) == 0 &&
+        cachedIndexCodePage == settings->codePage) {
+        exportSound = checkCachedExport(lang);
+    } else {
+        cachedIndexPending = true;
+    }
+    cachedIndexLanguage[0] = '\0';
     if (!remoteSource->connect()) {
         loadPendingIndex(lang);
         return SyncResult::Failed;
