@@ -62,8 +62,7 @@ bool BrowserView::keepPageRows(const PageModel& model, bool* changed) {
     for (int16_t k = 0; k < pageRows; ++k) {
         int16_t line = static_cast<int16_t>(model.top + k);
         bool entered = delta > 0 ? k >= pageRows - delta : k < -delta;
-        changed[k] = entered ||
-                     (linkMoved && (line == old.linkLine || line == model.linkLine)) ||
+        changed[k] = entered || (linkMoved && (line == old.linkLine || line == model.linkLine)) ||
                      (matchMoved && (line == old.matchLine || line == model.matchLine));
     }
     return true;

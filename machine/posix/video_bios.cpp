@@ -125,7 +125,8 @@ void biosScrollWindow(bool up, uint8_t lines, uint8_t attribute, uint8_t top, ui
         uint8_t row = up ? static_cast<uint8_t>(top + k) : static_cast<uint8_t>(bottom - k);
         uint8_t* to = bytes + 2 * (row * videoColumns + left);
         if (k + lines < height) {
-            uint8_t from = up ? static_cast<uint8_t>(row + lines) : static_cast<uint8_t>(row - lines);
+            uint8_t from =
+                up ? static_cast<uint8_t>(row + lines) : static_cast<uint8_t>(row - lines);
             const uint8_t* source = bytes + 2 * (from * videoColumns + left);
             for (uint16_t i = 0; i < width; ++i) {
                 to[i] = source[i];

@@ -75,7 +75,8 @@ public:
             count = height;
         }
         int blankFrom = lines > 0 ? bottom + 1 - count : top;
-        std::fill_n(cells + blankFrom * 80, count * 80, static_cast<uint16_t>(' ' | (attribute << 8)));
+        std::fill_n(cells + blankFrom * 80, count * 80,
+                    static_cast<uint16_t>(' ' | (attribute << 8)));
     }
     void hideCursor() override {}
     void setCursor(uint8_t, uint8_t) override {}
