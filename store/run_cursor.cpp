@@ -65,22 +65,25 @@ void plainText(const char* line, char* out, uint16_t size) {
     if (size == 0) {
         return;
     }
-    // One pass over the bytes: the text is copied as it comes, the codes
-    // are stepped over, with none of the bookkeeping of a run.
+    // The codes are stepped over and each stretch of text between them is
+    // copied in one go, with none of the bookkeeping of a run.
     uint16_t written = 0;
     RunCursor cursor(line);
     const char* p = line;
-    for (;;) {
-        if (static_cast<uint8_t>(*p) > 4) {
-            if (written == size - 1) {
-                break;
-            }
-            out[written++] = *p++;
-        } else if (*p == '\0') {
-            break;
-        } else {
-            p = passCode(p, cursor);
+    while (written < size - 1u) {
+        const char* text = p;
+        while (static_cast<uint8_t>(*p) > 4) {
+            ++p;
         }
+        uint16_t room = static_cast<uint16_t>(size - 1u - written);
+        uint16_t count =
+            static_cast<uint16_t>(p - text) < room ? static_cast<uint16_t>(p - text) : room;
+        memcpy(out + written, text, count);
+        written = static_cast<uint16_t>(written + count);
+        if (*p == '\0') {
+            break;
+        }
+        p = passCode(p, cursor);
     }
     out[written] = '\0';
 }

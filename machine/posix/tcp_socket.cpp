@@ -195,8 +195,7 @@ void driveStep(int wait) {
         if (socket.ringCount > 0) {
             dataWaiting = true;
         }
-        if (socket.descriptor >= 0 && socket.state == tcpCloseWait &&
-            socket.stepsWithoutWait > 0) {
+        if (socket.descriptor >= 0 && socket.state == tcpCloseWait && socket.stepsWithoutWait > 0) {
             --socket.stepsWithoutWait;
             dataWaiting = true;
         }
