@@ -17,7 +17,7 @@ const uint16_t pageLineSize = 400;
 }  // namespace
 
 BatchRunner::BatchRunner(WikiCore* core, PageDocument* document, PageIndex* index,
-                         ConsolePrinter* console, Settings* runSettings, ErrorText* error)
+                         ConsolePrinter* console, const Settings* runSettings, ErrorText* error)
     : wikiCore(core),
       pageDocument(document),
       pageIndex(index),
@@ -25,12 +25,8 @@ BatchRunner::BatchRunner(WikiCore* core, PageDocument* document, PageIndex* inde
       settings(runSettings),
       errorText(error) {}
 
-void BatchRunner::useLanguage(const char* lang) {
-    if (lang == nullptr) {
-        return;
-    }
-    copyBounded(settings->lang, lang, sizeof settings->lang);
-    upcase(settings->lang);
+bool BatchRunner::useLanguage(const char* lang) {
+    return wikiCore->chooseLanguage(lang != nullptr ? lang : settings->lang);
 }
 
 int BatchRunner::fail() {
@@ -43,7 +39,7 @@ bool BatchRunner::openWiki() {
     // openLanguage reads the cached export itself, and falls back on it
     // when the server cannot be reached: nothing is shown in between, so
     // reading it once more first would only double the start.
-    if (wikiCore->openLanguage(settings->lang) != SyncResult::Failed) {
+    if (wikiCore->openLanguage() != SyncResult::failed) {
         return true;
     }
     if (pageIndex->count() == 0) {
@@ -58,12 +54,11 @@ bool BatchRunner::openWiki() {
 
 int BatchRunner::sync(const char* lang) {
     wikiCore->beginCommand();
-    useLanguage(lang);
-    if (wikiCore->openLanguage(settings->lang) == SyncResult::Failed) {
+    if (!useLanguage(lang) || wikiCore->openLanguage() == SyncResult::failed) {
         return fail();
     }
-    int16_t downloaded = wikiCore->downloadMissingPages(settings->lang);
-    if (downloaded < 0) {
+    PageDownload download = wikiCore->downloadMissingPages();
+    if (!download.done) {
         return fail();
     }
     // "downloaded" from the server, "copied" from a folder.
@@ -73,17 +68,16 @@ int BatchRunner::sync(const char* lang) {
         word[0] = static_cast<char>(word[0] - 'A' + 'a');
     }
     char line[80];
-    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", settings->lang,
+    snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", wikiCore->language(),
              static_cast<unsigned long>(wikiCore->descriptor().generation),
-             static_cast<int>(pageIndex->count()), static_cast<int>(downloaded), word);
+             static_cast<int>(pageIndex->count()), static_cast<int>(download.fetched), word);
     printer->printMessage(line);
     return 0;
 }
 
 int BatchRunner::show(const char* route, const char* lang) {
     wikiCore->beginCommand();
-    useLanguage(lang);
-    if (!openWiki()) {
+    if (!useLanguage(lang) || !openWiki()) {
         return fail();
     }
     int16_t position = pageIndex->findByRoute(route);
@@ -91,7 +85,7 @@ int BatchRunner::show(const char* route, const char* lang) {
         errorText->set("No page %s", route);
         return fail();
     }
-    if (!wikiCore->openPage(settings->lang, pageIndex->entry(position).number, pageDocument)) {
+    if (!wikiCore->openPage(pageIndex->entry(position).number, pageDocument)) {
         return fail();
     }
     char line[pageLineSize];

@@ -12,9 +12,10 @@ struct Settings;
 class BatchRunner {
 public:
     BatchRunner(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
-                ConsolePrinter* printer, Settings* settings, ErrorText* errorText);
+                ConsolePrinter* printer, const Settings* settings, ErrorText* errorText);
 
-    void useLanguage(const char* lang);
+    // The language of the command, or the one QUARVEL.CFG names.
+    bool useLanguage(const char* lang);
     int fail();
     bool openWiki();
     int sync(const char* lang);
@@ -25,7 +26,7 @@ private:
     PageDocument* pageDocument;
     PageIndex* pageIndex;
     ConsolePrinter* printer;
-    Settings* settings;
+    const Settings* settings;
     ErrorText* errorText;
 };
 

@@ -1,10 +1,9 @@
 #include "app/console_printer.h"
 
 #include <stdarg.h>
-#include <stdio.h>
-#include <string.h>
 
 #include "base/error_text.h"
+#include "base/format_text.h"
 #include "store/run_cursor.h"
 #include "text/text_tools.h"
 
@@ -13,31 +12,30 @@ void ConsolePrinter::print(const char* format, ...) {
     char buffer[bufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = vsnprintf(buffer, sizeof buffer, format, arguments);
+    formatTextList(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        return;
-    }
     output->write(buffer);
 }
 
 void ConsolePrinter::status(const char* text) {
-    const bool byteCount = strstr(text, " bytes") != nullptr;
     if (!output->isConsole()) {
-        if (!byteCount) {
-            print("%s\n", text);
-        }
+        print("%s\n", text);
         return;
     }
-    if (!byteCount) {
-        copyBounded(lastProgress, text, sizeof lastProgress);
-        showProgress(text);
+    copyBounded(lastProgress, text, sizeof lastProgress);
+    showProgress(text);
+}
+
+void ConsolePrinter::progress(const char* label, uint32_t bytes) {
+    if (!output->isConsole()) {
         return;
     }
+    char count[progressWidth + 1];
+    formatText(count, sizeof count, "%s  %lu bytes", label, static_cast<unsigned long>(bytes));
     // Room for both whole; showProgress cuts the line to its width.
     char line[2 * progressWidth + 3];
-    snprintf(line, sizeof line, "%s%s%.79s", lastProgress, lastProgress[0] != '\0' ? "  " : "",
-             text);
+    formatText(line, sizeof line, "%s%s%s", lastProgress, lastProgress[0] != '\0' ? "  " : "",
+               count);
     showProgress(line);
 }
 

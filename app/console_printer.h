@@ -27,8 +27,10 @@ public:
         lastProgress[0] = '\0';
     }
 
-    // Progress lines; byte counts of transfers are dropped.
+    // Progress lines.  The byte count of a transfer stands beside the last
+    // of them on the console, and is left out of a file or a printer.
     void status(const char* text) override;
+    void progress(const char* label, uint32_t bytes) override;
     void printUsage(const char* version);
     void printMessage(const char* text);
     void printError(const ErrorText& error);
@@ -38,8 +40,8 @@ public:
 private:
     TextOutput* output;
     // The progress line on the console: whether one stands unfinished, how
-    // many characters it shows, and the last progress message without its
-    // byte count.
+    // many characters it shows, and the last progress message (not a byte
+    // count).
     bool progressOpen;
     uint16_t progressShown;
     char lastProgress[progressWidth + 1];

@@ -121,12 +121,22 @@ bool loadSettings(Platform& platform, WikiApp& app) {
         // The setting holds 79 characters: one that long may have been cut,
         // and a cut path names some other folder.
         if (strlen(app.settings.source) >= sizeof app.settings.source - 1) {
-            app.errorText.set("The source folder is longer than %u characters: shorten SOURCE",
-                              static_cast<unsigned>(sizeof app.settings.source - 2));
+            app.errorText.set(
+                HttpSource::isWebAddress(app.settings.source)
+                    ? "The source address is longer than %u characters: shorten SOURCE"
+                    : "The source folder is longer than %u characters: shorten SOURCE",
+                static_cast<unsigned>(sizeof app.settings.source - 2));
             return false;
         }
-        app.folderSource.setCacheFolder(cacheFolder);
-        app.wikiCore.useSource(&app.folderSource);
+        if (HttpSource::isWebAddress(app.settings.source)) {
+            if (!app.httpSource.configure()) {
+                return false;
+            }
+            app.wikiCore.useSource(&app.httpSource);
+        } else {
+            app.folderSource.setCacheFolder(cacheFolder);
+            app.wikiCore.useSource(&app.folderSource);
+        }
     }
     app.pageDocument.setCodePage(app.settings.codePage);
     return true;
@@ -174,14 +184,20 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
         printer.printMessage("The browser needs a terminal: use SYNC or SHOW");
         result = 1;
     } else if (argc <= 1) {
-        runBrowser(platform, *app, relay, allocator);
-        result = 0;
+        if (app->wikiCore.chooseLanguage(app->settings.lang)) {
+            runBrowser(platform, *app, relay, allocator);
+            result = 0;
+        } else {
+            printer.printError(app->errorText);
+            result = 1;
+        }
     } else {
         result = runBatch(platform, *app, relay, argc, argv);
     }
 
     app->remoteSource.shutdown();
     app->folderSource.shutdown();
+    app->httpSource.shutdown();
     app->~WikiApp();
     allocator.release(app);
     releaseBuffers(allocator, buffers);

@@ -20,6 +20,7 @@ WikiApp::WikiApp(const Platform& platform, const WorkBuffers& buffers, StatusRel
       pageIndex(buffers.indexText),
       remoteSource(platform.net, platform.clock, &settings, relay, &errorText),
       folderSource(platform.files, platform.clock, &settings, relay, &errorText),
+      httpSource(platform.net, platform.clock, &settings, relay, &errorText),
       cacheStore(platform.files, &errorText),
       pageDocument(platform.files, &cacheStore, &errorText, buffers.lineStarts, buffers.linkLines,
                    WorkBuffers::pageLineCapacity),

@@ -7,6 +7,7 @@
 #include "base/error_text.h"
 #include "base/portability.h"
 #include "net/folder_source.h"
+#include "net/http_source.h"
 #include "net/remote_source.h"
 #include "platform/services.h"
 #include "settings/settings.h"
@@ -24,6 +25,8 @@ struct WikiApp {
     RemoteSource remoteSource;
     // Read instead of the server when the settings name a SOURCE folder.
     FolderSource folderSource;
+    // Read instead of the FTP server when SOURCE is a web address.
+    HttpSource httpSource;
     CacheStore cacheStore;
     PageDocument pageDocument;
     WikiCore wikiCore;

@@ -1,8 +1,8 @@
 #include "base/error_text.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 
+#include "base/format_text.h"
 #include "base/showable.h"
 
 ErrorText::ErrorText() {
@@ -11,16 +11,13 @@ ErrorText::ErrorText() {
 
 void ErrorText::set(const char* format, ...) {
     // Format into a scratch copy: the arguments may point into this buffer
-    // (a caller re-setting a saved message), and vsnprintf must not read
-    // what it is overwriting.
+    // (a caller re-setting a saved message), and the formatter must not
+    // read what it is overwriting.
     char scratch[capacity];
     va_list arguments;
     va_start(arguments, format);
-    int written = vsnprintf(scratch, sizeof scratch, format, arguments);
+    formatTextList(scratch, sizeof scratch, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        scratch[0] = '\0';
-    }
     // A message may quote a server or a file list: it must not carry
     // control bytes to the screen or the console.
     showable(scratch, buffer, capacity);

@@ -1,13 +1,14 @@
 #include "base/notify.h"
 
 #include <stdarg.h>
-#include <stdio.h>
+
+#include "base/format_text.h"
 
 void notify(StatusSink& sink, const char* format, ...) {
     char message[notifyCapacity];
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(message, sizeof message, format, arguments);
+    formatTextList(message, sizeof message, format, arguments);
     va_end(arguments);
     sink.status(message);
 }

@@ -13,6 +13,11 @@ public:
             target->status(text);
         }
     }
+    void progress(const char* label, uint32_t bytes) override {
+        if (target != nullptr) {
+            target->progress(label, bytes);
+        }
+    }
     void setTarget(StatusSink* newTarget) { target = newTarget; }
 
 private:

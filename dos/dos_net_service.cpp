@@ -96,20 +96,20 @@ uint16_t DosNetService::portAfter(uint16_t port) {
     return port >= lastLocalPort ? firstLocalPort : static_cast<uint16_t>(port + 1);
 }
 
-const char* DosNetService::start() {
+NetStart DosNetService::start() {
     if (started) {
-        return nullptr;
+        return NetStart::started;
     }
     if (!tcpReadConfiguration()) {
-        return "mTCP is not set up (MTCPCFG)";
+        return NetStart::notConfigured;
     }
     if (!tcpStart(stackSockets, stackTransmitBuffers, onBreak, onCtrlC)) {
-        return "Cannot start TCP/IP (packet driver loaded?)";
+        return NetStart::noPacketDriver;
     }
     started = true;
     seedRandom(static_cast<uint16_t>(machineTimeSeconds() ^ biosTickCount()));
     localPort = static_cast<uint16_t>(nextRandom() % 20000 + firstLocalPort);
-    return nullptr;
+    return NetStart::started;
 }
 
 void DosNetService::stop() {

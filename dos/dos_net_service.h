@@ -18,7 +18,7 @@ public:
 
     DosNetService();
 
-    const char* start() override;
+    NetStart start() override;
     void stop() override;
     bool resolve(const char* hostName, uint8_t address[4]) override;
     int16_t connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) override;

@@ -8,7 +8,10 @@
 
 #include <stdint.h>
 
+#include "platform/services.h"
+
 class DataSink;
+class ErrorText;
 
 // What became of a fetch of a small file.
 enum class FetchResult : int16_t {
@@ -46,6 +49,9 @@ public:
     // text, or when it is longer than size - 1 characters its end after
     // "...": the end of a path names the file.
     static void keepEnd(const char* text, char* out, uint16_t size);
+    // True when the TCP/IP stack runs; else false, with the reason worded
+    // for the user.
+    static bool stackStarted(NetStart start, ErrorText& error);
 
 protected:
     ~ExportSource() {}

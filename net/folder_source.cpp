@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "base/error_text.h"
-#include "base/notify.h"
 #include "base/portability.h"
+#include "base/status_sink.h"
 #include "files/file_utils.h"
 #include "settings/settings.h"
 #include "text/data_sink.h"
@@ -90,7 +90,8 @@ bool isDriveRoot(const char* path) {
 }  // namespace
 
 FolderSource::FolderSource(FileSystem* fileSystem, ClockService* clockService,
-                           Settings* runSettings, StatusSink* statusSink, ErrorText* errorText)
+                           const Settings* runSettings, StatusSink* statusSink,
+                           ErrorText* errorText)
     : files(*fileSystem),
       clock(*clockService),
       settings(*runSettings),
@@ -285,7 +286,7 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
         total += length;
         uint32_t now = clock.milliseconds();
         if (label != nullptr && now - lastReport > progressIntervalMs) {
-            notify(status, "%s  %lu bytes", label, static_cast<unsigned long>(total));
+            status.progress(label, total);
             lastReport = now;
         }
     }

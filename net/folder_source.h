@@ -10,6 +10,7 @@
 
 #include "net/export_source.h"
 #include "platform/services.h"
+#include "text/path.h"
 
 class ErrorText;
 class StatusSink;
@@ -18,14 +19,14 @@ struct Settings;
 class FolderSource : public ExportSource {
 public:
     static const uint16_t pathSize = 128;
-    static const uint16_t folderSize = 80;
+    static const uint16_t folderSize = folderPathSize;
     // The chunk of a download, so that a copy costs the same stack and
     // reports as often.
     static const uint16_t chunkSize = 2048;
     static const uint32_t progressIntervalMs = 500;
 
-    FolderSource(FileSystem* files, ClockService* clock, Settings* settings, StatusSink* status,
-                 ErrorText* error);
+    FolderSource(FileSystem* files, ClockService* clock, const Settings* settings,
+                 StatusSink* status, ErrorText* error);
 
     // The cache folder, which the source folder must not lie in.
     void setCacheFolder(const char* folder);
@@ -57,7 +58,7 @@ private:
 
     FileSystem& files;
     ClockService& clock;
-    Settings& settings;
+    const Settings& settings;
     StatusSink& status;
     ErrorText& error;
     char cacheFolder[folderSize];

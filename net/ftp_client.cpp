@@ -1,10 +1,10 @@
 #include "net/ftp_client.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "base/error_text.h"
+#include "base/format_text.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/text_tools.h"
@@ -39,8 +39,7 @@ const int16_t replyFileActionDone = 250;
 const int16_t replyNeedPassword = 331;
 
 // A command line is at most 197 characters and CR LF.
-const uint16_t commandTextLength = 197;
-const uint16_t commandBufferSize = 200;
+const uint16_t commandTextLength = FtpClient::commandBufferSize - 3;
 
 bool isDigit(char ch) {
     return ch >= '0' && ch <= '9';
@@ -240,11 +239,8 @@ int16_t FtpClient::command(const char* format, ...) {
     char text[commandBufferSize];
     va_list arguments;
     va_start(arguments, format);
-    int written = vsnprintf(text, sizeof text, format, arguments);
+    formatTextList(text, sizeof text, format, arguments);
     va_end(arguments);
-    if (written < 0) {
-        text[0] = '\0';
-    }
     bool sent = sendLine(text);
     memset(text, 0, sizeof text);
     if (!sent) {

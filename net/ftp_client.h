@@ -35,6 +35,8 @@ public:
     static const uint32_t transferTimeoutMs = 30000;
     static const uint32_t progressIntervalMs = 500;
     static const uint16_t lineBufferSize = 512;
+    // A command with its CR LF and terminator.
+    static const uint16_t commandBufferSize = 200;
     static const uint16_t replySize = 256;
     static const uint16_t dataChunk = 2048;
     static const uint32_t noLimit = 0xFFFFFFFFul;

@@ -12,39 +12,16 @@
 
 QUARVEL_FITS_SEGMENT(RemoteSource, "a RemoteSource must fit a 64 KB segment");
 
+// The settings fit where they go: a login on its command line, the export
+// folder in a path with a name of the file list.
+static_assert(Settings::loginSize + sizeof "PASS \r\n" <= FtpClient::commandBufferSize,
+              "a login must fit an FTP command line");
+static_assert(Settings::exportPathSize + 1 + 12 < RemoteSource::remotePathSize,
+              "the export folder must leave room for a file name");
+
 const uint16_t RemoteSource::remotePathSize;
 
-namespace {
-
-// The names of the export are DOS names, which know no letter case; the
-// server's file system may know it.  The other spelling of the file name
-// (the part after the last slash): in capitals when it has a small letter,
-// else in small letters when it has a capital.  False when there is none.
-bool otherSpelling(char* path) {
-    char* name = strrchr(path, '/');
-    name = name != nullptr ? name + 1 : path;
-    bool small = false;
-    bool capital = false;
-    for (const char* p = name; *p != '\0'; ++p) {
-        small = small || (*p >= 'a' && *p <= 'z');
-        capital = capital || (*p >= 'A' && *p <= 'Z');
-    }
-    if (!small && !capital) {
-        return false;
-    }
-    for (char* p = name; *p != '\0'; ++p) {
-        if (small && *p >= 'a' && *p <= 'z') {
-            *p = static_cast<char>(*p - 'a' + 'A');
-        } else if (!small && *p >= 'A' && *p <= 'Z') {
-            *p = static_cast<char>(*p - 'A' + 'a');
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-RemoteSource::RemoteSource(NetService* network, ClockService* clock, Settings* settingsRecord,
+RemoteSource::RemoteSource(NetService* network, ClockService* clock, const Settings* settingsRecord,
                            StatusSink* statusSink, ErrorText* errorText)
     : net(*network),
       settings(*settingsRecord),
@@ -60,9 +37,7 @@ bool RemoteSource::startNetwork() {
     if (networkStarted) {
         return true;
     }
-    const char* failure = net.start();
-    if (failure != nullptr) {
-        error.set("%s", failure);
+    if (!stackStarted(net.start(), error)) {
         return false;
     }
     networkStarted = true;
@@ -160,8 +135,7 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {
-    notify(status, "%s  %lu bytes", label != nullptr ? label : "",
-           static_cast<unsigned long>(bytes));
+    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool RemoteSource::interrupted() {

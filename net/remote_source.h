@@ -21,7 +21,7 @@ class RemoteSource : public ExportSource, public TransferListener {
 public:
     static const uint16_t remotePathSize = 160;
 
-    RemoteSource(NetService* net, ClockService* clock, Settings* settings, StatusSink* status,
+    RemoteSource(NetService* net, ClockService* clock, const Settings* settings, StatusSink* status,
                  ErrorText* error);
 
     // Starts the network if needed and opens the FTP session.  Must not be
@@ -56,7 +56,7 @@ private:
     void remotePath(const char* name, char* path) const;
 
     NetService& net;
-    Settings& settings;
+    const Settings& settings;
     StatusSink& status;
     ErrorText& error;
     FtpClient ftp;

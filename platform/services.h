@@ -32,11 +32,17 @@ protected:
     ~FileVisitor() {}
 };
 
+// What became of starting the TCP/IP stack.
+enum class NetStart : int16_t {
+    started,         // or running already
+    notConfigured,   // no configuration file is named, or it is not there
+    noPacketDriver,  // the configuration names no packet driver that answers
+};
+
 // TCP/IP over IPv4 with a pool of two connections.
 class NetService {
 public:
-    // Null on success, else a message naming the failure.
-    virtual const char* start() = 0;
+    virtual NetStart start() = 0;
     virtual void stop() = 0;
     virtual bool resolve(const char* hostName, uint8_t address[4]) = 0;
     // Handle 0 or 1, or -1.

@@ -28,7 +28,7 @@ if [ ! -d "$seeds" ]; then
     echo "No export folder: $seeds" >&2
     exit 2
 fi
-for fuzzer in wiki_ini_fuzz index_fuzz file_list_fuzz page_file_fuzz markup_fuzz; do
+for fuzzer in wiki_ini_fuzz index_fuzz file_list_fuzz page_file_fuzz markup_fuzz http_answer_fuzz; do
     if [ ! -x "$build/$fuzzer" ]; then
         echo "Missing fuzzer: $build/$fuzzer (build with -DQUARVEL_FUZZ=ON)" >&2
         exit 2
@@ -90,8 +90,48 @@ for folder, _, files in sorted(os.walk(source)):
 print("markup: %d seed lines" % written)
 EOF
 
+# The HTTP fuzzer takes a server's answers: a byte that says how they are
+# cut into pieces, then the answers to the requests of a fetch, seeded with
+# the common forms around the export's own WIKI.INI.
+mkdir -p "$work/http_answer"
+/usr/bin/python3 - "$seeds" "$work/http_answer" <<'EOF'
+import os
+import sys
+
+source, target = sys.argv[1], sys.argv[2]
+with open(os.path.join(source, "WIKI.INI"), "rb") as handle:
+    ini = handle.read()
+
+
+def ok(body, fields=b""):
+    return b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\n%s\r\n%s" % (len(body), fields, body)
+
+
+def chunked(body):
+    return (b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n%x;x=y\r\n%s\r\n0\r\n\r\n"
+            % (len(body), body))
+
+
+answers = [
+    ok(ini) + ok(b"x" * 100),
+    chunked(ini) + chunked(b"page"),
+    b"HTTP/1.0 200 OK\r\n\r\n" + ini,
+    b"HTTP/1.1 100 Continue\r\n\r\n" + ok(ini) + b"HTTP/1.1 404 Not Found\r\n"
+    b"Content-Length: 9\r\n\r\nnot found" + ok(b"page"),
+    b"HTTP/1.1 301 Moved\r\nLocation: /other/WIKI.INI\r\nContent-Length: 0\r\n\r\n" + ok(ini),
+    b"HTTP/1.1 302 Found\r\nLocation: ../x\r\nConnection: close\r\n\r\n",
+    ok(b"<html></html>", b"Content-Type: text/html\r\n"),
+    b"HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n",
+]
+for number, answer in enumerate(answers):
+    for piece in (0, 7):
+        with open(os.path.join(target, "seed-%d-%d" % (number, piece)), "wb") as out:
+            out.write(bytes([piece]) + answer)
+print("http_answer: %d seed answers" % (2 * len(answers)))
+EOF
+
 failed=0
-for corpus in wiki_ini index file_list page_file markup; do
+for corpus in wiki_ini index file_list page_file markup http_answer; do
     fuzzer="$build/${corpus}_fuzz"
     mkdir -p "$work/$corpus-crashes"
     echo "== $corpus: $seconds s"

@@ -10,7 +10,8 @@ source scripts/packages.sh
 require_packages cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev \
     python3 python3-pyftpdlib python3-pyte python3-mwparserfromhell python3-markdown-it git \
     lftp tmux valgrind clang-format vsftpd gcc-avr avr-libc binutils-avr strace python3-pil \
-    console-data console-setup-linux
+    console-data console-setup-linux simavr libsimavr-dev libelf-dev pkgconf \
+    nginx lighttpd tinyproxy wget
 
 jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${QUARVEL_FUZZ_SECONDS:-20}

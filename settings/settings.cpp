@@ -33,7 +33,7 @@ void dropTrailingBackslash(char* folder) {
 
 }  // namespace
 
-Settings::Settings() : port(21), codePage(437) {
+Settings::Settings() : port(21), codePage(437), loginGiven(false) {
     copyBounded(server, defaultServer, sizeof server);
     copyBounded(user, defaultUser, sizeof user);
     copyBounded(password, defaultPassword, sizeof password);
@@ -41,6 +41,7 @@ Settings::Settings() : port(21), codePage(437) {
     copyBounded(lang, defaultLanguage, sizeof lang);
     copyBounded(cache, "", sizeof cache);
     copyBounded(source, "", sizeof source);
+    copyBounded(proxy, "", sizeof proxy);
 }
 
 uint16_t valueAsNumber(const KeyValueLine& line) {
@@ -60,6 +61,7 @@ bool parseSettings(Settings& settings, const char* text) {
         {"LANG", settings.lang, sizeof settings.lang},
         {"CACHE", settings.cache, sizeof settings.cache},
         {"SOURCE", settings.source, sizeof settings.source},
+        {"PROXY", settings.proxy, sizeof settings.proxy},
     };
     bool valid = true;
     LineReader reader;
@@ -82,6 +84,9 @@ bool parseSettings(Settings& settings, const char* text) {
         for (const TextKey& key : textKeys) {
             if (line.keyIs(key.name)) {
                 line.copyValue(key.field, key.size);
+                if (key.field == settings.user || key.field == settings.password) {
+                    settings.loginGiven = true;
+                }
                 break;
             }
         }

@@ -9,12 +9,13 @@
 #include "base/portability.h"
 #include "files/file_sink.h"
 #include "platform/services.h"
+#include "text/path.h"
 
 class ErrorText;
 
 class CacheStore {
 public:
-    static const uint16_t folderSize = 80;
+    static const uint16_t folderSize = folderPathSize;
     // What callers give makePath: a folder of at most 79 characters, a
     // language of 3, a name of 12 and two separators fit easily.
     static const uint16_t pathSize = 128;
@@ -28,42 +29,45 @@ public:
     // "Bad file name: %s" before any file is touched.
 
     // The language folder exists afterwards ("Cannot create %s").
-    virtual bool prepareLanguage(const char* language);
+    bool prepareLanguage(const char* language);
     // Characters read (at most size - 1, terminated), or -1; no message
     // when the file cannot be read.
-    virtual int32_t readCached(const char* language, const char* name, char* buffer, uint16_t size);
+    int32_t readCached(const char* language, const char* name, char* buffer, uint16_t size);
     // The text written as that file, in place ("Cannot write %s").
-    virtual bool writeCached(const char* language, const char* name, const char* text);
-    virtual bool isCached(const char* language, const char* name);
+    bool writeCached(const char* language, const char* name, const char* text);
+    bool isCached(const char* language, const char* name);
     // The file system's remove result; no message for a missing file.
-    virtual bool removeCached(const char* language, const char* name);
+    bool removeCached(const char* language, const char* name);
     // The sink, open on the language's "_NEW.TMP", or null.  Its byte count
     // and CRC-32 stay readable after finishWrite, until the next beginWrite.
-    virtual FileSink* beginWrite(const char* language);
+    FileSink* beginWrite(const char* language);
     // Closes the sink; with keep, the temporary file replaces the named
     // file.  True when the temporary file now is that file; otherwise the
     // temporary file is gone.
-    virtual bool finishWrite(const char* language, const char* name, bool keep);
+    bool finishWrite(const char* language, const char* name, bool keep);
     // The path of the language's file (of the language folder for an empty
     // name) into out (pathSize bytes).  False, with the message set and out
     // empty, for a bad language or name.
-    virtual bool makePath(const char* language, const char* name, char* out);
+    bool makePath(const char* language, const char* name, char* out);
     // The language's file temporary takes the place of name: the old file
     // is removed, then the temporary one renamed ("Cannot write %s").  DOS
     // renames onto no existing name, so between the two steps neither file
     // is there under name; the callers order their replacements so that a
     // stop at that moment leaves a cache they can read and repair.
-    virtual bool replaceCached(const char* language, const char* temporary, const char* name);
+    bool replaceCached(const char* language, const char* temporary, const char* name);
     // The file exists and carries the read-only attribute, so that removing
     // it would fail.
-    virtual bool isReadOnly(const char* language, const char* name);
+    bool isReadOnly(const char* language, const char* name);
 
     // Keeps at most 79 characters.
     void setFolder(const char* cacheFolder);
     const char* cacheFolder() const { return folder; }
 
-private:
+    // The check of a language code every operation makes, on its own: false
+    // with the message for a code that is not isLanguageCode.
     bool checkLanguage(const char* language);
+
+private:
     bool checkName(const char* name);
     // makePath for a file: an empty name is refused too.
     bool filePath(const char* language, const char* name, char* out);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "text/dos_names.h"
+
 // A plain value: the wiki state keeps one and compares a freshly fetched
 // descriptor with it.
 struct ExportDescriptor {
@@ -12,13 +14,13 @@ struct ExportDescriptor {
     // "FILES_EN = 1A2B3C4D 1234" line.  Exports made before the line existed
     // have none, and readers that do not know the key skip it.
     struct ListCheck {
-        char code[4];     // upper case
-        bool wellFormed;  // a hexadecimal CRC and a decimal size, nothing else
+        char code[languageCodeSize];  // upper case
+        bool wellFormed;              // a hexadecimal CRC and a decimal size, nothing else
         uint32_t crc;
         uint32_t size;
     };
 
-    static const uint16_t codeSize = 4;    // three characters and a NUL
+    static const uint16_t codeSize = languageCodeSize;
     static const uint16_t valueSize = 48;  // only 47 characters of a value count
 
     int16_t format;

@@ -34,21 +34,21 @@ public:
     // Opens the page file of that number in the language's cache folder
     // ("Cannot read %s").  A file of more lines than the capacity opens
     // with its first lines and isTruncated.
-    virtual bool open(const char* language, uint16_t number);
-    virtual void close();
+    bool open(const char* language, uint16_t number);
+    void close();
     // 0 when no page is open.
-    virtual uint16_t pageNumber();
-    virtual uint16_t bodyLineCount();
-    virtual bool isTruncated();
+    uint16_t pageNumber();
+    uint16_t bodyLineCount();
+    bool isTruncated();
     // Body line i, cut to size - 1 bytes and converted to the display code
     // page; false (and an empty line) when it cannot be read.
-    virtual bool bodyLine(uint16_t index, char* out, uint16_t size);
+    bool bodyLine(uint16_t index, char* out, uint16_t size);
     // The line holds the link code 0x02.
-    virtual bool bodyLineHasLink(uint16_t index);
-    virtual const char* title();
-    virtual const char* url();
+    bool bodyLineHasLink(uint16_t index);
+    const char* title();
+    const char* url();
     // The target of the header line "L=number target".
-    virtual bool linkTarget(uint16_t number, char* out, uint16_t size);
+    bool linkTarget(uint16_t number, char* out, uint16_t size);
 
     void setCodePage(uint16_t newCodePage) {
         codePage = newCodePage;

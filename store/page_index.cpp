@@ -102,11 +102,6 @@ bool PageIndex::entryHolds(int16_t i, const FoldedNeedle& needle) const {
     return needle.foundIn(entries[i].title) || needle.foundIn(entries[i].route);
 }
 
-bool textContainsFolded(const char* text, const char* needle, uint16_t codePage) {
-    FoldedNeedle folded(needle, codePage);
-    return folded.foundIn(text);
-}
-
 FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     : fold(searchFoldTable(page)), original(needle), length(0), fits(true), letter(false), set(0) {
     while (needle[length] != '\0') {

@@ -52,12 +52,10 @@ private:
 
 QUARVEL_FITS_SEGMENT(PageIndex, "the page index must stay below 64 KB");
 
-// The contents search: needle occurs in text when both are compared through
-// the search fold of the code page.  An empty needle is found everywhere.
-bool textContainsFolded(const char* text, const char* needle, uint16_t codePage);
-
-// The same test with the needle folded once, for a search through many
-// texts (the contents search tries every entry of the index).
+// The contents search: the needle occurs in a text when both are compared
+// through the search fold of the code page; an empty needle is found
+// everywhere.  The needle is folded once, for a search through many texts
+// (the contents search tries every entry of the index).
 class FoldedNeedle {
 public:
     static const uint16_t capacity = 64;

@@ -71,13 +71,12 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
 
 int32_t convertUtf8(char* text, uint16_t codePage) {
     const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
-    const char* r = text;
     char* w = text;
     // Until the first multi-byte character the text stays where it is:
     // ASCII is only passed over, not copied onto itself.
-    while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
-        ++r;
-    w += r - text;
+    while (static_cast<uint8_t>(*w) - 1u < 0x7Fu)
+        ++w;
+    const char* r = w;
     for (;;) {
         // The ASCII between two characters of more bytes is found first and
         // moved down in one go: most of a line of text is ASCII.
@@ -91,7 +90,9 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         uint8_t b = static_cast<uint8_t>(*r++);
         if (b == 0) {
             *w = '\0';
-            return static_cast<int32_t>(w - text);
+            // Unsigned first: with 16-bit pointers the signed difference
+            // of a text past 32767 bytes turns negative.
+            return static_cast<int32_t>(static_cast<size_t>(w - text));
         }
         if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*r))) {
             uint16_t length;

@@ -70,7 +70,7 @@ bool isDeviceName(const char* name) {
 bool isLanguageCode(const char* code) {
     uint16_t length = 0;
     while (code[length] != '\0') {
-        if (length == 3 || !isLetterOrDigit(code[length])) {
+        if (length == languageCodeSize - 1 || !isLetterOrDigit(code[length])) {
             return false;
         }
         ++length;

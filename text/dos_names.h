@@ -7,6 +7,8 @@
 #ifndef QUARVEL_TEXT_DOS_NAMES_H
 #define QUARVEL_TEXT_DOS_NAMES_H
 
+#include <stdint.h>
+
 // True for the DOS device names CON, PRN, AUX, NUL, CLOCK$, COM1 to COM9
 // and LPT1 to LPT9 in any letter case, with or without an extension: DOS
 // opens the device for any of them, whatever folder the path names.
@@ -15,6 +17,8 @@ bool isDeviceName(const char* name);
 // One to three ASCII letters or digits, not a device name: a language code
 // that names a folder directly under the cache folder.
 bool isLanguageCode(const char* code);
+// A language code with its terminator.
+const uint16_t languageCodeSize = 4;
 
 // A plain 8.3 name: one to eight characters, optionally a dot and one to
 // three more; letters, digits and the punctuation DOS allows in names

@@ -1,5 +1,7 @@
 #include "text/line_reader.h"
 
+#include <string.h>
+
 #include "text/text_tools.h"
 
 bool KeyValueLine::keyIs(const char* name) const {
@@ -69,13 +71,16 @@ bool LineReader::next(KeyValueLine& line) {
 
     const char* v = skipBlanks(e + 1);
     const char* w = trimEnd(v, line.lineEnd);
-    if (w - v >= 2 && *v == '"' && w[-1] == '"') {
+    // The ends are compared, and the length is taken unsigned: with 16-bit
+    // pointers the signed difference of a value past 32767 characters
+    // turns negative.
+    if (w > v + 1 && *v == '"' && w[-1] == '"') {
         ++v;
         --w;
     }
     line.valueStart = v;
     // Lines longer than 32767 characters keep their first 32767 as value.
-    long length = w - v;
-    line.valueLength = static_cast<int16_t>(length > 32767 ? 32767 : length);
+    size_t length = static_cast<size_t>(w - v);
+    line.valueLength = static_cast<int16_t>(length > 32767u ? 32767u : length);
     return true;
 }

@@ -37,6 +37,15 @@ void copyBounded(char* destination, const char* source, uint16_t size) {
         destination[i] = '\0';
 }
 
+void copyText(char* destination, const char* source, uint16_t size) {
+    if (size == 0)
+        return;
+    uint16_t i = 0;
+    for (; i + 1 < size && source[i] != '\0'; ++i)
+        destination[i] = source[i];
+    destination[i] = '\0';
+}
+
 const char* skipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t')
         ++p;

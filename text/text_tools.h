@@ -11,6 +11,9 @@ void upcase(char* text);
 int16_t compareNoCase(const char* a, const char* b);
 // Copies at most size - 1 characters, zero-fills the rest of the buffer.
 void copyBounded(char* destination, const char* source, uint16_t size);
+// The same without the clearing: for copies that are made for every file
+// of a transfer and never written to disk.
+void copyText(char* destination, const char* source, uint16_t size);
 const char* skipBlanks(const char* p);
 const char* trimEnd(const char* start, const char* end);
 // NUL, CR, LF and Ctrl-Z.

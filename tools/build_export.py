@@ -29,8 +29,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import export_format as fmt  # noqa: E402
 from export_markup import BodyRenderer  # noqa: E402
 from page_model import (  # noqa: E402
-    LANGUAGE_CODE, PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, decode_text,
-    language_code, web_template)
+    LANGUAGE_CODE, PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, compose,
+    decode_text, language_code, web_template)
 
 CONFIG_NAME = "wiki.conf"
 NUMBERS_NAME = "NUMBERS.TXT"
@@ -147,6 +147,7 @@ def parse_page(path, display, language, languages, report):
     lines = read_lines(path, display, report)
     if lines is None:
         return None
+    lines = [compose(line) for line in lines]
     page = SourcePage(display, language)
     errors = report.errors
     k = 0
@@ -580,7 +581,7 @@ def web_address(config, page):
 def build_page(page, code, wiki, numbers, config, report):
     context = PageContext(page, code, wiki, numbers, report)
     errors = report.errors
-    body = BodyRenderer(context).render(page.body, page.body_line)
+    body = BodyRenderer(context).render(page.body, page.body_line, page.read_limit)
     url = web_address(config, page)
     if page.value("url") is None and url:
         check_address(page, 0, url, fmt.MAX_URL_BYTES, "the web address from %s" % CONFIG_NAME,

@@ -33,12 +33,22 @@ SCREEN_COLUMNS = 79            # text columns the page screen shows
 WRAP_COLUMNS = 78              # paragraphs are wrapped one short of that
 MAX_ROUTE_BYTES = 100          # fits a DOS command line after "SHOW "
 MAX_UNSIGNED_32 = 4294967295
+# The most of a page's source that the builder reads: twice the text that the lines the
+# reader shows can hold, which leaves room for markup.  More would cost memory and time
+# in proportion without a line more on the reader's screen.
+MAX_SOURCE_CHARACTERS = 2 * MAX_PAGE_LINES * SCREEN_COLUMNS
 
 STYLE_CODES = "123bchipqrt"    # styles with their own colours
 CODE_STYLE = b"\x01"
 CODE_LINK = b"\x02"
 CODE_LINK_END_NUMBER = b"\x03"
 CODE_LINK_END = b"\x04"
+
+
+def cut_message(length):
+    return ("the page's text is %d characters, more than the %d lines that the reader shows "
+            "can hold: it is read up to this line, and the rest is left out"
+            % (length, MAX_PAGE_LINES))
 
 
 def page_file_name(number):

@@ -305,13 +305,24 @@ class BodyRenderer:
         if self.out and self.out[-1][0] != b"":
             self.emit(b"", line)
 
-    def render(self, lines, first_line):
-        """lines: the body's source lines without line ends; first_line: number of the first."""
+    def render(self, lines, first_line, limit=None):
+        """lines: the body's source lines without line ends; first_line: number of the first.
+        Past limit characters of the source, the next block and all after it are left out,
+        with a warning."""
         i = 0
         count = len(lines)
+        read = 0
+        counted = 0
         while i < count:
             line = lines[i]
             number = first_line + i
+            if limit is not None:
+                read += sum(len(text) + 1 for text in lines[counted:i])
+                counted = i
+                if read > limit:
+                    self.context.warning(number, fmt.cut_message(
+                        read + sum(len(text) + 1 for text in lines[i:])))
+                    break
             if line.strip() == "":
                 self.blank(number)
                 i += 1
@@ -459,9 +470,6 @@ class BodyRenderer:
                 parser = InlineParser(line_text, number, self.context)
                 cells = parser.parse(style, offset, offset + len(text))
                 cells = _strip_cells(cells)
-                for cell in cells:
-                    if cell is not BREAK:
-                        cell.breakable = False
                 cells_row.append([cell for cell in cells if cell is not BREAK])
             parsed.append((kind, cells_row, number))
         columns = max((len(row[1]) for row in parsed if row[0] == "row"), default=0)
@@ -474,8 +482,13 @@ class BodyRenderer:
                     widths[c] = max(widths[c], len(cells))
         total = sum(widths) + 3 * columns + 1
         if total > fmt.SCREEN_COLUMNS:
-            self.context.warning(rows[0][2], "table of %d columns: the screen shows %d"
-                                 % (total, fmt.SCREEN_COLUMNS))
+            self.context.warning(rows[0][2], "a table wider than the screen's %d columns: its "
+                                 "rows are shown one after another" % fmt.SCREEN_COLUMNS)
+            self._listed(parsed)
+            return i
+        for _, cells_row, _ in parsed:
+            for cell in sum(cells_row or [], []):
+                cell.breakable = False
         self._frame("tl", "tm", "tr", widths, rows[0][2])
         for kind, cells_row, number in parsed:
             if kind == "rule":
@@ -494,6 +507,23 @@ class BodyRenderer:
             self.emit(encode_line(out), number)
         self._frame("bl", "bm", "br", widths, parsed[-1][2])
         return i
+
+    def _listed(self, parsed):
+        """A table too wide for the screen: each row on lines of its own, its cells one
+        after another, the lines that a row needs more of indented."""
+        rule = [plain_cells(BOX["h"] * self.width, "t")]
+        self.emit_cells(rule, parsed[0][2])
+        for kind, cells_row, number in parsed:
+            if kind == "rule":
+                continue
+            cells = []
+            for c, cell in enumerate(cells_row):
+                if c:
+                    cells += [Cell(BLANK, "0", 0, True), Cell(BOX["v"], "t", 0),
+                              Cell(BLANK, "0", 0, True)]
+                cells += cell or plain_cells("-", "0")
+            self.emit_cells(wrap(cells, self.width, [], plain_cells("  ", "0")), number)
+        self.emit_cells(rule, parsed[-1][2])
 
     def _frame(self, left, middle, right, widths, number):
         text = BOX[left] + BOX[middle].join(BOX["h"] * (w + 2) for w in widths) + BOX[right]

@@ -20,10 +20,12 @@ import zlib
 
 import export_format as fmt
 from export_markup import BodyRenderer
-from page_model import PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage
+from page_model import (PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, compose,
+                        cut_source)
 
 INDENT_STEP = 4
 MAX_INDENT = 32
+MAX_LIST_DEPTH = 12     # the deepest list level indented: its items start at column 24
 
 
 class MissingLibrary(Exception):
@@ -42,7 +44,8 @@ def need_module(name, package, what):
 # ---------------------------------------------------------------- text
 
 def clean_text(text):
-    """Wiki text as the reader can take it: no control or invisible format characters."""
+    """Wiki text as the reader can take it: no control or invisible format characters,
+    letters and their marks composed."""
     out = []
     for ch in text:
         point = ord(ch)
@@ -54,7 +57,7 @@ def clean_text(text):
             continue
         else:
             out.append(ch)
-    return "".join(out)
+    return compose("".join(out))
 
 
 def cut_utf8(text, limit):
@@ -430,7 +433,7 @@ class Emitter:
             return self._lines(spans_of(block.spans), "")
         if kind == "item":
             spans = spans_of(block.spans) or [Span(" ")]
-            lead = "  " * min(block.depth, 12)
+            lead = "  " * min(block.depth, MAX_LIST_DEPTH)
             mark = block.mark if block.mark == "-" or len(block.mark) <= 4 else "-"
             text = span_markup(spans)
             parts = text.split("\\\n")
@@ -563,6 +566,7 @@ class ImportedPage(SourcePage):
     def __init__(self, display, language, title, route, updated, url, body, sources,
                  order=None):
         SourcePage.__init__(self, display, language)
+        self.read_limit = None     # cut in the wiki's own text, before it was parsed
         self.fields = {"title": (title, 0), "route": (route, 0), "updated": (str(updated), 0),
                        "url": (url, 0)}
         if order is not None:
@@ -748,6 +752,14 @@ class Importer:
             url = ""
         return ImportedPage(display, self.language, title, route, updated, url, body, sources,
                             order)
+
+
+def page_source(report, display, text, first_line=1):
+    """The part of a page's wiki text that is read, with a warning where it is cut."""
+    read, line = cut_source(text)
+    if line:
+        report.warning(display, line + first_line - 1, fmt.cut_message(len(text)))
+    return read
 
 
 def convert_page(report, display, convert):

@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, is_break, need_module, plain, tidy)
+                           convert_page, is_break, need_module, page_source, plain, tidy)
 from page_model import web_template
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
@@ -286,8 +286,9 @@ class MediaWikiImporter(Importer):
         for page in content:
             title = normal_title(page.title, False)
             display = "%s[%s]" % (self.source, title)
+            text = page_source(report, display, page.text or "")
             blocks = convert_page(report, display, lambda: WikiConverter(
-                self, title, display, report).convert(page.text or ""))
+                self, title, display, report).convert(text))
             if blocks is None:
                 continue
             address = "/" + urllib.parse.quote(title.replace(" ", "_"), safe=";@$!*(),/~:")

@@ -9,6 +9,7 @@ them and imports none.
 """
 
 import re
+import unicodedata
 
 import export_format as fmt
 
@@ -30,6 +31,45 @@ def decode_text(data):
     except UnicodeDecodeError as problem:
         line = data[:problem.start].count(b"\n") + 1
         return data.decode("utf-8", "replace"), (line, data[problem.start])
+
+
+def cut_source(text, limit=fmt.MAX_SOURCE_CHARACTERS):
+    """The text cut at a line end where it surely makes more lines than the reader shows,
+    or at limit characters (inside the line when the first line is longer), and the
+    number of the first line not read whole; 0 when the text is read whole.
+
+    A line makes as many screen lines as its width needs; lines of a sign or two (table
+    rows' marks, fences) and empty ones count for none.  The count runs a tenth over
+    the reader's lines, for markup that shows nothing."""
+    if len(text) <= fmt.MAX_PAGE_LINES * fmt.SCREEN_COLUMNS // 2:
+        return text, 0
+    wanted = fmt.MAX_PAGE_LINES + fmt.MAX_PAGE_LINES // 10
+    shown = 0
+    position = 0
+    number = 1
+    while position < len(text):
+        end = text.find("\n", position)
+        end = len(text) if end < 0 else end
+        if end + 1 > limit:
+            break
+        size = end - position
+        if size >= 3:
+            shown += (size + fmt.WRAP_COLUMNS - 1) // fmt.WRAP_COLUMNS
+        position = end + 1
+        number += 1
+        if shown >= wanted and position < len(text):
+            return text[:position], number
+    if position >= len(text):
+        return text, 0
+    if position == 0:
+        return text[:limit], 1
+    return text[:position], number
+
+
+def compose(text):
+    """Letters and their combining marks as one character where Unicode has one (NFC):
+    the reader's code pages have "ž", not "z" and a caron."""
+    return unicodedata.normalize("NFC", text)
 
 
 def language_code(text):
@@ -63,6 +103,9 @@ class SourcePage:
         self.body_line = 1
         self.updated = 0
         self.also = []
+        # The body is cut where its lines pass this many characters, at the start of a
+        # block (an imported page is cut in the wiki's own text instead).
+        self.read_limit = fmt.MAX_SOURCE_CHARACTERS
 
     def value(self, key, default=None):
         entry = self.fields.get(key)

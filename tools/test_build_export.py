@@ -591,6 +591,20 @@ class PageFormatTest(TempCase):
         self.assertTrue(data.startswith("TITLE=Ä page\nURL=https://example.com/a-page\n\nx\n"
                                         .encode("utf-8")))
 
+    def test_letters_and_their_marks_are_composed(self):
+        source = os.path.join(self.temp, "src")
+        output = os.path.join(self.temp, "out")
+        write_source(source, {"EN/a.txt": page_source("/a", "Z\u030cluty\u0301",
+                                                      "takz\u030ce **c\u030c**\n")})
+        code, _, err = run_builder(source, output)
+        self.assertEqual(code, 0, err)
+        self.assertNotIn("warning", err)
+        export = Export(output)
+        self.assertEqual(export.index["EN"][0][6], "\u017dlut\u00fd")
+        header, body = export.page("EN", "/a")
+        self.assertEqual(header[0], "TITLE=\u017dlut\u00fd".encode("utf-8"))
+        self.assertEqual(body, ["tak\u017ee \x01b\u010d".encode("utf-8")])
+
     def test_body_lines(self):
         s, l, e, k = "\x01", "\x02", "\x03", "\x04"
         # (markup, expected body lines)

@@ -54,6 +54,21 @@ CONSTRUCTS = [
      ["above", "", RULE, "", "below", "next", "", "html & text"]),
     ("Signs.md", "a \\*\\* b __ c == d [[ e {x: f} | g\n",
      ["a ** b __ c == d [[ e {x: f} | g"]),
+    ("Notes.md", "A claim[^1], another[^n] and [^1] again, [^x] unknown.\n\n"
+     "[^n]: The second\n    note.\n[^1]: First *note*.\n[^o]: Never named.\n",
+     ["A claim[1], another[2] and [1] again, [^x] unknown.", "", RULE, "",
+      "\u2022 [1] First {i:note}.", "\u2022 [2] The second note.", "\u2022 [3] Never named."]),
+    ("Strike.md", "It was ~~wrong~~ right.\n", ["It was wrong right."]),
+    ("Pictures.md", '<p>Logo: <img src="a.png" alt="The club logo"></p>\n\n'
+     "Inline <img alt='small' src=b.png> pic and <img src=c.png>.\n",
+     ["Logo: The club logo", "", "Inline small pic and ."]),
+    ("Accents.md", "# Z\u030cluty\u0301 ku\u030an\u030c\n\ntakz\u030ce\n",
+     ["{1:\u017dlut\u00fd k\u016f\u0148}", "", "tak\u017ee"]),
+    ("Twins.md", "[t](guides/Getting-Started.html) [u](Getting-Started.htm) [v](../Home.md)\n",
+     ["[/Getting-Started|t] [/Getting-Started|u] [/Home|v]"]),
+    ("Late-Title.md", "Text first.\n\n# A heading later\n",
+     ["Text first.", "", "{1:A heading later}"]),
+    ("Small-First.md", "## Defaults\n\nText.\n", ["{2:Defaults}", "", "Text."]),
 ]
 
 
@@ -99,7 +114,11 @@ class ConstructTest(ImportCase):
         self.assertEqual(self.export.index["EN"][0][5], "/Home", "the home page comes first")
         self.assertEqual(entries["/Home"][6], "The home page")
         self.assertEqual(entries["/Home"][3], 1706918400)       # 2024-02-03
+        # A level-1 heading that opens the file titles it; any other: the file name does.
         self.assertEqual(entries["/Headings"][6], "One")
+        self.assertEqual(entries["/Accents"][6], "\u017dlut\u00fd k\u016f\u0148")
+        self.assertEqual(entries["/Late-Title"][6], "Late Title")
+        self.assertEqual(entries["/Small-First"][6], "Small First")
         self.assertEqual(entries["/Getting-Started"][6], "Getting Started")
         self.assertEqual(page_lines(self.export, "EN", "/Home"), ["{1:Ignored}", "", "Welcome."])
         header, _ = self.export.page("EN", "/Getting-Started")
@@ -146,7 +165,8 @@ class FolderTest(ImportCase):
 
     def test_names_in_two_folders_and_files_that_are_no_pages(self):
         folder = os.path.join(self.temp, "wiki")
-        write_folder(folder, {"Setup.md": "Top. [[Setup]]\n", "old/Setup.md": "Old.\n",
+        write_folder(folder, {"Setup.md": "Top. [[Setup]]\n",
+                              "old/Setup.md": "Old. [[Setup]] [here](Setup.md)\n",
                               "Bad.md": "x"})
         with open(os.path.join(folder, "Bad.md"), "wb") as handle:
             handle.write(b"Caf\xe9 latin-1\n")
@@ -160,14 +180,19 @@ class FolderTest(ImportCase):
                          ["/Again", "/Bad", "/Setup", "/old/Setup"])
         self.assertIn("Key.md: warning: a link to a file outside the folder: left out", err)
         self.assertEqual(page_lines(export, "EN", "/Setup"), ["Top. [/Setup|Setup]"])
+        # A wiki link names a page wherever it lies; a Markdown link is relative.
+        self.assertEqual(page_lines(export, "EN", "/old/Setup"),
+                         ["Old. [/Setup|Setup] [/old/Setup|here]"])
         self.assertIn("a page named Setup is in another folder too", err)
         self.assertIn("Bad.md:1: warning: not UTF-8 text (byte 0xE9)", err)
         self.assertEqual(page_lines(export, "EN", "/Bad"), ["Caf\ufffd latin-1"])
 
     def test_markdown_language_beside_a_mediawiki_one(self):
         output = os.path.join(self.temp, "export")
-        dump = self.write("en.xml", dump_xml([("Home", "Hello.")]))
+        dump = self.write("en.xml", dump_xml([("Home", "Hello, takz\u030ce.")]))
         self.build_ok("--mediawiki", dump, output)
+        self.assertEqual(page_lines(Export(output), "EN", "/Home"), ["Hello, tak\u017ee."],
+                         "a letter and its mark are one character in a dump's text too")
         folder = os.path.join(self.temp, "wiki")
         write_folder(folder, {"Home.md": "# Kezdőlap\n\nSzia.\n"})
         out, _ = self.build_ok("--markdown", folder, output, "--language", "HU")
@@ -175,6 +200,66 @@ class FolderTest(ImportCase):
         export = Export(output)
         self.assertEqual(export.index["HU"][0][0], export.index["EN"][0][0])
         self.assertEqual(export.index["HU"][0][6], "Kezdőlap")
+
+    def test_mdbook_contents(self):
+        folder = os.path.join(self.temp, "book")
+        write_folder(folder, {
+            "book.toml": "[book]\ntitle = \"B\"\n",
+            "src/SUMMARY.md": "# Summary\n\n[Introduction](README.md)\n\n# Part\n\n"
+                              "- [Errors](error/index.md)\n"
+                              "    - [Abort and unwind](error/abort_unwind.md)\n"
+                              "        - [Deeper](error/deeper.md)\n"
+                              "- [Later](later.md)\n- [Draft]()\n\n[Credits](credits.md)\n",
+            "src/README.md": "# Intro\n\n[errors](error/) [abort](error/abort_unwind.html)\n",
+            "src/error/index.md": "Back to [intro](../README.md).\n",
+            "src/error/abort_unwind.md": "# Own heading\n",
+            "src/error/deeper.md": "deep\n",
+            "src/later.md": "---\ntitle: Its front matter\n---\nlater\n",
+            "src/credits.md": "credits\n", "src/stray.md": "not listed\n"})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output, "--web", "https://b.example.org/b{route}.html")
+        export = Export(output)
+        # (route, level, title) in contents order: SUMMARY.md's order, levels and titles;
+        # a page it leaves out comes last, and SUMMARY.md itself is no page.
+        self.assertEqual([(e[5], e[2], e[6]) for e in export.index["EN"]],
+                         [("/README", 0, "Introduction"), ("/index", 0, "Errors"),
+                          ("/abort-unwind", 1, "Abort and unwind"), ("/deeper", 2, "Deeper"),
+                          ("/later", 0, "Later"), ("/credits", 0, "Credits"),
+                          ("/stray", 0, "stray")])
+        numbers = {e[5]: e[0] for e in export.index["EN"]}
+        parents = {e[5]: e[1] for e in export.index["EN"]}
+        self.assertEqual(parents["/deeper"], numbers["/abort-unwind"])
+        self.assertEqual(parents["/abort-unwind"], numbers["/index"])
+        self.assertEqual(page_lines(export, "EN", "/README"),
+                         ["{1:Intro}", "", "[/index|errors] [/abort-unwind|abort]"])
+        self.assertEqual(page_lines(export, "EN", "/index"), ["Back to [/README|intro]."])
+        header, _ = export.page("EN", "/abort-unwind")
+        self.assertIn(b"URL=https://b.example.org/b/error/abort_unwind.html", header)
+
+    def test_sidebar_order_and_web_addresses(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": "Welcome\n\n## Donations\n",
+                              "_Sidebar.md": "* [[Setup]]\n* [Config](FF.CFG-Configuration-File)"
+                                             "\n* [[Home]]\n* [out](https://example.org/)\n",
+                              "FF.CFG-Configuration-File.md": "## Defaults\n",
+                              "guides/Setup.md": "setup\n", "Alpha.md": "a\n"})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output, "--web", "https://g.example.org/w{route}")
+        export = Export(output)
+        self.assertEqual([(e[5], e[6]) for e in export.index["EN"]],
+                         [("/Setup", "Setup"), ("/FF.CFG-Configuration-File",
+                                                "FF.CFG Configuration File"),
+                          ("/Home", "Home"), ("/Alpha", "Alpha")])
+        # A GitHub wiki (it has a Home page) addresses a page by its name alone.
+        header, _ = export.page("EN", "/Setup")
+        self.assertIn(b"URL=https://g.example.org/w/Setup", header)
+        # A tree of folders without one keeps the folders in the address.
+        tree = os.path.join(self.temp, "site")
+        write_folder(tree, {"index.md": "top\n", "docs/setup guide.md": "x\n"})
+        output = os.path.join(self.temp, "site-out")
+        self.build_ok("--markdown", tree, output, "--web", "https://s.example.org{route}.html")
+        header, _ = Export(output).page("EN", "/setup-guide")
+        self.assertIn(b"URL=https://s.example.org/docs/setup-guide.html", header)
 
     def test_empty_folder(self):
         folder = os.path.join(self.temp, "empty")

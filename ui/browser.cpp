@@ -52,7 +52,7 @@ void Browser::runLoop() {
     view->open();
     // The pages on the disk are readable at once, whatever the server says
     // later; with no cache the list is simply empty.
-    core->openCached(settings->lang);
+    core->openCached();
     selectInContents(0);
     core->beginCommand();
     refresh();

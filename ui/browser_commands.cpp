@@ -6,7 +6,6 @@
 
 #include "base/error_text.h"
 #include "net/export_source.h"
-#include "settings/settings.h"
 #include "store/export_descriptor.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
@@ -42,18 +41,18 @@ void Browser::refresh() {
     uint16_t keep = keptNumber();
     int16_t top = pageTop;
     view->status("Looking for changes...");
-    SyncResult result = core->openLanguage(settings->lang);
+    SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
     showChangedExport(keep, top);
-    if (result == SyncResult::Failed) {
+    if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }
     char message[80];
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
              static_cast<unsigned long>(core->descriptor().generation),
-             result == SyncResult::Fetched ? " (new)" : "");
+             result == SyncResult::fetched ? " (new)" : "");
     view->status(message);
 }
 
@@ -62,48 +61,45 @@ void Browser::downloadAll() {
     char message[80];
     snprintf(message, sizeof message, "%s the pages...", source.transferWord());
     view->status(message);
-    int16_t downloaded = core->downloadMissingPages(settings->lang);
-    if (downloaded < 0) {
+    PageDownload download = core->downloadMissingPages();
+    if (!download.done) {
         view->showError(*errorText);
         errorText->clear();
         return;
     }
-    if (downloaded == 0)
-        snprintf(message, sizeof message, "Every %s page is on the disk already", settings->lang);
+    if (download.fetched == 0)
+        snprintf(message, sizeof message, "Every %s page is on the disk already", core->language());
     else
         snprintf(message, sizeof message, "%s %d pages: every %s page can be read offline",
-                 source.transferredWord(), downloaded, settings->lang);
+                 source.transferredWord(), download.fetched, core->language());
     view->status(message);
 }
 
 void Browser::switchLanguage() {
-    const ExportDescriptor& descriptor = core->descriptor();
-    char next[ExportDescriptor::codeSize];
-    if (descriptor.languageCount >= 1)
-        copyBounded(next, descriptor.nextLanguage(settings->lang), sizeof next);
-    else
-        // No WIKI.INI read yet: the wiki's two languages are the guess.
-        copyBounded(next, compareNoCase(settings->lang, "EN") == 0 ? "HU" : "EN", sizeof next);
-    if (compareNoCase(next, settings->lang) == 0) {
+    if (compareNoCase(core->nextLanguage(), core->language()) == 0) {
         view->status("The wiki has one language only");
         return;
     }
     uint16_t keep = keptNumber();
-    copyBounded(settings->lang, next, sizeof settings->lang);
+    if (!core->chooseLanguage(core->nextLanguage())) {
+        view->showError(*errorText);
+        errorText->clear();
+        return;
+    }
     // The cached pages of the new language are there at once; the server
     // is asked afterwards.
-    core->openCached(settings->lang);
+    core->openCached();
     view->status("Changing the language...");
-    SyncResult result = core->openLanguage(settings->lang);
+    SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
     if (showChangedExport(keep, pageTop))
         return;
-    if (result == SyncResult::Failed) {
+    if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
     }
     char message[40];
-    snprintf(message, sizeof message, "Language: %s", settings->lang);
+    snprintf(message, sizeof message, "Language: %s", core->language());
     view->status(message);
 }

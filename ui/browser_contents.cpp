@@ -108,7 +108,7 @@ void Browser::drawContentsScreen() {
     model.count = filteredCount;
     model.list = &list;
     model.search = search;
-    model.language = settings->lang;
+    model.language = core->language();
     model.generation = core->descriptor().generation;
     model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;

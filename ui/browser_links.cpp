@@ -5,7 +5,6 @@
 #include <stdio.h>
 
 #include "base/error_text.h"
-#include "settings/settings.h"
 #include "store/link_span.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
@@ -44,14 +43,14 @@ bool readLinkTarget(PageDocument* document, const LinkSelection& link, char* tar
 bool Browser::openPage(uint16_t number, int16_t top) {
     uint16_t previous = mode == pageMode ? document->pageNumber() : 0;
     view->status("Opening the page...");
-    bool ok = core->openPage(settings->lang, number, document);
+    bool ok = core->openPage(number, document);
     rebuildList(number);
     if (!ok) {
         KeptError reason(*errorText);
         // The page still on the screen is opened again, so that scrolling
         // and its links keep working; that may write a message of its own.
         if (previous != 0)
-            core->openPage(settings->lang, previous, document);
+            core->openPage(previous, document);
         reason.restore(*errorText);
         view->showError(*errorText);
         errorText->clear();

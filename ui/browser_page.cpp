@@ -2,11 +2,11 @@
 #include "ui/browser.h"
 
 #include "base/bios_keys.h"
-#include "settings/settings.h"
 #include "store/page_document.h"
 #include "ui/browser_view.h"
 #include "ui/page_model.h"
 #include "ui/screen_layout.h"
+#include "wiki/wiki_core.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void Browser::drawPageScreen() {
     model.linkLine = selectedLink.line;
     model.linkColumn = selectedLink.column;
     model.linkLength = selectedLink.length;
-    model.language = settings->lang;
+    model.language = core->language();
     model.version = version;
     if (finder.showsMatch()) {
         model.matchLine = finder.matchLine();

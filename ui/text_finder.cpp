@@ -99,7 +99,7 @@ void TextFinder::foldText() {
 bool TextFinder::showsMatch() const {
     return match.line >= 0 && match.page != 0 && match.page == document->pageNumber() &&
            match.generation == core->descriptor().generation &&
-           compareNoCase(match.language, settings->lang) == 0;
+           compareNoCase(match.language, core->language()) == 0;
 }
 
 bool TextFinder::matchInView(int16_t top, int16_t rows) const {
@@ -147,7 +147,7 @@ const char* TextFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool
                 how = lineNumber == previousLine && found == previousColumn ? "The only match"
                                                                             : wrapped;
             match.page = document->pageNumber();
-            copyBounded(match.language, settings->lang, sizeof match.language);
+            copyBounded(match.language, core->language(), sizeof match.language);
             match.generation = core->descriptor().generation;
             match.line = lineNumber;
             match.column = found;

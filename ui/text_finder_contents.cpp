@@ -29,7 +29,7 @@ const char* pagesWord(int16_t count) {
 
 void TextFinder::forgetStaleList() {
     if (listed &&
-        (compareNoCase(listedLanguage, settings->lang) != 0 ||
+        (compareNoCase(listedLanguage, core->language()) != 0 ||
          listedGeneration != core->descriptor().generation || totalPages != index->count()))
         listed = false;
 }
@@ -104,7 +104,7 @@ bool TextFinder::searchCache() {
         }
         uint16_t found = 0;
         PageDocument::FileMatch result = document->findInFile(
-            settings->lang, index->entry(p).number, folded, foldedLength, line, lineSize, found);
+            core->language(), index->entry(p).number, folded, foldedLength, line, lineSize, found);
         searchedPages = static_cast<int16_t>(p + 1);
         if (result == PageDocument::matchFound) {
             foundLines[p] = static_cast<int16_t>(found);
@@ -120,7 +120,7 @@ bool TextFinder::searchCache() {
     if (foundPages == 0)
         return false;
     listed = true;
-    copyBounded(listedLanguage, settings->lang, sizeof listedLanguage);
+    copyBounded(listedLanguage, core->language(), sizeof listedLanguage);
     listedGeneration = core->descriptor().generation;
     describeFind(headingText, sizeof headingText, true);
     return true;

@@ -40,7 +40,7 @@ bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
 }  // namespace
 
 WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
-                   const WikiBuffers& buffers, Settings* runSettings, StatusSink* statusSink,
+                   const WikiBuffers& buffers, const Settings* runSettings, StatusSink* statusSink,
                    ErrorText* error)
     : remoteSource(remote),
       cacheStore(cache),
@@ -52,6 +52,7 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       status(statusSink),
       errorText(error),
       exportDescriptor(),
+      lang(),
       indexLoaded(false),
       indexSize(0),
       indexCrc(0),
@@ -65,7 +66,26 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
     exportText[0] = '\0';
 }
 
-void WikiCore::remotePath(const char* lang, const char* name, char* out) const {
+bool WikiCore::chooseLanguage(const char* code) {
+    char candidate[ExportDescriptor::codeSize];
+    copyBounded(candidate, code, sizeof candidate);
+    upcase(candidate);
+    if (!cacheStore->checkLanguage(candidate)) {
+        return false;
+    }
+    copyBounded(lang, candidate, sizeof lang);
+    return true;
+}
+
+const char* WikiCore::nextLanguage() const {
+    if (exportDescriptor.languageCount >= 1) {
+        return exportDescriptor.nextLanguage(lang);
+    }
+    // No WIKI.INI read yet: the wiki's two languages are the guess.
+    return compareNoCase(lang, "EN") == 0 ? "HU" : "EN";
+}
+
+void WikiCore::remotePath(const char* name, char* out) const {
     // A language code has at most 3 characters and a listed name at most
     // 12, so the joined path always fits; the scratch copy keeps a hostile
     // longer name from running past the caller's buffer all the same.
@@ -78,14 +98,14 @@ void WikiCore::remotePath(const char* lang, const char* name, char* out) const {
     copyBounded(out, joined, remotePathSize);
 }
 
-void WikiCore::readCachedList(const char* lang) {
+void WikiCore::readCachedList() {
     fileList[0] = '\0';
     if (cacheStore->readCached(lang, listFileName, fileList, listSize) < 0) {
         fileList[0] = '\0';
     }
 }
 
-bool WikiCore::readCachedExport(const char* lang) {
+bool WikiCore::readCachedExport() {
     if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
         // The text of another language must not pass for this one's.
         exportText[0] = '\0';
@@ -95,7 +115,7 @@ bool WikiCore::readCachedExport(const char* lang) {
     return true;
 }
 
-bool WikiCore::loadIndexFile(const char* lang, const char* name) {
+bool WikiCore::loadIndexFile(const char* name) {
     cachedIndexPending = false;
     cachedIndexLanguage[0] = '\0';
     pageIndex->clear();
@@ -116,11 +136,11 @@ bool WikiCore::loadIndexFile(const char* lang, const char* name) {
     return indexLoaded;
 }
 
-bool WikiCore::loadIndex(const char* lang) {
-    return loadIndexFile(lang, indexFileName);
+bool WikiCore::loadIndex() {
+    return loadIndexFile(indexFileName);
 }
 
-bool WikiCore::checkCachedExport(const char* lang) const {
+bool WikiCore::checkCachedExport() const {
     ExportDescriptor cached;
     cached.reset();
     if (!cached.parse(exportText) || !cached.hasLanguage(lang)) {
@@ -147,11 +167,11 @@ bool WikiCore::checkCachedExport(const char* lang) const {
     return indexSize == entry.size && indexCrc == entry.crc;
 }
 
-bool WikiCore::openCached(const char* lang) {
-    readCachedList(lang);
-    readCachedExport(lang);
-    bool loaded = loadIndex(lang);
-    exportSound = checkCachedExport(lang);
+bool WikiCore::openCached() {
+    readCachedList();
+    readCachedExport();
+    bool loaded = loadIndex();
+    exportSound = checkCachedExport();
     if (loaded) {
         copyBounded(cachedIndexLanguage, lang, sizeof cachedIndexLanguage);
         cachedIndexCodePage = settings->codePage;
@@ -159,23 +179,23 @@ bool WikiCore::openCached(const char* lang) {
     return loaded;
 }
 
-void WikiCore::loadPendingIndex(const char* lang) {
+void WikiCore::loadPendingIndex() {
     if (!cachedIndexPending) {
         return;
     }
     // The reads can only repeat what reading WIKI.INI said already; the
     // message of what went wrong since is the one that stays.
     KeptError reason(*errorText);
-    loadIndex(lang);
-    exportSound = checkCachedExport(lang);
+    loadIndex();
+    exportSound = checkCachedExport();
     reason.restore(*errorText);
 }
 
-SyncResult WikiCore::openLanguage(const char* lang) {
-    if (!readCachedExport(lang)) {
+SyncResult WikiCore::openLanguage() {
+    if (!readCachedExport()) {
         exportDescriptor.generation = 0;
     }
-    readCachedList(lang);
+    readCachedList();
     // The cached index is read once it is wanted: when the server has the
     // same generation, whether the index is whole decides whether the
     // export files are fetched again, and when the refresh fails it is the
@@ -185,24 +205,24 @@ SyncResult WikiCore::openLanguage(const char* lang) {
     // whether the cache is whole is worked out again from what was read.
     if (indexLoaded && compareNoCase(cachedIndexLanguage, lang) == 0 &&
         cachedIndexCodePage == settings->codePage) {
-        exportSound = checkCachedExport(lang);
+        exportSound = checkCachedExport();
     } else {
         cachedIndexPending = true;
     }
     cachedIndexLanguage[0] = '\0';
     if (!remoteSource->connect()) {
-        loadPendingIndex(lang);
-        return SyncResult::Failed;
+        loadPendingIndex();
+        return SyncResult::failed;
     }
-    SyncResult result = refreshExport(lang);
+    SyncResult result = refreshExport();
     remoteSource->disconnect();
-    if (result == SyncResult::Failed) {
-        loadPendingIndex(lang);
-        return SyncResult::Failed;
+    if (result == SyncResult::failed) {
+        loadPendingIndex();
+        return SyncResult::failed;
     }
     if (!indexLoaded) {
         errorText->set("Cannot read the %s index", lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     return result;
 }
@@ -226,22 +246,22 @@ SyncResult WikiCore::openLanguage(const char* lang) {
 // export again.  A stop between a removal and its rename leaves a file
 // missing, which the next start reports and the next refresh fetches; an
 // index that is not the one its list names is fetched again too.
-SyncResult WikiCore::refreshExport(const char* lang) {
+SyncResult WikiCore::refreshExport() {
     char shown[notifyCapacity];
     remoteSource->describe(exportFileName, shown, sizeof shown);
     notify(*status, "Reading %s", shown);
     if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != FetchResult::fetched) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     ExportDescriptor fresh;
     fresh.reset();
     if (!fresh.parse(transfer)) {
         errorText->set("%s is not a QUARVEL export", exportFileName);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     if (!fresh.hasLanguage(lang)) {
         errorText->set("The wiki has no %s pages", lang);
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     char freshExport[exportTextSize];
     copyBounded(freshExport, transfer, sizeof freshExport);
@@ -250,22 +270,22 @@ SyncResult WikiCore::refreshExport(const char* lang) {
     // damaged one is fetched again even when the generation is the same.
     bool sameGeneration = fresh.generation == exportDescriptor.generation;
     if (sameGeneration) {
-        loadPendingIndex(lang);
+        loadPendingIndex();
     }
     bool current = sameGeneration && exportSound;
     exportDescriptor = fresh;
     if (current) {
-        return SyncResult::Current;
+        return SyncResult::current;
     }
 
     if (!cacheStore->prepareLanguage(lang)) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
-    remotePath(lang, listFileName, listPath);
+    remotePath(listFileName, listPath);
     if (remoteSource->fetchText(listPath, transfer, listSize) != FetchResult::fetched) {
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     // Only listSize - 1 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
@@ -275,25 +295,25 @@ SyncResult WikiCore::refreshExport(const char* lang) {
         remoteSource->describe(listPath, listShown, sizeof listShown);
         errorText->set("%s is longer than %u bytes", listShown,
                        static_cast<unsigned>(listSize - 2));
-        return SyncResult::Failed;
+        return SyncResult::failed;
     }
     FileListEntry indexEntry;
-    if (!checkNewList(lang, fresh, indexEntry)) {
-        return SyncResult::Failed;
+    if (!checkNewList(fresh, indexEntry)) {
+        return SyncResult::failed;
     }
-    if (!fetchEntry(lang, indexFileName, indexEntry, newIndexName)) {
-        return abandonRefresh(lang);
+    if (!fetchEntry(indexFileName, indexEntry, newIndexName)) {
+        return abandonRefresh();
     }
-    if (!checkNewIndex(lang) || !sweepStaleFiles(lang) || !commitRefresh(lang, freshExport)) {
-        return abandonRefresh(lang);
+    if (!checkNewIndex() || !sweepStaleFiles() || !commitRefresh(freshExport)) {
+        return abandonRefresh();
     }
     exportSound = true;
-    return SyncResult::Fetched;
+    return SyncResult::fetched;
 }
 
-bool WikiCore::checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index) {
+bool WikiCore::checkNewList(const ExportDescriptor& fresh, FileListEntry& index) {
     char listPath[remotePathSize];
-    remotePath(lang, listFileName, listPath);
+    remotePath(listFileName, listPath);
     const ExportDescriptor::ListCheck* check = fresh.listCheck(lang);
     if (check != nullptr && !textMatches(transfer, *check)) {
         errorText->set("%s: bad checksum", listPath);
@@ -364,12 +384,12 @@ uint16_t pageNumberOf(const char* name) {
 
 }  // namespace
 
-bool WikiCore::checkNewIndex(const char* lang) {
+bool WikiCore::checkNewIndex() {
     char listPath[remotePathSize];
-    remotePath(lang, listFileName, listPath);
+    remotePath(listFileName, listPath);
     // The new index is parsed where the index in use lives; a refresh that
     // fails after this reads the cached one back.
-    if (!loadIndexFile(lang, newIndexName)) {
+    if (!loadIndexFile(newIndexName)) {
         errorText->set("Cannot read the %s index", lang);
         return false;
     }
@@ -413,7 +433,7 @@ bool WikiCore::checkNewIndex(const char* lang) {
     return true;
 }
 
-bool WikiCore::commitRefresh(const char* lang, const char* freshExport) {
+bool WikiCore::commitRefresh(const char* freshExport) {
     if (!cacheStore->writeCached(lang, newListName, transfer) ||
         !cacheStore->replaceCached(lang, newListName, listFileName)) {
         return false;
@@ -430,18 +450,18 @@ bool WikiCore::commitRefresh(const char* lang, const char* freshExport) {
     return true;
 }
 
-SyncResult WikiCore::abandonRefresh(const char* lang) {
+SyncResult WikiCore::abandonRefresh() {
     cacheStore->removeCached(lang, newIndexName);
     cacheStore->removeCached(lang, newListName);
     cacheStore->removeCached(lang, newExportName);
     // What is in memory follows the cache again: the new index may have
     // been parsed in place of the one in use, and a replacement that failed
     // half way may have taken a cached file away.
-    readCachedList(lang);
+    readCachedList();
     if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
         exportText[0] = '\0';
     }
-    loadIndex(lang);
-    exportSound = checkCachedExport(lang);
-    return SyncResult::Failed;
+    loadIndex();
+    exportSound = checkCachedExport();
+    return SyncResult::failed;
 }

@@ -19,6 +19,12 @@ class PageIndex;
 class StatusSink;
 struct Settings;
 
+// What a download of the missing pages came to.
+struct PageDownload {
+    bool done;        // false: the error text says why
+    int16_t fetched;  // the pages fetched, before the failure when not done
+};
+
 // Work buffers 2, 3 and 4 of the start-up, handed over as one group.
 struct WikiBuffers {
     char* fileList;    // listSize bytes: FILES.LST of the open language
@@ -39,29 +45,41 @@ public:
     static const uint16_t remotePathSize = 40;
 
     WikiCore(ExportSource* remoteSource, CacheStore* cacheStore, PageIndex* pageIndex,
-             const WikiBuffers& buffers, Settings* settings, StatusSink* status,
+             const WikiBuffers& buffers, const Settings* settings, StatusSink* status,
              ErrorText* errorText);
 
     const ExportDescriptor& descriptor() const { return exportDescriptor; }
     // The export's source, chosen once the settings are read.
     void useSource(ExportSource* source) { remoteSource = source; }
     const ExportSource& source() const { return *remoteSource; }
-    // lang/name, into a buffer of remotePathSize characters.
-    void remotePath(const char* lang, const char* name, char* out) const;
+    // The open language, which every operation below works on.  Its code
+    // comes from the command line, QUARVEL.CFG or the export's list of
+    // languages: it is cut to three characters, put in capitals and checked
+    // here, once ("Bad language code: ..."); a code refused leaves the open
+    // language as it was.  None is open before the first choice.
+    bool chooseLanguage(const char* code);
+    const char* language() const { return lang; }
+    // The language after the open one in the export's list; before any
+    // WIKI.INI was read, the other of the wiki's two languages (EN and HU).
+    const char* nextLanguage() const;
 
-    bool loadIndex(const char* lang);
-    bool openCached(const char* lang);
+    // The open language's folder/name, into a buffer of remotePathSize
+    // characters.
+    void remotePath(const char* name, char* out) const;
+
+    bool loadIndex();
+    bool openCached();
     // With the remote source connected.
-    SyncResult refreshExport(const char* lang);
-    SyncResult openLanguage(const char* lang);
+    SyncResult refreshExport();
+    SyncResult openLanguage();
 
     // FILES.LST rules.
-    bool fetchListedFile(const char* lang, const char* name, const char* listText);
+    bool fetchListedFile(const char* name, const char* listText);
     // Removes the cached files whose line differs between the current list
     // and the new one in the transfer buffer.  False, naming the file, when
     // one of them cannot be removed; a read-only one is found before any
     // file is touched.
-    bool sweepStaleFiles(const char* lang);
+    bool sweepStaleFiles();
     // The cached WIKI.INI, FILES.LST and INDEX.TXT of the language as last
     // read were whole and agreed with each other; when not, the next
     // refresh fetches them again whatever the server's generation.
@@ -73,13 +91,13 @@ public:
     void beginCommand();
 
     // Page files.
-    bool ensurePageFile(const char* lang, uint16_t number);
+    bool ensurePageFile(uint16_t number);
     // The one way to a page's text: opens the page of that number in the
     // document, fetching its file first when the cache lacks it.  A page
     // whose file cannot be had leaves the page open before open.
-    bool openPage(const char* lang, uint16_t number, PageDocument* document);
-    bool fetchPageFile(const char* lang, uint16_t number);
-    int16_t downloadMissingPages(const char* lang);
+    bool openPage(uint16_t number, PageDocument* document);
+    bool fetchPageFile(uint16_t number);
+    PageDownload downloadMissingPages();
 
     // Ctrl-Break for work that is not a transfer (the search of the cached
     // pages): whether it was pressed since beginCommand.
@@ -92,19 +110,19 @@ private:
     char* fileList;
     char* transfer;
     char* exportText;
-    Settings* settings;
+    const Settings* settings;
     StatusSink* status;
     ErrorText* errorText;
     ExportDescriptor exportDescriptor;
+    char lang[ExportDescriptor::codeSize];
 
-    void readCachedList(const char* lang);
-    bool readCachedExport(const char* lang);
-    bool loadIndexFile(const char* lang, const char* name);
-    bool checkCachedExport(const char* lang) const;
-    bool fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
-                    const char* target);
-    bool checkNewList(const char* lang, const ExportDescriptor& fresh, FileListEntry& index);
-    bool checkNewIndex(const char* lang);
+    void readCachedList();
+    bool readCachedExport();
+    bool loadIndexFile(const char* name);
+    bool checkCachedExport() const;
+    bool fetchEntry(const char* name, const FileListEntry& entry, const char* target);
+    bool checkNewList(const ExportDescriptor& fresh, FileListEntry& index);
+    bool checkNewIndex();
     // The stale files a sweep pass found, in its order, when they fit.
     struct StaleNotes {
         static const uint16_t capacity = 16;
@@ -112,11 +130,10 @@ private:
         uint16_t count;
         bool overflow;
     };
-    bool sweepPass(const char* lang, bool remove, bool sorted, StaleNotes* notes);
-    bool isStale(const char* lang, const FileListEntry& entry, const FileList& other,
-                 const char*& hint, bool sorted);
-    bool commitRefresh(const char* lang, const char* freshExport);
-    SyncResult abandonRefresh(const char* lang);
+    bool sweepPass(bool remove, bool sorted, StaleNotes* notes);
+    bool isStale(const FileListEntry& entry, const FileList& other, const char*& hint, bool sorted);
+    bool commitRefresh(const char* freshExport);
+    SyncResult abandonRefresh();
 
     // What the last load of the index read: its size and CRC-32, checked
     // against the index's own line in FILES.LST.
@@ -133,7 +150,7 @@ private:
     // parse it a second time.  Taken once.
     char cachedIndexLanguage[ExportDescriptor::codeSize];
     uint16_t cachedIndexCodePage;
-    void loadPendingIndex(const char* lang);
+    void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
     uint16_t newNumbers[PageIndex::capacity];

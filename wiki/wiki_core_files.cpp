@@ -30,6 +30,7 @@ public:
         left -= length;
         return file.write(data, length, error);
     }
+    uint32_t room() const override { return left; }
 
 private:
     DataSink& file;
@@ -58,7 +59,7 @@ bool isExportFile(const char* name) {
 
 }  // namespace
 
-bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* listText) {
+bool WikiCore::fetchListedFile(const char* name, const char* listText) {
     FileList list;
     list.setText(listText);
     FileListEntry entry;
@@ -66,11 +67,10 @@ bool WikiCore::fetchListedFile(const char* lang, const char* name, const char* l
         errorText->set("%s\\%s is not in the export", lang, name);
         return false;
     }
-    return fetchEntry(lang, name, entry, name);
+    return fetchEntry(name, entry, name);
 }
 
-bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntry& entry,
-                          const char* target) {
+bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const char* target) {
     // The name comes from the server: refuse it before anything is
     // created, so that a hostile list leaves no temporary file behind.
     if (!isPlainFileName(entry.name)) {
@@ -86,7 +86,7 @@ bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntr
     // same server as the files.  The file is reported and stored under the
     // name the caller wants.
     char remoteName[remotePathSize];
-    remotePath(lang, entry.name, remoteName);
+    remotePath(entry.name, remoteName);
     char label[40];
     snprintf(label, sizeof label, "%s %s", lang, name);
 
@@ -106,8 +106,8 @@ bool WikiCore::fetchEntry(const char* lang, const char* name, const FileListEntr
     return matches && kept;
 }
 
-bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileList& other,
-                       const char*& hint, bool sorted) {
+bool WikiCore::isStale(const FileListEntry& entry, const FileList& other, const char*& hint,
+                       bool sorted) {
     // Names that are no plain file names are skipped: the store would only
     // refuse them.
     if (!isPlainFileName(entry.name) || isExportFile(entry.name)) {
@@ -120,7 +120,7 @@ bool WikiCore::isStale(const char* lang, const FileListEntry& entry, const FileL
     return !same && cacheStore->isCached(lang, entry.name);
 }
 
-bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted, StaleNotes* notes) {
+bool WikiCore::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
     FileList oldList(fileList);
     FileList newList(transfer);
     FileListEntry entry;
@@ -134,7 +134,7 @@ bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted, StaleNotes*
         const char* hint = other.start();
         const char* position = walked.start();
         while (walked.nextEntry(position, entry)) {
-            if (!isStale(lang, entry, other, hint, sorted)) {
+            if (!isStale(entry, other, hint, sorted)) {
                 continue;
             }
             bool done = remove ? cacheStore->removeCached(lang, entry.name)
@@ -155,18 +155,18 @@ bool WikiCore::sweepPass(const char* lang, bool remove, bool sorted, StaleNotes*
     return true;
 }
 
-bool WikiCore::sweepStaleFiles(const char* lang) {
+bool WikiCore::sweepStaleFiles() {
     // A read-only page (a cache copied from a CD) is found before anything
     // is removed, so that the refresh it stops changes nothing.
     bool sorted = FileList(fileList).isSorted() && FileList(transfer).isSorted();
     StaleNotes notes;
     notes.count = 0;
     notes.overflow = false;
-    if (!sweepPass(lang, false, sorted, &notes)) {
+    if (!sweepPass(false, sorted, &notes)) {
         return false;
     }
     if (notes.overflow) {
-        return sweepPass(lang, true, sorted, nullptr);
+        return sweepPass(true, sorted, nullptr);
     }
     // The files the first pass found are the ones a second would remove,
     // in its order: the lists are the same, and removing one file makes

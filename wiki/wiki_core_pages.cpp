@@ -13,11 +13,11 @@
 #include "text/text_tools.h"
 #include "wiki/wiki_core.h"
 
-bool WikiCore::openPage(const char* lang, uint16_t number, PageDocument* document) {
-    return ensurePageFile(lang, number) && document->open(lang, number);
+bool WikiCore::openPage(uint16_t number, PageDocument* document) {
+    return ensurePageFile(number) && document->open(lang, number);
 }
 
-bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
+bool WikiCore::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     if (cacheStore->isCached(lang, name)) {
@@ -26,10 +26,10 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage(lang) == SyncResult::Failed) {
+    if (!exportSound && openLanguage() == SyncResult::failed) {
         return false;
     }
-    if (fetchPageFile(lang, number)) {
+    if (fetchPageFile(number)) {
         return true;
     }
     // A Ctrl-Break ends the opening of the page: looking for a newer export
@@ -40,27 +40,27 @@ bool WikiCore::ensurePageFile(const char* lang, uint16_t number) {
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
-    SyncResult result = openLanguage(lang);
-    if (result == SyncResult::Fetched) {
-        return fetchPageFile(lang, number);
+    SyncResult result = openLanguage();
+    if (result == SyncResult::fetched) {
+        return fetchPageFile(number);
     }
     reason.restore(*errorText);
     return false;
 }
 
-bool WikiCore::fetchPageFile(const char* lang, uint16_t number) {
+bool WikiCore::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     if (!remoteSource->connect()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
-    bool ok = fetchListedFile(lang, name, fileList);
+    bool ok = fetchListedFile(name, fileList);
     remoteSource->disconnect();
     return ok;
 }
 
-int16_t WikiCore::downloadMissingPages(const char* lang) {
+PageDownload WikiCore::downloadMissingPages() {
     FileList list;
     list.setText(fileList);
     FileListEntry entry;
@@ -81,13 +81,14 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
             cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
         }
     }
+    PageDownload download = {true, 0};
     if (missing == 0) {
-        return 0;
+        return download;
     }
     if (!remoteSource->connect()) {
-        return -1;
+        download.done = false;
+        return download;
     }
-    int16_t done = 0;
     line = 0;
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
@@ -95,13 +96,14 @@ int16_t WikiCore::downloadMissingPages(const char* lang) {
         if (noted || cacheStore->isCached(lang, entry.name)) {
             continue;
         }
-        notify(*status, "%s %d of %d", remoteSource->transferWord(), done + 1, missing);
-        if (!fetchEntry(lang, entry.name, entry, entry.name)) {
+        notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
+        if (!fetchEntry(entry.name, entry, entry.name)) {
             remoteSource->disconnect();
-            return -1;
+            download.done = false;
+            return download;
         }
-        ++done;
+        ++download.fetched;
     }
     remoteSource->disconnect();
-    return done;
+    return download;
 }

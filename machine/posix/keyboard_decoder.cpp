@@ -5,15 +5,6 @@
 
 namespace {
 
-const uint8_t byteEscape = 0x1B;
-
-// BIOS codes of the Alt keys a terminal can report.
-const uint16_t keyAltBackspace = 0x0E00;
-const uint16_t keyAltEnter = 0x1C00;
-const uint16_t keyAltTab = 0xA500;
-const uint16_t keyAltBracket = 0x1A00;
-const uint16_t keyAltO = 0x1800;
-
 // Scan codes of the letters A..Z on a US keyboard.
 const uint8_t letterScan[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
                                 0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
@@ -66,23 +57,28 @@ uint16_t keyOf(uint8_t scan, uint8_t character) {
     return static_cast<uint16_t>((scan << 8) | character);
 }
 
+// Alt with a key the BIOS has no code of its own for: its scan code alone.
+uint16_t altOf(uint8_t scan) {
+    return keyOf(scan, 0);
+}
+
 // Alt with a printable key: the BIOS reports the scan code alone, with the
 // digit row and - = moved to codes of their own.
 uint16_t altKeyOf(uint8_t character) {
     const uint8_t scan = scanOf(character);
     if (scan >= 0x02 && scan <= 0x0B) {
-        return keyOf(static_cast<uint8_t>(scan + 0x76), 0);
+        return altOf(static_cast<uint8_t>(scan + altKey::digitScanShift));
     }
-    if (scan == 0x0C) {
-        return 0x8200;
+    if (scan == scanOf('-')) {
+        return altKey::minus;
     }
-    if (scan == 0x0D) {
-        return 0x8300;
+    if (scan == scanOf('=')) {
+        return altKey::equals;
     }
-    if (scan == 0x39) {
-        return 0x3920;
+    if (scan == scan::space) {
+        return altKey::space;
     }
-    return keyOf(scan, 0);
+    return altOf(scan);
 }
 
 // The keys without a character that terminals send as sequences.
@@ -113,44 +109,19 @@ enum NamedKey : uint8_t {
     namedNone
 };
 
-// BIOS codes of each named key: alone (also with Shift, which the BIOS does
-// not tell apart for these keys), with Shift, with Ctrl, with Alt.
-struct NamedCodes {
-    uint16_t plain;
-    uint16_t shift;
-    uint16_t ctrl;
-    uint16_t alt;
-};
-
-const NamedCodes namedCodes[namedNone] = {
-    {0x4800, 0x4800, 0x8D00, 0x9800},  // Up
-    {0x5000, 0x5000, 0x9100, 0xA000},  // Down
-    {0x4D00, 0x4D00, 0x7400, 0x9D00},  // Right
-    {0x4B00, 0x4B00, 0x7300, 0x9B00},  // Left
-    {0x4700, 0x4700, 0x7700, 0x9700},  // Home
-    {0x4F00, 0x4F00, 0x7500, 0x9F00},  // End
-    {0x4900, 0x4900, 0x8400, 0x9900},  // PgUp
-    {0x5100, 0x5100, 0x7600, 0xA100},  // PgDn
-    {0x5200, 0x5200, 0x9200, 0xA200},  // Insert
-    {0x5300, 0x5300, 0x9300, 0xA300},  // Delete
-    {0x4C00, 0x4C00, 0x8F00, 0x4C00},  // keypad 5
-    {0x3B00, 0x5400, 0x5E00, 0x6800},  // F1
-    {0x3C00, 0x5500, 0x5F00, 0x6900},  // F2
-    {0x3D00, 0x5600, 0x6000, 0x6A00},  // F3
-    {0x3E00, 0x5700, 0x6100, 0x6B00},  // F4
-    {0x3F00, 0x5800, 0x6200, 0x6C00},  // F5
-    {0x4000, 0x5900, 0x6300, 0x6D00},  // F6
-    {0x4100, 0x5A00, 0x6400, 0x6E00},  // F7
-    {0x4200, 0x5B00, 0x6500, 0x6F00},  // F8
-    {0x4300, 0x5C00, 0x6600, 0x7000},  // F9
-    {0x4400, 0x5D00, 0x6700, 0x7100},  // F10
-    {0x8500, 0x8700, 0x8900, 0x8B00},  // F11
-    {0x8600, 0x8800, 0x8A00, 0x8C00},  // F12
+// In the order of NamedKey.
+const KeyVariants namedCodes[namedNone] = {
+    keyVariants::up,     keyVariants::down, keyVariants::right,        keyVariants::left,      //
+    keyVariants::home,   keyVariants::end,  keyVariants::pageUp,       keyVariants::pageDown,  //
+    keyVariants::insert, keyVariants::del,  keyVariants::keypadCentre,                         //
+    keyVariants::f1,     keyVariants::f2,   keyVariants::f3,           keyVariants::f4,        //
+    keyVariants::f5,     keyVariants::f6,   keyVariants::f7,           keyVariants::f8,        //
+    keyVariants::f9,     keyVariants::f10,  keyVariants::f11,          keyVariants::f12,
 };
 
 // xterm reports modifiers as 1 + a bit set: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.
 uint16_t namedKeyCode(NamedKey key, uint16_t modifier) {
-    const NamedCodes& codes = namedCodes[key];
+    const KeyVariants& codes = namedCodes[key];
     const uint16_t bits = modifier > 1 ? static_cast<uint16_t>(modifier - 1) : 0;
     if (bits & 4) {
         return codes.ctrl;
@@ -396,9 +367,9 @@ void KeyboardDecoder::timeOut() {
     if (state == escape) {
         push(key::escape);
     } else if (state == csi && sequenceLength == 0) {
-        push(keyAltBracket);
+        push(altOf(scanOf('[')));
     } else if (state == ss3 && sequenceLength == 0) {
-        push(keyAltO);
+        push(altOf(scanOf('O')));
     } else if (state == controlString && sequenceLength == 0) {
         push(altKeyOf(stringIntroducer));
     }
@@ -443,12 +414,12 @@ void KeyboardDecoder::reset() {
 void KeyboardDecoder::plainByte(uint8_t byte) {
     const bool wasCarriageReturn = afterCarriageReturn;
     afterCarriageReturn = false;
-    if (byte == byteEscape) {
+    if (byte == character::escape) {
         reset();
         state = escape;
         return;
     }
-    if (byte == 0x0D) {
+    if (byte == character::enter) {
         push(key::enter);
         afterCarriageReturn = true;
         return;
@@ -460,11 +431,11 @@ void KeyboardDecoder::plainByte(uint8_t byte) {
         }
         return;
     }
-    if (byte == 0x08 || byte == 0x7F) {
+    if (byte == character::backspace || byte == 0x7F) {
         push(key::backspace);
         return;
     }
-    if (byte == 0x09) {
+    if (byte == character::tab) {
         push(key::tab);
         return;
     }
@@ -472,7 +443,7 @@ void KeyboardDecoder::plainByte(uint8_t byte) {
         push(0x0300);  // Ctrl+2
         return;
     }
-    if (byte < 0x1B) {
+    if (byte < character::escape) {
         push(keyOf(letterScan[byte - 1], byte));  // Ctrl+letter
         return;
     }
@@ -507,7 +478,7 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
         state = controlString;
         return;
     }
-    if (byte == byteEscape) {
+    if (byte == character::escape) {
         // Esc pressed twice, or Esc before a sequence.
         push(key::escape);
         state = escape;
@@ -518,16 +489,16 @@ void KeyboardDecoder::afterEscape(uint8_t byte) {
         push(altKeyOf(byte));
         return;
     }
-    if (byte == 0x7F || byte == 0x08) {
-        push(keyAltBackspace);
+    if (byte == 0x7F || byte == character::backspace) {
+        push(altOf(scan::backspace));
         return;
     }
-    if (byte == 0x0D || byte == 0x0A) {
-        push(keyAltEnter);
+    if (byte == character::enter || byte == 0x0A) {
+        push(altOf(scan::enter));
         return;
     }
-    if (byte == 0x09) {
-        push(keyAltTab);
+    if (byte == character::tab) {
+        push(altKey::tab);
         return;
     }
     if (byte >= 0x80) {
@@ -680,7 +651,7 @@ void KeyboardDecoder::insideString(uint8_t byte) {
     }
     if (byte == 0x07) {
         reset();  // BEL ends an OSC in the xterm form
-    } else if (byte == byteEscape) {
+    } else if (byte == character::escape) {
         state = stringEscape;
     } else if (byte == 0x18 || byte == 0x1A) {
         reset();  // CAN and SUB cancel a string

@@ -10,14 +10,24 @@
 #                                        # go to $work/server.log
 #     bench_serve_vsftpd ROOT            # the same with vsftpd (needs root),
 #                                        # serving ROOT to an anonymous login
+#     bench_nginx ROOT                   # nginx (root only) serving ROOT over
+#                                        # HTTP: sets $http_port
+#     bench_compare RUNS A B NAME_A NAME_B
+#                                        # times the commands A and B in turns
 #
 # The server is stopped and $work removed however the script ends; Ctrl-C
 # ends the script too, rather than letting it run on without its folder.
 
 bench_root=$(cd "$(dirname "$0")/../.." && pwd)
 bench_server_pid=
+bench_nginx_pid=
 
 bench_end() {
+    if [ -n "$bench_nginx_pid" ]; then
+        kill "$bench_nginx_pid" 2>/dev/null || true
+        wait "$bench_nginx_pid" 2>/dev/null || true
+        bench_nginx_pid=
+    fi
     if [ -n "$bench_server_pid" ]; then
         kill "$bench_server_pid" 2>/dev/null || true
         wait "$bench_server_pid" 2>/dev/null || true
@@ -88,4 +98,81 @@ sys.exit(socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).recv(3) !=
     echo "vsftpd did not start:" >&2
     cat "$work/server.log" >&2
     exit 1
+}
+# nginx in the foreground with a configuration of its own in $work/nginx,
+# one process, no log, keep-alive without a request limit.
+bench_nginx() {
+    http_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    mkdir -p "$work/nginx/temp"
+    chmod -R a+rX "$1"
+    cat >"$work/nginx/nginx.conf" <<CONF
+daemon off;
+master_process off;
+worker_processes 1;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 64; }
+http {
+    default_type application/octet-stream;
+    access_log off;
+    sendfile on;
+    keepalive_requests 100000;
+    client_body_temp_path $work/nginx/temp; proxy_temp_path $work/nginx/temp;
+    fastcgi_temp_path $work/nginx/temp; uwsgi_temp_path $work/nginx/temp;
+    scgi_temp_path $work/nginx/temp;
+    server { listen 127.0.0.1:$http_port; root $1; }
+}
+CONF
+    /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx/output.log" 2>&1 &
+    bench_nginx_pid=$!
+    bench_tries=0
+    while [ "$bench_tries" -lt 150 ]; do
+        if /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$http_port" 2>/dev/null; then
+            return 0
+        fi
+        kill -0 "$bench_nginx_pid" 2>/dev/null || break
+        sleep 0.1
+        bench_tries=$((bench_tries + 1))
+    done
+    echo "nginx did not start:" >&2
+    cat "$work/nginx/output.log" "$work/nginx/error.log" >&2
+    exit 1
+}
+
+# The wall times of two commands, in one run, taking turns: farm-bench's
+# ("--vs"), or BENCH_TIMER's when it names a runner that takes "--vs 'B' --
+# A", or else paired runs with medians of the times and of the ratio.
+bench_compare() {
+    if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
+        BENCH_TIMER="farm-bench --timeout 900"
+    fi
+    if [ -n "${BENCH_TIMER:-}" ]; then
+        # shellcheck disable=SC2086
+        $BENCH_TIMER -n "$1" --vs "$3" -- $2
+        return
+    fi
+    /usr/bin/python3 - "$@" <<'EOF'
+import shlex, statistics, subprocess, sys, time
+
+runs, a, b, name_a, name_b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3]), \
+    sys.argv[4], sys.argv[5]
+
+def once(command):
+    started = time.monotonic()
+    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
+    return time.monotonic() - started
+
+once(a), once(b)  # warm-up, not counted
+times_a, times_b, ratios = [], [], []
+for _ in range(runs):
+    ta, tb = once(a), once(b)
+    times_a.append(ta)
+    times_b.append(tb)
+    ratios.append(ta / tb)
+for name, values in ((name_a, times_a), (name_b, times_b)):
+    print("%-13s wall s: min %.3f  median %.3f  max %.3f"
+          % (name, min(values), statistics.median(values), max(values)))
+print("ratio %s / %s (paired): min %.2f  median %.2f  max %.2f"
+      % (name_a, name_b, min(ratios), statistics.median(ratios), max(ratios)))
+EOF
 }

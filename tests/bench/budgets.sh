@@ -89,6 +89,20 @@ figure[sync-one]=$(MTCPCFG="$program/MTCP.CFG" instructions sync-one "$program/q
 diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' &&
     { echo "the cache differs from the new export" >&2; exit 1; }
 
+# The same SYNC over HTTP from nginx (which needs root here), into an
+# empty cache of its own: the cost of a page beside its cost over FTP.
+if [ "$(id -u)" = 0 ] && [ -x /usr/sbin/nginx ]; then
+    bench_nginx "$work/export"
+    web="$work/web"
+    mkdir -p "$web"
+    cp "$build/quarvel" "$web/quarvel"
+    cp "$program/MTCP.CFG" "$web/MTCP.CFG"
+    printf 'SOURCE=http://127.0.0.1:%s/\r\nLANG=EN\r\nCODEPAGE=437\r\n' "$http_port" >"$web/QUARVEL.CFG"
+    figure[sync-http]=$(MTCPCFG="$web/MTCP.CFG" instructions sync-http "$web/quarvel" SYNC)
+    diff -r "$work/export/EN" "$web/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' &&
+        { echo "the HTTP cache differs from the export" >&2; exit 1; }
+fi
+
 figure[show]=$(unset MTCPCFG; instructions show "$program/quarvel" SHOW /long)
 
 valgrind --tool=callgrind --compress-strings=no --callgrind-out-file="$work/keys.cg" \
@@ -202,6 +216,13 @@ row() {  # label, figure, budget
 printf '%-58s %13s %13s\n' "What (callgrind instructions)" "measured" "budget"
 row "SYNC of 600 pages of 2 KiB into an empty cache" "${figure[sync-cold]}" 60000000
 row "SYNC of 600 pages where 1 page changed (new generation)" "${figure[sync-one]}" 10000000
+if [ -n "${figure[sync-http]:-}" ]; then
+    # Over HTTP a page may cost at most what it costs over FTP.
+    row "SYNC over HTTP (nginx), per page of the 600" "$((figure[sync-http] / 600))" \
+        "$((figure[sync-cold] / 600))"
+else
+    echo "SYNC over HTTP: skipped (nginx needs root)"
+fi
 row "SHOW of a 6000-line page, offline" "${figure[show]}" 15000000
 row "contents: Down (600 pages)" "${figure[contents-down]}" 30000
 row "contents: PgDn (600 pages)" "${figure[contents-pgdn]}" 30000

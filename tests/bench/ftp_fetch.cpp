@@ -50,9 +50,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     ErrorText error;
-    const char* failure = net.start();
-    if (failure != nullptr) {
-        std::fprintf(stderr, "Error: %s\n", failure);
+    if (net.start() != NetStart::started) {
+        std::fprintf(stderr, "Error: Cannot start TCP/IP (MTCPCFG, packet driver)\n");
         return 1;
     }
     uint8_t address[4];

@@ -19,10 +19,15 @@ build=$(cd "$build" && pwd)
 bench_begin
 
 # The client as the program has it: the same objects, built optimised.
+# Each layer's library lies in its folder of the build tree; the linker wants
+# the higher layers first.
+libraries=
+for layer in net dos machine files settings text base; do
+    libraries="$libraries $build/$layer/libquarvel_$layer.a"
+done
+# shellcheck disable=SC2086
 ${CXX:-g++} -std=c++14 -O2 -fno-exceptions -fno-rtti -I"$bench_root" \
-    "$bench_root/tests/bench/ftp_fetch.cpp" \
-    "$build/libquarvel_net.a" "$build/libquarvel_dos.a" "$build/libquarvel_text.a" \
-    -o "$work/ftp_fetch"
+    "$bench_root/tests/bench/ftp_fetch.cpp" $libraries -o "$work/ftp_fetch"
 
 mkdir "$work/root"
 head -c 5242880 /dev/urandom > "$work/root/BIG.BIN"

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     Browser browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error);
     relay.setTarget(&view);
     view.open();
-    if (!core.openCached(settings.lang)) {
+    if (!core.chooseLanguage(settings.lang) || !core.openCached()) {
         std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
         return 1;
     }
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         }
         remote.serve(argv[6]);
         measure("f2", key::f2);
-        if (std::strcmp(settings.lang, "EN") == 0) {
+        if (std::strcmp(core.language(), "EN") == 0) {
             std::fprintf(stderr, "F2 did not change the language: %s\n", error.text());
             return 1;
         }

@@ -33,27 +33,7 @@ bench_begin
 
 case $workload in
 demo) cp -r "$bench_root/demo/wiki" "$work/source" ;;
-big | many)
-    "$python" - "$work/source" "$workload" <<'PY'
-import os, sys
-root, workload = sys.argv[1], sys.argv[2]
-os.makedirs(os.path.join(root, "EN"))
-with open(os.path.join(root, "wiki.conf"), "w") as handle:
-    handle.write("name = Bench wiki\nlanguages = EN\nweb = https://wiki.example.org{route}\n")
-def page(name, title, route, body):
-    with open(os.path.join(root, "EN", name), "w") as handle:
-        handle.write("title: %s\nroute: %s\nupdated: 2024-03-01\n\n%s" % (title, route, body))
-if workload == "big":
-    line = "%07d " + "a line of the one big page " * 3 + "\n"
-    lines = (20 * 1024 * 1024) // len(line % 0)
-    page("home.txt", "Home", "/", "```\n" + "".join(line % k for k in range(lines)) + "```\n")
-else:
-    paragraph = " ".join("word%d" % (k % 17) for k in range(330)) + "\n"
-    page("home.txt", "Home", "/", "Welcome.\n")
-    for k in range(1, 600):
-        page("p%03d.txt" % k, "Page %03d" % k, "/p%03d" % k, paragraph)
-PY
-    ;;
+big | many) "$python" "$bench_root/tests/bench/bench_workload.py" "$work/source" "$workload" ;;
 *) echo "workload: demo, big or many" >&2; exit 2 ;;
 esac
 "$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
@@ -107,35 +87,4 @@ files=$(ls "$work/export/EN" | wc -l)
 bytes=$(cat "$work/export/WIKI.INI" "$work/export/EN"/* | wc -c)
 echo "export: WIKI.INI and $files files of EN, $bytes bytes; $runs paired runs"
 
-if [ -z "${BENCH_TIMER:-}" ] && command -v farm-bench >/dev/null; then
-    BENCH_TIMER="farm-bench --timeout 900"
-fi
-if [ -n "${BENCH_TIMER:-}" ]; then
-    # shellcheck disable=SC2086
-    $BENCH_TIMER -n "$runs" --vs "$b" -- $a
-    exit
-fi
-
-"$python" - "$runs" "$a" "$b" <<'EOF'
-import shlex, statistics, subprocess, sys, time
-
-runs, a, b = int(sys.argv[1]), shlex.split(sys.argv[2]), shlex.split(sys.argv[3])
-
-def once(command):
-    started = time.monotonic()
-    subprocess.run(command, check=True, stdin=subprocess.DEVNULL)
-    return time.monotonic() - started
-
-once(a), once(b)  # warm-up, not counted
-times_a, times_b, ratios = [], [], []
-for _ in range(runs):
-    ta, tb = once(a), once(b)
-    times_a.append(ta)
-    times_b.append(tb)
-    ratios.append(ta / tb)
-for name, values in (("quarvel SYNC", times_a), ("lftp mirror", times_b)):
-    print("%-13s wall s: min %.3f  median %.3f  max %.3f"
-          % (name, min(values), statistics.median(values), max(values)))
-print("ratio quarvel/lftp (paired): min %.2f  median %.2f  max %.2f"
-      % (min(ratios), statistics.median(ratios), max(ratios)))
-EOF
+bench_compare "$runs" "$a" "$b" "quarvel SYNC" "lftp mirror"

@@ -211,8 +211,11 @@ class TerminalUserTest(TerminalCase):
                 process = subprocess.Popen([self.program.binary], stdin=stdin, stdout=stdout,
                                            stderr=slave, env=env, cwd=self.program.folder)
                 if stdin == subprocess.PIPE:
-                    process.stdin.write(b"\x1b\x1b")
-                    process.stdin.close()
+                    try:
+                        process.stdin.write(b"\x1b\x1b")
+                        process.stdin.close()
+                    except BrokenPipeError:
+                        pass    # it refused and ended before it read a byte: as it should
                 try:
                     status = process.wait(timeout=WAIT)
                 except subprocess.TimeoutExpired:

@@ -25,10 +25,10 @@ void parseAndLookUp(const uint8_t* data, size_t size, uint16_t codePage) {
         int16_t byRoute = index->findByRoute(e.route);
         FUZZ_CHECK(byRoute >= 0 && byRoute <= i &&
                    std::strcmp(index->entry(byRoute).route, e.route) == 0);
-        FUZZ_CHECK(textContainsFolded(e.title, "", codePage));
-        FUZZ_CHECK(textContainsFolded(e.title, e.title, codePage));
-        textContainsFolded(e.title, needle, codePage);
-        textContainsFolded(e.route, e.language, codePage);
+        FUZZ_CHECK(FoldedNeedle("", codePage).foundIn(e.title));
+        FUZZ_CHECK(FoldedNeedle(e.title, codePage).foundIn(e.title));
+        FoldedNeedle(needle, codePage).foundIn(e.title);
+        FoldedNeedle(e.language, codePage).foundIn(e.route);
         char date[dateTextSize];
         formatDate(e.updated, date);
         FUZZ_CHECK(std::strlen(date) == 10);

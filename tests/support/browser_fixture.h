@@ -98,6 +98,7 @@ protected:
           painter(&screen),
           view(&painter, "0.2.0") {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
+        core.chooseLanguage(settings.lang);
         document.setCodePage(settings.codePage);
         cacheFolder = folder.hostPath("CACHE");
         cache.setFolder(dosPathOf(cacheFolder).c_str());

@@ -12,9 +12,9 @@
 
 class OfflineNetwork : public NetService {
 public:
-    const char* start() override {
+    NetStart start() override {
         ++starts;
-        return "mTCP is not set up (MTCPCFG)";
+        return NetStart::notConfigured;
     }
     void stop() override {}
     bool resolve(const char*, uint8_t*) override { return false; }

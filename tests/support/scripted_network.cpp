@@ -19,6 +19,11 @@ ScriptedConnection& ScriptedConnection::awaitLine() {
     return *this;
 }
 
+ScriptedConnection& ScriptedConnection::awaitRequest() {
+    steps.push_back(Step{Kind::awaitRequest, std::string(), 0});
+    return *this;
+}
+
 ScriptedConnection& ScriptedConnection::answer(const std::string& text) {
     return awaitLine().line(text);
 }
@@ -67,6 +72,15 @@ uint32_t ScriptedConnection::linesSent() const {
     return static_cast<uint32_t>(std::count(sentBytes.begin(), sentBytes.end(), '\n'));
 }
 
+uint32_t ScriptedConnection::requestsSent() const {
+    uint32_t count = 0;
+    for (size_t at = sentBytes.find("\r\n\r\n"); at != std::string::npos;
+         at = sentBytes.find("\r\n\r\n", at + 4)) {
+        ++count;
+    }
+    return count;
+}
+
 std::vector<std::string> ScriptedConnection::sentLines() const {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -100,13 +114,13 @@ void ScriptedNetwork::breakDuringConnect() {
     planned.push_back(Planned{nullptr, true});
 }
 
-const char* ScriptedNetwork::start() {
+NetStart ScriptedNetwork::start() {
     ++starts;
-    if (startMessage != nullptr) {
-        return startMessage;
+    if (startFailure != NetStart::started) {
+        return startFailure;
     }
     started = true;
-    return nullptr;
+    return NetStart::started;
 }
 
 void ScriptedNetwork::stop() {
@@ -199,6 +213,13 @@ int16_t ScriptedNetwork::receive(int16_t handle, void* buffer, uint16_t capacity
                     return 0;
                 }
                 ++connection->awaitsPassed;
+                ++connection->cursor;
+                continue;
+            case ScriptedConnection::Kind::awaitRequest:
+                if (connection->requestsSent() <= connection->requestsPassed) {
+                    return 0;
+                }
+                ++connection->requestsPassed;
                 ++connection->cursor;
                 continue;
             case ScriptedConnection::Kind::pressBreak:

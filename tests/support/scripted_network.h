@@ -42,6 +42,9 @@ public:
     ScriptedConnection& line(const std::string& text);
     // Nothing more arrives until the client has sent one more line.
     ScriptedConnection& awaitLine();
+    // Nothing more arrives until the client has sent one more whole HTTP
+    // request (its head, up to the empty line).
+    ScriptedConnection& awaitRequest();
     // The peer's answer to the client's next command: awaitLine, then line.
     ScriptedConnection& answer(const std::string& text);
     // From here on receive reports the peer's close (-2) ...
@@ -78,7 +81,7 @@ public:
 private:
     friend class ScriptedNetwork;
 
-    enum class Kind { bytes, awaitLine, peerClose, error, pressBreak, silence };
+    enum class Kind { bytes, awaitLine, awaitRequest, peerClose, error, pressBreak, silence };
     struct Step {
         Kind kind;
         std::string bytes;
@@ -86,11 +89,13 @@ private:
     };
 
     uint32_t linesSent() const;
+    uint32_t requestsSent() const;
 
     std::vector<Step> steps;
     size_t cursor = 0;
     size_t offset = 0;
     uint32_t awaitsPassed = 0;
+    uint32_t requestsPassed = 0;
     uint16_t limit = 0;
     uint32_t stallsLeft = 0;
     bool takesNothing = false;
@@ -120,7 +125,7 @@ public:
     // while it waited.
     void breakDuringConnect();
 
-    const char* start() override;
+    NetStart start() override;
     void stop() override;
     bool resolve(const char* hostName, uint8_t address[4]) override;
     int16_t connect(const uint8_t* address, uint16_t port, uint16_t receiveBufferSize) override;
@@ -138,7 +143,7 @@ public:
     int openConnections() const;
 
     // What start and resolve answer.
-    const char* startMessage = nullptr;
+    NetStart startFailure = NetStart::started;
     bool resolveSucceeds = true;
     uint8_t resolvedAddress[4] = {192, 0, 2, 7};
 

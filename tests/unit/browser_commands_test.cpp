@@ -14,7 +14,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     fillCache();
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(" Language: HU", status());
         EXPECT_EQ("HU  #1  ", titleRight(8));
         EXPECT_EQ("Kezd\x94lap", selectedTitle()) << "the selected page in the new language";
@@ -23,7 +23,7 @@ TEST_F(BrowserTest, LanguageSwitchOnTheContents) {
     });
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("EN", settings.lang);
+        EXPECT_STREQ("EN", core.language());
         EXPECT_EQ(" Language: EN", status());
         EXPECT_EQ("EN  #1  ", titleRight(8));
         EXPECT_EQ("Home", selectedTitle());
@@ -38,7 +38,7 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     keyboard.repeat(key::down, 9);
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(Browser::pageMode, browser->currentMode());
         EXPECT_EQ(" Hossz\xA3 oldal", screen.textAt(0, 0, 13));
         EXPECT_EQ("HU  31-52/100  ", titleRight(15));
@@ -51,7 +51,7 @@ TEST_F(BrowserTest, LanguageSwitchKeepsThePageAndItsLine) {
     keyboard.type("beta");
     keyboard.add({key::enter, key::f2});
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(Browser::contentsMode, browser->currentMode());
         EXPECT_EQ(" Language: HU", status());
         EXPECT_EQ(" Search: beta_", screen.textAt(22, 0, 14));
@@ -69,7 +69,7 @@ TEST_F(BrowserTest, LanguageSwitchWithOneLanguageOnly) {
     keyboard.add(key::f2);
     keyboard.then([&] {
         EXPECT_EQ(" The wiki has one language only", status());
-        EXPECT_STREQ("EN", settings.lang);
+        EXPECT_STREQ("EN", core.language());
         EXPECT_EQ(presents + 1, screen.presents()) << "only the status line changed";
     });
     run();
@@ -79,16 +79,16 @@ TEST_F(BrowserTest, LanguageSwitchWithoutAnyDescriptor) {
     remote.setUnreachable(true, "Cannot connect to 127.0.0.1:21");
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang) << "EN goes to HU";
+        EXPECT_STREQ("HU", core.language()) << "EN goes to HU";
         EXPECT_EQ(" Error: Cannot connect to 127.0.0.1:21", status());
         EXPECT_TRUE(screen.rowHasAttribute(23, 0x4F));
         EXPECT_EQ("HU  ", titleRight(4));
     });
     keyboard.add(key::f2);
-    keyboard.then([&] { EXPECT_STREQ("EN", settings.lang); });
-    keyboard.then([&] { std::snprintf(settings.lang, sizeof settings.lang, "DE"); });
+    keyboard.then([&] { EXPECT_STREQ("EN", core.language()); });
+    keyboard.then([&] { core.chooseLanguage("DE"); });
     keyboard.add(key::f2);
-    keyboard.then([&] { EXPECT_STREQ("EN", settings.lang) << "any other code goes to EN"; });
+    keyboard.then([&] { EXPECT_STREQ("EN", core.language()) << "any other code goes to EN"; });
     run();
 }
 

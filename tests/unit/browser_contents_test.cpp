@@ -229,7 +229,7 @@ TEST_F(BrowserTest, SearchFoldsAccentsOfTheDisplayCodePage) {
         {437, "kezdo", 1},       {437, "kezd\x94lap", 1},
         {437, "kezd\x8Blap", 0},
     };
-    std::snprintf(settings.lang, sizeof settings.lang, "HU");
+    core.chooseLanguage("HU");
     uint16_t current = 437;
     for (const CodePageCase& c : cases) {
         if (c.codePage != current) {

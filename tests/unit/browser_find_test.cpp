@@ -200,7 +200,7 @@ TEST_F(BrowserFindTest, TheMarkStaysWithItsPageLanguageAndExport) {
     // The same page in Hungarian has other lines: nothing is marked there.
     keyboard.add(key::f2);
     keyboard.then([&] {
-        EXPECT_STREQ("HU", settings.lang);
+        EXPECT_STREQ("HU", core.language());
         EXPECT_EQ(" Sor 000", pageRow(1));
         for (int row = 1; row <= 22; ++row)
             EXPECT_EQ(0, highlighted(row)) << row;

@@ -111,6 +111,19 @@ TEST(CodePage, ConvertsUtf8InPlace) {
     }
 }
 
+// A text longer than 32767 bytes, with its first accented letter far in,
+// gives its whole new length.
+TEST(CodePage, LongTextsGiveTheirWholeLength) {
+    for (size_t ascii : {size_t(32766), size_t(32768), size_t(39000)}) {
+        std::string text(ascii, 'a');
+        for (int i = 0; i < 500; ++i)
+            text += "\xC3\xA9";
+        std::string expected = std::string(ascii, 'a') + std::string(500, '\x82');
+        EXPECT_EQ(static_cast<int32_t>(expected.size()), convertUtf8(&text[0], 437)) << ascii;
+        EXPECT_EQ(expected, text.c_str()) << ascii;
+    }
+}
+
 TEST(CodePage, AnyOtherPageUsesThe437Tables) {
     char buffer[] = "\xC5\x91";
     EXPECT_EQ(1, convertUtf8(buffer, 850));

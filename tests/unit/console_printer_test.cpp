@@ -25,7 +25,7 @@ TEST(ConsolePrinter, StatusDropsByteCounts) {
     CapturedOutput output;
     ConsolePrinter printer(&output);
     printer.status("Downloading the pages...");
-    printer.status("EN P0000042.TXT  2048 bytes");
+    printer.progress("EN P0000042.TXT", 2048);
     printer.status("Connecting to x");
     EXPECT_EQ(output.text, "Downloading the pages...\nConnecting to x\n");
 }
@@ -36,8 +36,8 @@ TEST(ConsolePrinter, OnTheConsoleTheProgressIsOneLineRewritten) {
     ConsolePrinter printer(&output);
     printer.status("Connecting to 127.0.0.1");
     printer.status("Downloading 12 of 600");
-    printer.status("EN P0000042.TXT  2048 bytes");
-    printer.status("EN P0000042.TXT  24576 bytes");
+    printer.progress("EN P0000042.TXT", 2048);
+    printer.progress("EN P0000042.TXT", 24576);
     printer.status("Downloading 13 of 600");
     printer.printMessage("EN: export #3, 600 pages, 13 downloaded");
     printer.printError(ErrorText());
@@ -56,7 +56,7 @@ TEST(ConsolePrinter, OnTheConsoleTheProgressIsOneLineRewritten) {
     CapturedOutput wide;
     wide.console = true;
     ConsolePrinter second(&wide);
-    second.status("INDEX.TXT  100 bytes");
+    second.progress("INDEX.TXT", 100);
     second.status(std::string(100, 'r').c_str());
     second.printPageLine("page");
     EXPECT_EQ(wide.text, "\rINDEX.TXT  100 bytes\r" + std::string(79, 'r') + "\npage\n");

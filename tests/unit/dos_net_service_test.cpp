@@ -162,7 +162,7 @@ protected:
     void SetUp() override { configuration.write("PACKETINT 0x60\n"); }
     void TearDown() override { net.stop(); }
 
-    void startStack() { ASSERT_EQ(net.start(), nullptr); }
+    void startStack() { ASSERT_EQ(net.start(), NetStart::started); }
 
     StackConfiguration configuration;
     DosNetService net;
@@ -173,7 +173,7 @@ protected:
 struct StartCase {
     const char* name;
     const char* configuration;  // null: MTCPCFG unset; "-": names a missing file
-    const char* message;        // null: the start succeeds
+    NetStart result;
 };
 
 class DosNetStartTest : public ::testing::TestWithParam<StartCase> {};
@@ -189,30 +189,27 @@ TEST_P(DosNetStartTest, StartNeedsConfigurationAndPacketDriver) {
         configuration.write(c.configuration);
     }
     DosNetService net;
-    const char* message = net.start();
-    if (c.message == nullptr) {
-        EXPECT_EQ(message, nullptr) << message;
-    } else {
-        ASSERT_NE(message, nullptr);
-        EXPECT_STREQ(message, c.message);
+    NetStart result = net.start();
+    EXPECT_EQ(c.result, result);
+    if (c.result != NetStart::started) {
         // Still stopped: nothing connects.
         Peer peer;
         EXPECT_EQ(net.connect(loopback, peer.port, 1024), -1);
         // A later start tries again.
         configuration.write("PACKETINT 0x60\n");
-        EXPECT_EQ(net.start(), nullptr);
+        EXPECT_EQ(net.start(), NetStart::started);
     }
     net.stop();
 }
 
 const StartCase startCases[] = {
-    {"Unset", nullptr, "mTCP is not set up (MTCPCFG)"},
-    {"MissingFile", "-", "mTCP is not set up (MTCPCFG)"},
-    {"NoPacketDriver", "IPADDR 192.168.1.20\nNETMASK 255.255.255.0\n",
-     "Cannot start TCP/IP (packet driver loaded?)"},
-    {"NotAPacketDriverVector", "PACKETINT 0x21\n", "Cannot start TCP/IP (packet driver loaded?)"},
-    {"PacketDriverNamed", "# network card\nIPADDR 192.168.1.20\npacketint 0x61\r\n", nullptr},
-    {"PacketDriverWithoutPrefix", "PACKETINT 7E\n", nullptr},
+    {"Unset", nullptr, NetStart::notConfigured},
+    {"MissingFile", "-", NetStart::notConfigured},
+    {"NoPacketDriver", "IPADDR 192.168.1.20\nNETMASK 255.255.255.0\n", NetStart::noPacketDriver},
+    {"NotAPacketDriverVector", "PACKETINT 0x21\n", NetStart::noPacketDriver},
+    {"PacketDriverNamed", "# network card\nIPADDR 192.168.1.20\npacketint 0x61\r\n",
+     NetStart::started},
+    {"PacketDriverWithoutPrefix", "PACKETINT 7E\n", NetStart::started},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosNetStartTest, ::testing::ValuesIn(startCases),
@@ -225,7 +222,7 @@ TEST_F(DosNetServiceTest, SecondStartChangesNothing) {
     Peer peer;
     int16_t handle = net.connect(loopback, peer.port, 1024);
     ASSERT_EQ(handle, 0);
-    EXPECT_EQ(net.start(), nullptr);
+    EXPECT_EQ(net.start(), NetStart::started);
     int accepted = peer.accept();
     ASSERT_GE(accepted, 0);
     sendAll(accepted, "still here");

@@ -188,7 +188,7 @@ public:
 class CountingNet : public NetService {
 public:
     explicit CountingNet(NetService& inner) : net(inner) {}
-    const char* start() override { return net.start(); }
+    NetStart start() override { return net.start(); }
     void stop() override { net.stop(); }
     bool resolve(const char* host, uint8_t address[4]) override {
         return net.resolve(host, address);

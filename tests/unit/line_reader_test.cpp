@@ -212,3 +212,24 @@ TEST(LineReader, CopyValueCutsToTheBuffer) {
 }
 
 }  // namespace
+
+// A value past 32767 characters keeps its first 32767, quoted or not; the
+// quotes of a long value are taken off like those of a short one.
+TEST(LineReader, ValuesPastTheirLimitKeepTheirStart) {
+    struct Case {
+        size_t length;
+        bool quoted;
+    };
+    const Case cases[] = {{32767, false}, {32768, false}, {32766, true}, {40000, true}};
+    for (const Case& c : cases) {
+        std::string value;
+        for (size_t i = 0; i < c.length; ++i)
+            value.push_back(static_cast<char>('a' + i % 26));
+        std::string text = "KEY = " + (c.quoted ? "\"" + value + "\"" : value) + "\nNEXT=1\n";
+        std::vector<Seen> lines = readAll(text.c_str());
+        ASSERT_EQ(2u, lines.size()) << c.length;
+        size_t kept = c.length < 32767 ? c.length : 32767;
+        EXPECT_EQ(value.substr(0, kept), lines[0].value) << c.length;
+        EXPECT_EQ("1", lines[1].value) << c.length;
+    }
+}

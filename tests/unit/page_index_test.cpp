@@ -140,7 +140,7 @@ TEST(PageFileNameTest, NamesThePageFile) {
     }
 }
 
-TEST(TextContainsFoldedTest, MatchesWithoutCaseAndAccents) {
+TEST(FoldedNeedleTest, MatchesWithoutCaseAndAccents) {
     const struct {
         const char* text;
         const char* needle;
@@ -162,7 +162,7 @@ TEST(TextContainsFoldedTest, MatchesWithoutCaseAndAccents) {
         {"/dos/zorda", "DOS/Z", 437, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.found, textContainsFolded(c.text, c.needle, c.codePage))
+        EXPECT_EQ(c.found, FoldedNeedle(c.needle, c.codePage).foundIn(c.text))
             << "text '" << c.text << "' needle '" << c.needle << "' cp " << c.codePage;
     }
 }
@@ -181,7 +181,7 @@ bool containsByDefinition(const std::string& text, const std::string& needle, ui
     return false;
 }
 
-TEST(TextContainsFoldedTest, AgreesWithTheDefinitionOnRandomTextsAndLongNeedles) {
+TEST(FoldedNeedleTest, AgreesWithTheDefinitionOnRandomTextsAndLongNeedles) {
     // Few distinct letters, in both cases and with accents of both code
     // pages, so that matches and near misses are common.
     const char alphabet[] = "aAbB\x84\x8E\x8B\x8A\x91 ";
@@ -204,14 +204,14 @@ TEST(TextContainsFoldedTest, AgreesWithTheDefinitionOnRandomTextsAndLongNeedles)
         }
         uint16_t codePage = next(2) == 0 ? 437 : 852;
         ASSERT_EQ(containsByDefinition(text, needle, codePage),
-                  textContainsFolded(text.c_str(), needle.c_str(), codePage))
+                  FoldedNeedle(needle.c_str(), codePage).foundIn(text.c_str()))
             << "text '" << text << "' needle '" << needle << "' cp " << codePage;
     }
     // A needle longer than the folded copy holds, found and not found.
     std::string longText(100, 'x');
     longText += std::string(80, '\x84') + "!";
-    EXPECT_TRUE(textContainsFolded(longText.c_str(), (std::string(80, 'a') + "!").c_str(), 437));
-    EXPECT_FALSE(textContainsFolded(longText.c_str(), (std::string(81, 'a') + "!").c_str(), 437));
+    EXPECT_TRUE(FoldedNeedle((std::string(80, 'a') + "!").c_str(), 437).foundIn(longText.c_str()));
+    EXPECT_FALSE(FoldedNeedle((std::string(81, 'a') + "!").c_str(), 437).foundIn(longText.c_str()));
 }
 
 }  // namespace

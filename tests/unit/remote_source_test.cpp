@@ -14,27 +14,13 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
+#include "tests/support/recording_sinks.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
 namespace {
 
 const char* const password = "pw-0f-reader";
-
-class RecordingStatus : public StatusSink {
-public:
-    void status(const char* text) override { lines.push_back(text); }
-    std::vector<std::string> lines;
-};
-
-class StringSink : public DataSink {
-public:
-    bool write(const void* data, uint16_t length, ErrorText&) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    std::string bytes;
-};
 
 class RemoteSourceTest : public ::testing::Test {
 protected:
@@ -107,17 +93,28 @@ TEST_F(RemoteSourceTest, FirstConnectResolvesAndLaterOnesOnlyConnect) {
     EXPECT_EQ(net.openConnections(), 0);
 }
 
-TEST_F(RemoteSourceTest, StartFailureIsReportedInTheServicesWords) {
-    net.startMessage = "Cannot start TCP/IP (packet driver loaded?)";
-    EXPECT_FALSE(source.connect());
-    EXPECT_STREQ(error.text(), "Cannot start TCP/IP (packet driver loaded?)");
-    EXPECT_EQ(net.resolves, 0);
-    EXPECT_TRUE(status.lines.empty());
+TEST_F(RemoteSourceTest, StartFailureIsReportedInTheStacksWords) {
+    const struct {
+        NetStart failure;
+        const char* message;
+    } cases[] = {
+        {NetStart::notConfigured, "mTCP is not set up (MTCPCFG)"},
+        {NetStart::noPacketDriver, "Cannot start TCP/IP (packet driver loaded?)"},
+    };
+    int starts = 0;
+    for (const auto& c : cases) {
+        net.startFailure = c.failure;
+        EXPECT_FALSE(source.connect());
+        EXPECT_STREQ(error.text(), c.message);
+        EXPECT_EQ(net.resolves, 0);
+        EXPECT_TRUE(status.lines.empty());
+        EXPECT_EQ(net.starts, ++starts);
+    }
     // The next operation tries again.
-    net.startMessage = nullptr;
+    net.startFailure = NetStart::started;
     session();
     EXPECT_TRUE(source.connect()) << error.text();
-    EXPECT_EQ(net.starts, 2);
+    EXPECT_EQ(net.starts, starts + 1);
 }
 
 TEST_F(RemoteSourceTest, UnresolvedServerStopsTheNetworkAgain) {

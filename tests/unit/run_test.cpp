@@ -184,6 +184,58 @@ TEST(Run, AnInvalidCodePageStopsEveryStartButHelp) {
     }
 }
 
+TEST(Run, ALanguageCodeIsCheckedWhereItEnters) {
+    // The command line's code, else QUARVEL.CFG's: a code that could not
+    // name a folder of the cache is refused before anything is read or
+    // fetched; a long one is cut to its three characters, as ever.
+    struct Case {
+        const char* settings;
+        std::vector<std::string> request;
+        const char* output;  // null: the code is taken
+    } const cases[] = {
+        {"", {"SYNC", "E?"}, "Error: Bad language code: \"E?\"\n"},
+        {"", {"SHOW", "/", ".."}, "Error: Bad language code: \"..\"\n"},
+        {"", {"SYNC", "con"}, "Error: Bad language code: \"CON\"\n"},
+        {"LANG=..\n", {}, "Error: Bad language code: \"..\"\n"},
+        {"LANG=..\n", {"SYNC"}, "Error: Bad language code: \"..\"\n"},
+        {"LANG=..\n", {"SYNC", "hu"}, nullptr},
+        {"", {"SYNC", "english"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", c.settings);
+        CountingAllocator allocator;
+        std::string shown = c.settings + (c.request.empty() ? "" : " " + c.request.back());
+        EXPECT_EQ(machine.start(c.request, allocator), 1) << shown;
+        if (c.output != nullptr) {
+            EXPECT_EQ(machine.output.text, c.output) << shown;
+            EXPECT_EQ(machine.network.starts, 0) << shown;
+        } else {
+            // Taken: the offline machine gets as far as the network.
+            EXPECT_EQ(machine.output.text, "Error: mTCP is not set up (MTCPCFG)\n") << shown;
+            EXPECT_EQ(machine.network.starts, 1) << shown;
+        }
+    }
+}
+
+TEST(Run, ACacheFolderTooLongForTheStoreIsRefusedNotCut) {
+    for (size_t length : {70u, 79u, 80u, 100u}) {
+        Machine machine;
+        std::string folder = "C:\\" + std::string(length - 3, 'C');
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", "CACHE=" + folder + "\n");
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start({"SYNC"}, allocator), 1) << length;
+        if (length <= 79) {
+            EXPECT_EQ(machine.output.text, "Error: mTCP is not set up (MTCPCFG)\n") << length;
+        } else {
+            EXPECT_EQ(machine.output.text,
+                      "Error: The cache folder is longer than 79 characters: set CACHE\n")
+                << length;
+            EXPECT_EQ(machine.network.starts, 0) << length;
+        }
+    }
+}
+
 TEST(Run, TheStartUpTakesTheSixBlocksAndTheApplicationAndNothingElse) {
     Machine machine;
     CountingAllocator allocator;

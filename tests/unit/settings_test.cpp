@@ -42,6 +42,10 @@ std::string fieldOf(const Settings& s, const std::string& field) {
         return s.cache;
     if (field == "source")
         return s.source;
+    if (field == "proxy")
+        return s.proxy;
+    if (field == "login")
+        return s.loginGiven ? "given" : "not given";
     return "?";
 }
 
@@ -62,6 +66,11 @@ TEST(Settings, TextValues) {
         {"source = A:\\VELKARRO\\\n", "source", "A:\\VELKARRO"},
         {"SOURCE=A:\\\n", "source", "A:\\"},
         {"SOURCE=\n", "source", ""},
+        {"SOURCE=http://wiki.example.org/\n", "source", "http://wiki.example.org/"},
+        {"proxy = 10.0.0.1:3128\n", "proxy", "10.0.0.1:3128"},
+        {"SERVER=x\n", "login", "not given"},
+        {"USER=reader\n", "login", "given"},
+        {"password=\n", "login", "given"},
         {"\xEF\xBB\xBFUSER=first\n", "user", "first"},
         {"USER=a\x1AUSER=b\n", "user", "a"},
         {"PATH=/export\r\nUSER=x\r\n", "path", "/export"},
@@ -72,6 +81,19 @@ TEST(Settings, TextValues) {
         Settings settings;
         EXPECT_TRUE(parseSettings(settings, c.file)) << c.file;
         EXPECT_EQ(fieldOf(settings, c.field), c.expected) << c.file;
+    }
+}
+
+TEST(Settings, FoldersAreKeptAsLongAsTheirUsersKeepThem) {
+    // The cache store keeps 79 characters of its folder: CACHE keeps one
+    // more, so that the start can refuse a longer folder instead of using
+    // it cut, which would name another one.
+    for (size_t length : {63u, 64u, 79u, 80u, 120u}) {
+        std::string folder = "C:\\" + std::string(length - 3, 'C');
+        Settings settings;
+        EXPECT_TRUE(parseSettings(settings, ("CACHE=" + folder + "\nSOURCE=" + folder).c_str()));
+        EXPECT_EQ(settings.cache, folder.substr(0, 80)) << length;
+        EXPECT_EQ(settings.source, folder.substr(0, 79)) << length;
     }
 }
 

@@ -23,6 +23,11 @@
 
 namespace {
 
+// The pages a download fetched, or -1 when it failed.
+int fetchedPages(const PageDownload& download) {
+    return download.done ? download.fetched : -1;
+}
+
 class QuietStatus : public StatusSink {
 public:
     void status(const char* text) override { lines.push_back(text); }
@@ -43,6 +48,7 @@ protected:
           remote(&net, &clock, &settings, &status, &error),
           store(&files, &error),
           core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error) {
+        core.chooseLanguage("EN");
         std::strcpy(settings.server, "ftp.example.org");
         std::strcpy(settings.path, "/WIKI");
         store.setFolder("C:\\CACHE");
@@ -67,7 +73,7 @@ protected:
         files.addFile("C:\\CACHE\\EN\\FILES.LST", listLine("INDEX.TXT", index) + list);
         files.addFile("C:\\CACHE\\EN\\WIKI.INI", "FORMAT=1\nGENERATION=3\nLANGUAGES=EN\n");
         files.addFile("C:\\CACHE\\EN\\INDEX.TXT", index);
-        core.openCached("EN");
+        core.openCached();
     }
 
     // A server that lets the reader in.
@@ -133,7 +139,7 @@ TEST_F(WikiCoreServerTest, EndlessPageStopsAtItsListedSize) {
     }
     files.resetCounters();
 
-    EXPECT_FALSE(core.fetchPageFile("EN", 1));
+    EXPECT_FALSE(core.fetchPageFile(1));
     EXPECT_STREQ(error.text(), "EN/P0000001.TXT: bad checksum");
     EXPECT_FALSE(isCached("P0000001.TXT"));
     EXPECT_FALSE(isCached("_NEW.TMP"));
@@ -148,7 +154,7 @@ TEST_F(WikiCoreServerTest, PageOneByteLongerThanListedKeepsNothing) {
     ScriptedConnection& control = session();
     serve(control, pageOne + "!");
     control.answer("221 Bye");
-    EXPECT_FALSE(core.fetchPageFile("EN", 1));
+    EXPECT_FALSE(core.fetchPageFile(1));
     EXPECT_STREQ(error.text(), "EN/P0000001.TXT: bad checksum");
     EXPECT_FALSE(isCached("P0000001.TXT"));
     EXPECT_FALSE(isCached("_NEW.TMP"));
@@ -166,7 +172,7 @@ TEST_F(WikiCoreServerTest, SyncAndAPageOpenAskForTheSameNameAndTryTheOtherSpelli
     refuse(open);
     serve(open, pageOne);
     open.answer("221 Bye");
-    EXPECT_TRUE(core.ensurePageFile("EN", 1)) << error.text();
+    EXPECT_TRUE(core.ensurePageFile(1)) << error.text();
     EXPECT_EQ(retrLines(open),
               (std::vector<std::string>{"/WIKI/EN/p0000001.txt", "/WIKI/EN/P0000001.TXT"}));
     EXPECT_EQ(files.content("C:\\CACHE\\EN\\P0000001.TXT"), pageOne);
@@ -176,7 +182,7 @@ TEST_F(WikiCoreServerTest, SyncAndAPageOpenAskForTheSameNameAndTryTheOtherSpelli
     refuse(sync);
     serve(sync, pageTwo);
     sync.answer("221 Bye");
-    EXPECT_EQ(core.downloadMissingPages("EN"), 1) << error.text();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 1) << error.text();
     EXPECT_EQ(retrLines(sync),
               (std::vector<std::string>{"/WIKI/EN/p0000002.txt", "/WIKI/EN/P0000002.TXT"}));
     EXPECT_EQ(files.content("C:\\CACHE\\EN\\P0000002.TXT"), pageTwo);
@@ -188,7 +194,7 @@ TEST_F(WikiCoreServerTest, ListedSpellingThatTheServerHasNeedsOneRequest) {
     ScriptedConnection& control = session();
     serve(control, pageOne);
     control.answer("221 Bye");
-    EXPECT_TRUE(core.ensurePageFile("EN", 1)) << error.text();
+    EXPECT_TRUE(core.ensurePageFile(1)) << error.text();
     EXPECT_EQ(retrLines(control), std::vector<std::string>{"/WIKI/EN/p0000001.txt"});
 }
 
@@ -196,7 +202,7 @@ TEST_F(WikiCoreServerTest, ListedSpellingThatTheServerHasNeedsOneRequest) {
 
 TEST_F(WikiCoreServerTest, ControlBytesOfAListedNameAreShownAsQuestionMarks) {
     std::string list = listLine("\x1b[2J\x07.TXT", "data");
-    EXPECT_FALSE(core.fetchListedFile("EN", "\x1b[2J\x07.TXT", list.c_str()));
+    EXPECT_FALSE(core.fetchListedFile("\x1b[2J\x07.TXT", list.c_str()));
     EXPECT_STREQ(error.text(), "Bad file name in FILES.LST: ?[2J?.TXT");
     EXPECT_FALSE(isCached("_NEW.TMP"));
 }

@@ -24,6 +24,11 @@
 
 namespace {
 
+// The pages a download fetched, or -1 when it failed.
+int fetchedPages(const PageDownload& download) {
+    return download.done ? download.fetched : -1;
+}
+
 // The export on the "server": files by their path relative to the export
 // folder, and a record of what was asked for.
 class FakeRemote : public RemoteSource {
@@ -224,6 +229,7 @@ protected:
           store(&files, &error),
           document(&files, &store, &error, lineStarts.data(), linkLines.data(), 6000),
           core(&remote, &store, &pageIndex, buffers(), &settings, &status, &error) {
+        core.chooseLanguage("EN");
         store.setFolder("C:\\CACHE");
         files.addFolder("C:\\CACHE");
         exported.pages = {
@@ -278,14 +284,14 @@ protected:
     // Generation 1 with its three pages cached, and generation 2 on the
     // server: page 2 changed, page 3 gone, page 4 new.
     void cacheTheFirstAndPublishTheSecond() {
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-        ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+        ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+        ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
         exported.moveToSecondGeneration();
         exported.publish(remote);
     }
     void syncAndExpectTheExport() {
-        EXPECT_NE(core.openLanguage("EN"), SyncResult::Failed) << error.text();
-        EXPECT_GE(core.downloadMissingPages("EN"), 0) << error.text();
+        EXPECT_NE(core.openLanguage(), SyncResult::failed) << error.text();
+        EXPECT_GE(fetchedPages(core.downloadMissingPages()), 0) << error.text();
         expectCacheEqualsExport();
         EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
     }
@@ -307,10 +313,32 @@ protected:
     Export exported;
 };
 
+TEST_F(WikiCoreTest, TheOpenLanguageIsCheckedAsItIsChosen) {
+    const struct {
+        const char* code;
+        const char* open;  // afterwards
+        const char* error;
+    } cases[] = {
+        {"hu", "HU", ""},
+        {"english", "ENG", ""},
+        {"..", "ENG", "Bad language code: \"..\""},
+        {"", "ENG", "Bad language code: \"\""},
+        {"nul", "ENG", "Bad language code: \"NUL\""},
+        {"de", "DE", ""},
+    };
+    for (const auto& c : cases) {
+        error.clear();
+        EXPECT_EQ(core.chooseLanguage(c.code), c.error[0] == '\0') << c.code;
+        EXPECT_STREQ(c.open, core.language()) << c.code;
+        EXPECT_STREQ(c.error, error.text()) << c.code;
+    }
+    EXPECT_TRUE(remote.fetched.empty()) << "choosing reads and fetches nothing";
+}
+
 TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
-    EXPECT_FALSE(core.openCached("EN"));
+    EXPECT_FALSE(core.openCached());
     EXPECT_EQ(pageIndex.count(), 0);
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
     EXPECT_EQ(pageIndex.count(), 3);
     EXPECT_EQ(core.descriptor().generation, 1u);
     const std::vector<std::string> fetched = {"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"};
@@ -323,10 +351,10 @@ TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
 }
 
 TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     remote.fetched.clear();
     files.resetCounters();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    EXPECT_EQ(core.openLanguage(), SyncResult::current);
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"WIKI.INI"});
     EXPECT_EQ(files.createCalls, 0u);
     EXPECT_EQ(files.removeCalls, 0u);
@@ -335,18 +363,18 @@ TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
 TEST_F(WikiCoreTest, AMissingCachedFileFetchesTheExportAgain) {
     const char* const missing[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
     for (const char* name : missing) {
-        ASSERT_NE(core.openLanguage("EN"), SyncResult::Failed);
+        ASSERT_NE(core.openLanguage(), SyncResult::failed);
         files.remove((std::string("C:\\CACHE\\EN\\") + name).c_str());
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << name;
+        EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << name;
         expectCacheEqualsExport();
     }
     // An empty list counts as none.
     files.addFile("C:\\CACHE\\EN\\FILES.LST", "");
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
 }
 
 TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     struct Case {
         const char* wikiIni;
         const char* message;
@@ -358,7 +386,7 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
     for (const Case& c : cases) {
         remote.files["WIKI.INI"] = c.wikiIni;
         error.clear();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << c.wikiIni;
+        EXPECT_EQ(core.openLanguage(), SyncResult::failed) << c.wikiIni;
         EXPECT_STREQ(error.text(), c.message);
         EXPECT_EQ(core.descriptor().generation, 1u);
         EXPECT_EQ(pageIndex.count(), 3) << "the cached index stays in use";
@@ -367,23 +395,23 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
 
 TEST_F(WikiCoreTest, AnUnreachableServerLeavesTheCachedIndex) {
     remote.reachable = false;
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), "Cannot connect to wiki:21");
     EXPECT_EQ(pageIndex.count(), 0);
 }
 
 TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     expectCacheEqualsExport();
 
     exported.moveToSecondGeneration();
     exported.publish(remote);
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
     EXPECT_TRUE(isCached("P0000001.TXT")) << "unchanged pages stay";
     EXPECT_FALSE(isCached("P0000002.TXT"));
     EXPECT_FALSE(isCached("P0000003.TXT"));
-    EXPECT_EQ(core.downloadMissingPages("EN"), 2);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 2);
     expectCacheEqualsExport();
     EXPECT_FALSE(isCached("P0000003.TXT"));
 }
@@ -401,8 +429,8 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
                           {3, pageText("Three", 2)},
                           {5, pageText("Five", 2)}};
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-        ASSERT_EQ(core.downloadMissingPages("EN"), 4);
+        ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+        ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 4);
         exported.moveToSecondGeneration();
         exported.publish(remote);
         if (reversed) {
@@ -419,12 +447,12 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
             }
             Export::setListCheck(remote, list);
         }
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
         EXPECT_TRUE(isCached("P0000001.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000002.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000003.TXT")) << reversed;
         EXPECT_TRUE(isCached("P0000005.TXT")) << reversed;
-        EXPECT_EQ(core.downloadMissingPages("EN"), 2);
+        EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 2);
         expectCacheEqualsExport();
     }
 }
@@ -450,8 +478,8 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         for (int k = 1; k <= c.pages; ++k)
             exported.pages[k] = pageText(("Page " + std::to_string(k)).c_str(), 2);
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
-        ASSERT_EQ(core.downloadMissingPages("EN"), c.pages);
+        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+        ASSERT_EQ(fetchedPages(core.downloadMissingPages()), c.pages);
 
         exported.generation = 2;
         for (int k = 1; k <= c.changed; ++k)
@@ -461,10 +489,10 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         if (c.readOnlyAt != 0) {
             std::snprintf(name, sizeof name, "P%07d.TXT", c.readOnlyAt);
             files.setAttributes((std::string("C:\\CACHE\\EN\\") + name).c_str(), attrReadOnly);
-            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+            EXPECT_EQ(core.openLanguage(), SyncResult::failed);
             EXPECT_EQ(std::string("Cannot delete the cached file EN\\") + name, error.text());
         } else {
-            EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << error.text();
+            EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
         }
         for (int k = 1; k <= c.pages; ++k) {
             std::snprintf(name, sizeof name, "P%07d.TXT", k);
@@ -472,51 +500,51 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
             EXPECT_EQ(kept, isCached(name)) << name << ", " << c.changed << " changed";
         }
         if (c.readOnlyAt == 0) {
-            EXPECT_EQ(core.downloadMissingPages("EN"), c.changed);
+            EXPECT_EQ(fetchedPages(core.downloadMissingPages()), c.changed);
             expectCacheEqualsExport();
         }
     }
 }
 
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     std::string oldWikiIni = cached("WIKI.INI");
     exported.generation = 2;
     exported.publish(remote);
     remote.failFetchOf = "EN/INDEX.TXT";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_EQ(cached("WIKI.INI"), oldWikiIni);
     EXPECT_FALSE(isCached("_NEW.TMP"));
     remote.failFetchOf.clear();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
     expectCacheEqualsExport();
 }
 
 TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     exported.wrongListLineFor = "P0000002.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "the old copy");
-    EXPECT_TRUE(core.fetchPageFile("EN", 1));
+    EXPECT_TRUE(core.fetchPageFile(1));
     ASSERT_TRUE(remote.connect());
-    EXPECT_FALSE(core.fetchListedFile("EN", "P0000002.TXT", &fileList[0]));
+    EXPECT_FALSE(core.fetchListedFile("P0000002.TXT", &fileList[0]));
     EXPECT_STREQ(error.text(), "EN/P0000002.TXT: bad checksum");
     EXPECT_EQ(cached("P0000002.TXT"), "the old copy");
     EXPECT_FALSE(isCached("_NEW.TMP"));
-    EXPECT_FALSE(core.fetchListedFile("EN", "P0000099.TXT", &fileList[0]));
+    EXPECT_FALSE(core.fetchListedFile("P0000099.TXT", &fileList[0]));
     EXPECT_STREQ(error.text(), "EN\\P0000099.TXT is not in the export");
 }
 
 TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAskedFor) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     // The nine bytes 123456789 with their check value, listed in small
     // letters; the server holds the file under the listed name.
     remote.files["EN/p0000005.txt"] = "123456789";
     std::string list = "cbf43926 9 p0000005.txt\n";
     remote.fetched.clear();
     ASSERT_TRUE(remote.connect());
-    EXPECT_TRUE(core.fetchListedFile("EN", "P0000005.TXT", list.c_str())) << error.text();
+    EXPECT_TRUE(core.fetchListedFile("P0000005.TXT", list.c_str())) << error.text();
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/p0000005.txt"});
     EXPECT_EQ(remote.labels.back(), "EN P0000005.TXT");
     EXPECT_EQ(cached("P0000005.TXT"), "123456789");
@@ -524,13 +552,13 @@ TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAsked
 }
 
 TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     const char* const names[] = {"..\\X.TXT", "CON", "A\\B.TXT", "NUL.TXT"};
     for (const char* name : names) {
         std::string list = listLine(name, "data");
         files.resetCounters();
         ASSERT_TRUE(remote.connect());
-        EXPECT_FALSE(core.fetchListedFile("EN", name, list.c_str())) << name;
+        EXPECT_FALSE(core.fetchListedFile(name, list.c_str())) << name;
         EXPECT_NE(std::string(error.text()).find("Bad file name"), std::string::npos)
             << error.text();
         EXPECT_EQ(files.createCalls, 0u) << name;
@@ -544,28 +572,28 @@ TEST_F(WikiCoreTest, AListTooLongForItsBufferIsRefused) {
         list += "00000000 0 PADDING.TXT\n";
     }
     remote.files["EN/FILES.LST"] = list;
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 20502 bytes");
     EXPECT_FALSE(isCached("FILES.LST"));
 }
 
 TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     remote.connects = 0;
     status.lines.clear();
-    EXPECT_EQ(core.downloadMissingPages("EN"), 3);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     EXPECT_EQ(remote.connects, 1);
     EXPECT_EQ(status.lines, (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
                                                       "Downloading 3 of 3"}));
     remote.connects = 0;
-    EXPECT_EQ(core.downloadMissingPages("EN"), 0);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 0);
     EXPECT_EQ(remote.connects, 0) << "nothing missing, no connection";
 }
 
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
-    EXPECT_EQ(core.downloadMissingPages("EN"), -1);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_TRUE(isCached("P0000001.TXT"));
     EXPECT_FALSE(isCached("P0000002.TXT"));
@@ -574,24 +602,24 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
 }
 
 TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_TRUE(core.openPage(settings.lang, 2, &document));
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_TRUE(core.openPage(2, &document));
     remote.connects = 0;
     remote.reachable = false;
     exported.generation = 7;
     exported.publish(remote);
-    EXPECT_TRUE(core.openPage(settings.lang, 2, &document));
+    EXPECT_TRUE(core.openPage(2, &document));
     EXPECT_EQ(remote.connects, 0);
     EXPECT_STREQ(document.title(), "Two");
     EXPECT_EQ(document.bodyLineCount(), 5);
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     exported.generation = 2;
     exported.pages[9] = pageText("Nine", 4);
     exported.publish(remote);
-    EXPECT_TRUE(core.openPage(settings.lang, 9, &document));
+    EXPECT_TRUE(core.openPage(9, &document));
     EXPECT_STREQ(document.title(), "Nine");
     EXPECT_EQ(core.descriptor().generation, 2u);
 }
@@ -599,9 +627,9 @@ TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
 TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     exported.wrongListLineFor = "P0000003.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_TRUE(core.openPage(settings.lang, 1, &document));
-    EXPECT_FALSE(core.openPage(settings.lang, 3, &document));
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_TRUE(core.openPage(1, &document));
+    EXPECT_FALSE(core.openPage(3, &document));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
     EXPECT_EQ(document.pageNumber(), 1) << "the page open before stays open";
 }
@@ -611,11 +639,11 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
 namespace {
 
 TEST_F(WikiCoreTest, ACtrlBreakDuringAPageDownloadLooksNoFurther) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
     remote.breakPressed = true;
     remote.fetched.clear();
-    EXPECT_FALSE(core.ensurePageFile("EN", 2));
+    EXPECT_FALSE(core.ensurePageFile(2));
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000002.TXT"})
         << "no refresh of the export after the key press";
@@ -691,7 +719,7 @@ protected:
 
 TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     cacheTheFirstAndPublishTheSecond();
-    ASSERT_TRUE(core.openCached("EN"));
+    ASSERT_TRUE(core.openCached());
     const auto before = snapshot();
     const auto indexBefore = indexInUse();
     const std::string goodWikiIni = remote.files["WIKI.INI"];
@@ -700,15 +728,14 @@ TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     apply(GetParam().refusal);
 
     error.clear();
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), GetParam().message);
     EXPECT_EQ(snapshot(), before) << "not a file changed";
     EXPECT_EQ(indexInUse(), indexBefore) << "the index in use is the cached one";
     // Offline, every page reads as before.
     remote.reachable = false;
     for (int number = 1; number <= 3; ++number) {
-        EXPECT_TRUE(core.openPage(settings.lang, static_cast<uint16_t>(number), &document))
-            << number;
+        EXPECT_TRUE(core.openPage(static_cast<uint16_t>(number), &document)) << number;
     }
     EXPECT_STREQ(document.title(), "Three");
 
@@ -739,20 +766,20 @@ TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
     exported.publish(remote);
     ASSERT_EQ(remote.files["WIKI.INI"].find("FILES_"), std::string::npos);
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     EXPECT_TRUE(core.cachedExportSound());
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current);
+    EXPECT_EQ(core.openLanguage(), SyncResult::current);
     // Without the line, a list that differs from what was published is
     // taken as it comes; with it, the same list is refused.
     exported.generation = 2;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
     exported.generation = 3;
     exported.listCheck = true;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed);
+    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
 }
 
@@ -773,30 +800,30 @@ TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) 
         {"WIKI.INI", [](const std::string&) { return std::string("FORMAT=1\nLANGUAGES=HU\n"); }},
         {"WIKI.INI", [](const std::string& t) { return t + "FILES_EN=0 0\n"; }},
     };
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-    ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     for (const Damage& damage : damages) {
         const std::string path = std::string("C:\\CACHE\\EN\\") + damage.file;
         files.addFile(path.c_str(), damage.edit(files.content(path.c_str())));
-        core.openCached("EN");
+        core.openCached();
         EXPECT_FALSE(core.cachedExportSound()) << damage.file;
         remote.fetched.clear();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Fetched) << damage.file;
+        EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << damage.file;
         EXPECT_EQ(remote.fetched,
                   (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"}));
         EXPECT_TRUE(core.cachedExportSound()) << damage.file;
-        EXPECT_GE(core.downloadMissingPages("EN"), 0);
+        EXPECT_GE(fetchedPages(core.downloadMissingPages()), 0);
         expectCacheEqualsExport();
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Current) << damage.file;
+        EXPECT_EQ(core.openLanguage(), SyncResult::current) << damage.file;
     }
 }
 
 TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
-    ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
     files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
-    ASSERT_TRUE(core.openCached("EN"));
+    ASSERT_TRUE(core.openCached());
     remote.fetched.clear();
-    EXPECT_TRUE(core.openPage(settings.lang, 3, &document)) << error.text();
+    EXPECT_TRUE(core.openPage(3, &document)) << error.text();
     EXPECT_EQ(remote.fetched, (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT",
                                                         "EN/P0000003.TXT"}));
     EXPECT_EQ(cached("INDEX.TXT"), remote.files["EN/INDEX.TXT"]);
@@ -804,7 +831,7 @@ TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
     // A sound cache opens a missing page with one transfer.
     remote.fetched.clear();
     files.remove("C:\\CACHE\\EN\\P0000003.TXT");
-    EXPECT_TRUE(core.openPage(settings.lang, 3, &document));
+    EXPECT_TRUE(core.openPage(3, &document));
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/P0000003.TXT"});
 }
 
@@ -826,15 +853,15 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
                 {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
             exported.publish(remote);
             if (coldCache == 0) {
-                ASSERT_EQ(core.openLanguage("EN"), SyncResult::Fetched);
-                ASSERT_EQ(core.downloadMissingPages("EN"), 3);
+                ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+                ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
             }
             exported.moveToSecondGeneration();
             exported.publish(remote);
 
             files.freezeAfter(changes);
-            if (core.openLanguage("EN") != SyncResult::Failed) {
-                core.downloadMissingPages("EN");
+            if (core.openLanguage() != SyncResult::failed) {
+                core.downloadMissingPages();
             }
             if (!files.frozen) {
                 break;  // the SYNC made fewer changes than that
@@ -855,7 +882,8 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             std::vector<uint8_t> links2(751);
             PageDocument document2(&files, &store2, &error, starts2.data(), links2.data(), 6000);
             WikiCore core2(&remote, &store2, &index2, group, &settings, &status, &error);
-            core2.openCached("EN");
+            core2.chooseLanguage("EN");
+            core2.openCached();
 
             // Every cached page matches its line in the cached list.
             FileList list(fileList2.c_str());
@@ -876,17 +904,17 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             remote.reachable = false;
             for (int16_t i = 0; i < index2.count(); ++i) {
                 error.clear();
-                if (!core2.openPage(settings.lang, index2.entry(i).number, &document2)) {
+                if (!core2.openPage(index2.entry(i).number, &document2)) {
                     EXPECT_STRNE(error.text(), "") << index2.entry(i).number;
                 }
             }
             remote.reachable = true;
             error.clear();
-            EXPECT_NE(core2.openLanguage("EN"), SyncResult::Failed) << error.text();
-            EXPECT_GE(core2.downloadMissingPages("EN"), 0) << error.text();
+            EXPECT_NE(core2.openLanguage(), SyncResult::failed) << error.text();
+            EXPECT_GE(fetchedPages(core2.downloadMissingPages()), 0) << error.text();
             expectCacheEqualsExport();
             EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
-            core.openCached("EN");
+            core.openCached();
         }
     }
     std::printf("power cuts tried: %d\n", killPoints);
@@ -911,7 +939,7 @@ TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
         // The old file goes, the new one cannot be renamed into its place.
         files.failRename = true;
         files.faultPath = std::string("C:\\CACHE\\EN\\") + target;
-        EXPECT_EQ(core.openLanguage("EN"), SyncResult::Failed) << target;
+        EXPECT_EQ(core.openLanguage(), SyncResult::failed) << target;
         EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
         EXPECT_FALSE(isCached(target));
         EXPECT_FALSE(isCached("_NEW.TMP"));
