@@ -221,7 +221,6 @@ TEST_F(BrowserTest, PartialPageRedrawsLeaveTheScreenAsAWholeRedrawWould) {
         return (seed >> 16) % range;
     };
     openByTitle("long page");
-    std::vector<uint16_t> before(MemoryScreen::cellCount);
     int compared = 0;
     std::string history;
     for (int step = 0; step < 2000; ++step) {
@@ -241,17 +240,7 @@ TEST_F(BrowserTest, PartialPageRedrawsLeaveTheScreenAsAWholeRedrawWould) {
             continue;
         keyboard.then([&, step] {
             ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
-                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-            view.forgetEverything();
-            browser->redraw();
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell) {
-                // The status line says what the last key did; a redraw
-                // leaves it as it is.
-                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
-                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step
-                    << ", keys: " << history;
-            }
+            ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step << ", keys: " << history;
             ++compared;
         });
     }
