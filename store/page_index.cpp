@@ -16,19 +16,8 @@ void PageIndex::clear() {
     ++changes;
 }
 
-namespace {
-
-uint32_t charactersOf(const char* text, const uint8_t* fold, uint32_t set) {
-    for (const uint8_t* t = reinterpret_cast<const uint8_t*>(text); *t != 0; ++t)
-        set |= FoldedNeedle::characterBit(fold[*t]);
-    return set;
-}
-
-}  // namespace
-
 int16_t PageIndex::parse(uint16_t codePage) {
     const uint16_t fieldCount = 7;
-    const uint8_t* fold = searchFoldTable(codePage);
     entryCount = 0;
     ++changes;
     char* cursor = text;
@@ -67,7 +56,6 @@ int16_t PageIndex::parse(uint16_t codePage) {
         e.route = fields[5];
         convertUtf8(fields[6], codePage);
         e.title = fields[6];
-        characters[entryCount] = charactersOf(e.route, fold, charactersOf(e.title, fold, 0));
         if (e.number != 0) {
             ++entryCount;
         }
@@ -93,15 +81,6 @@ int16_t PageIndex::findByRoute(const char* route) const {
     return -1;
 }
 
-bool PageIndex::entryHolds(int16_t i, const FoldedNeedle& needle) const {
-    uint32_t wanted = needle.characterSet();
-    if ((characters[i] & wanted) != wanted)
-        return false;
-    if (needle.oneLetter())
-        return true;
-    return needle.foundIn(entries[i].title) || needle.foundIn(entries[i].route);
-}
-
 FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     : fold(searchFoldTable(page)), original(needle), length(0), fits(true), letter(false), set(0) {
     while (needle[length] != '\0') {
@@ -118,6 +97,12 @@ FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     for (const char* rest = needle + length; *rest != '\0'; ++rest)
         set |= characterBit(fold[static_cast<uint8_t>(*rest)]);
     letter = length == 1 && folded[0] >= 'A' && folded[0] <= 'Z';
+}
+
+uint32_t FoldedNeedle::charactersOf(const char* text, uint32_t characters) const {
+    for (const uint8_t* t = reinterpret_cast<const uint8_t*>(text); *t != 0; ++t)
+        characters |= characterBit(fold[*t]);
+    return characters;
 }
 
 bool FoldedNeedle::foundIn(const char* text) const {

@@ -9,8 +9,6 @@
 #include "base/portability.h"
 #include "store/page_index_entry.h"
 
-class FoldedNeedle;
-
 class PageIndex {
 public:
     static const uint16_t bufferSize = 40000;  // the owner's text buffer
@@ -32,8 +30,6 @@ public:
     // or -1.
     int16_t findByNumber(uint16_t number) const;
     int16_t findByRoute(const char* route) const;
-    // The contents search: entry i's title or route holds the needle.
-    bool entryHolds(int16_t i, const FoldedNeedle& needle) const;
     // Changes whenever the entries may have changed (clear, parse), so that
     // whoever keeps something derived from them can tell it is still good.
     uint16_t version() const { return changes; }
@@ -41,11 +37,6 @@ public:
 private:
     char* text;
     PageIndexEntry entries[capacity];
-    // Which folded characters each entry's title and route hold
-    // (FoldedNeedle::characterBit), made by the parse: most entries fail
-    // a search on a character they lack, told by one test, and a search
-    // of one letter is decided by it, without a look at the texts.
-    uint32_t characters[capacity];
     int16_t entryCount;
     uint16_t changes;
 };
@@ -73,6 +64,8 @@ public:
     // The bits of all the needle's characters: a text whose set lacks one
     // of them cannot hold it.
     uint32_t characterSet() const { return set; }
+    // The set of the folded characters of text added to set.
+    uint32_t charactersOf(const char* text, uint32_t set) const;
     // The needle is one letter: a text holds it exactly when its set has
     // the letter's bit.
     bool oneLetter() const { return letter; }

@@ -90,6 +90,14 @@ private:
     static const uint8_t stillMatches = 0xFF;
     uint8_t failedAt[maxFiltered];
     uint16_t keptFrom;
+    // Which folded characters each entry's title and route hold
+    // (FoldedNeedle::characterBit), made once per index, when its whole
+    // list is built: most entries fail a search on a character they lack,
+    // told by one test, and a search of one letter is decided by it
+    // without a look at the texts.
+    uint32_t entryCharacters[maxFiltered];
+    uint16_t charactersIndexVersion;
+    bool charactersKnown;
 
     BackHistory history;
 
@@ -116,6 +124,8 @@ private:
     void widenList();
     // The entries that match the search as failedAt has it, into filtered.
     void collectMatches(uint16_t keepNumber);
+    // The contents search: entry p's title or route holds the needle.
+    bool entryHolds(int16_t p, const FoldedNeedle& needle) const;
     void listChanged();
     uint16_t selectedNumber() const;
     void drawContentsScreen();

@@ -24,10 +24,18 @@ void Browser::rebuildList(uint16_t keepNumber) {
     finder.forgetStaleList();
     FoldedNeedle needle(search, settings->codePage);
     uint16_t length = static_cast<uint16_t>(strlen(search));
+    if (!charactersKnown || charactersIndexVersion != index->version()) {
+        for (int16_t p = 0; p < total; ++p) {
+            const PageIndexEntry& entry = index->entry(p);
+            entryCharacters[p] = needle.charactersOf(entry.route, needle.charactersOf(entry.title, 0));
+        }
+        charactersIndexVersion = index->version();
+        charactersKnown = true;
+    }
     // Every entry is tried, also those a list of pages found leaves out,
     // so that what is kept holds for the whole index.
     for (int16_t p = 0; p < total; ++p)
-        failedAt[p] = length == 0 || index->entryHolds(p, needle) ? stillMatches
+        failedAt[p] = length == 0 || entryHolds(p, needle) ? stillMatches
                                                                   : static_cast<uint8_t>(length);
     keptFrom = length;
     collectMatches(keepNumber);
@@ -64,7 +72,7 @@ void Browser::narrowList() {
     for (int16_t p = 0; p < total; ++p) {
         if (failedAt[p] != stillMatches)
             continue;
-        if (!index->entryHolds(p, needle)) {
+        if (!entryHolds(p, needle)) {
             failedAt[p] = length;
             continue;
         }
@@ -87,6 +95,16 @@ void Browser::widenList() {
     }
     finder.forgetStaleList();
     collectMatches(0);
+}
+
+bool Browser::entryHolds(int16_t p, const FoldedNeedle& needle) const {
+    uint32_t wanted = needle.characterSet();
+    if ((entryCharacters[p] & wanted) != wanted)
+        return false;
+    if (needle.oneLetter())
+        return true;
+    const PageIndexEntry& entry = index->entry(p);
+    return needle.foundIn(entry.title) || needle.foundIn(entry.route);
 }
 
 void Browser::listChanged() {
