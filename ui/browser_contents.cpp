@@ -27,7 +27,8 @@ void Browser::rebuildList(uint16_t keepNumber) {
     if (!charactersKnown || charactersIndexVersion != index->version()) {
         for (int16_t p = 0; p < total; ++p) {
             const PageIndexEntry& entry = index->entry(p);
-            entryCharacters[p] = needle.charactersOf(entry.route, needle.charactersOf(entry.title, 0));
+            entryCharacters[p] =
+                needle.charactersOf(entry.route, needle.charactersOf(entry.title, 0));
         }
         charactersIndexVersion = index->version();
         charactersKnown = true;
@@ -35,8 +36,8 @@ void Browser::rebuildList(uint16_t keepNumber) {
     // Every entry is tried, also those a list of pages found leaves out,
     // so that what is kept holds for the whole index.
     for (int16_t p = 0; p < total; ++p)
-        failedAt[p] = length == 0 || entryHolds(p, needle) ? stillMatches
-                                                                  : static_cast<uint8_t>(length);
+        failedAt[p] =
+            length == 0 || entryHolds(p, needle) ? stillMatches : static_cast<uint8_t>(length);
     keptFrom = length;
     collectMatches(keepNumber);
 }
