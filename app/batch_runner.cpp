@@ -45,8 +45,14 @@ bool BatchRunner::openWiki() {
     if (pageIndex->count() == 0) {
         return false;
     }
+    // Offline only when the server could not be reached: one that answered
+    // and whose export could not be kept (a full disk, a bad list) is no
+    // network trouble, and the user must look elsewhere.
     char line[120];
-    snprintf(line, sizeof line, "Offline (%s): the pages on the disk", errorText->text());
+    snprintf(line, sizeof line,
+             wikiCore->sourceReached() ? "Cache not updated (%s): the pages on the disk"
+                                       : "Offline (%s): the pages on the disk",
+             errorText->text());
     printer->printMessage(line);
     errorText->clear();
     return true;
@@ -54,10 +60,17 @@ bool BatchRunner::openWiki() {
 
 int BatchRunner::sync(const char* lang) {
     wikiCore->beginCommand();
-    if (!useLanguage(lang) || wikiCore->openLanguage() == SyncResult::failed) {
+    if (!useLanguage(lang)) {
+        return fail();
+    }
+    // The export is checked and the pages fetched over one login.
+    wikiCore->keepSession();
+    if (wikiCore->openLanguage() == SyncResult::failed) {
+        wikiCore->endCommand();
         return fail();
     }
     PageDownload download = wikiCore->downloadMissingPages();
+    wikiCore->endCommand();
     if (!download.done) {
         return fail();
     }
@@ -70,22 +83,32 @@ int BatchRunner::sync(const char* lang) {
     char line[80];
     snprintf(line, sizeof line, "%s: export #%lu, %d pages, %d %s", wikiCore->language(),
              static_cast<unsigned long>(wikiCore->descriptor().generation),
-             static_cast<int>(pageIndex->count()), static_cast<int>(download.fetched), word);
+             static_cast<int>(pageIndex->pageCount()), static_cast<int>(download.fetched), word);
     printer->printMessage(line);
     return 0;
 }
 
 int BatchRunner::show(const char* route, const char* lang) {
     wikiCore->beginCommand();
-    if (!useLanguage(lang) || !openWiki()) {
+    if (!useLanguage(lang)) {
         return fail();
     }
-    int16_t position = pageIndex->findByRoute(route);
+    wikiCore->keepSession();
+    bool opened = openWiki();
+    int16_t position = opened ? pageIndex->findByRoute(route) : -1;
+    bool loaded =
+        position >= 0 && wikiCore->openPage(pageIndex->entry(position).number, pageDocument);
+    // The page is on the disk now or never will be: the session ends
+    // before the page is printed, which may take long on a printer.
+    wikiCore->endCommand();
+    if (!opened) {
+        return fail();
+    }
     if (position < 0) {
         errorText->set("No page %s", route);
         return fail();
     }
-    if (!wikiCore->openPage(pageIndex->entry(position).number, pageDocument)) {
+    if (!loaded) {
         return fail();
     }
     char line[pageLineSize];

@@ -118,6 +118,12 @@ bool DosFileSystem::seek(int16_t handle, uint32_t position) {
     return reached == position;
 }
 
+bool DosFileSystem::commit(int16_t handle) {
+    if (!usable(handle))
+        return false;
+    return !dosCommit(static_cast<uint16_t>(handle)).carry;
+}
+
 bool DosFileSystem::close(int16_t handle) {
     if (!usable(handle))
         return false;
@@ -142,6 +148,16 @@ bool DosFileSystem::removeFolder(const char* path) {
 
 bool DosFileSystem::clearAttributes(const char* path) {
     return !dosSetAttributes(path, 0).carry;
+}
+
+bool DosFileSystem::freeSpace(const char* path, uint32_t& bytes) {
+    DosDiskSpace space;
+    if (dosGetFreeSpace(path, space).carry)
+        return false;
+    // At most 64 sectors of 512 bytes in 65535 clusters: below 4 GB.
+    bytes =
+        static_cast<uint32_t>(space.sectorsPerCluster) * space.bytesPerSector * space.freeClusters;
+    return true;
 }
 
 bool DosFileSystem::driveNotReady(const char* path) {

@@ -22,6 +22,10 @@ bool FileSink::write(const void* data, uint16_t length, ErrorText& error) {
     return true;
 }
 
+bool FileSink::commit() {
+    return handle >= 0 && files->commit(handle);
+}
+
 bool FileSink::close() {
     if (handle < 0)
         return true;

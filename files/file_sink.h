@@ -11,6 +11,8 @@ public:
     explicit FileSink(FileSystem* files);
     bool open(const char* path);
     bool write(const void* data, uint16_t length, ErrorText& error) override;
+    // What was written goes to the disk (see FileSystem::commit).
+    bool commit();
     bool close();
     bool isOpen() const { return handle >= 0; }
     uint32_t crcValue() const { return crc.value(); }

@@ -27,8 +27,11 @@ bool writeFile(FileSystem& files, const char* path, const void* data, uint16_t l
     if (handle < 0)
         return false;
     int32_t written = files.write(handle, data, length);
+    // Every file written whole is renamed into place or is the last word
+    // of its kind: it must be on the disk before the name says it is there.
+    bool committed = files.commit(handle);
     bool closed = files.close(handle);
-    return written == static_cast<int32_t>(length) && closed;
+    return written == static_cast<int32_t>(length) && committed && closed;
 }
 
 bool folderExists(FileSystem& files, const char* path) {

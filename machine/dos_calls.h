@@ -85,6 +85,25 @@ DosResult dosClose(uint16_t handle);
 DosResult dosRead(uint16_t handle, void* buffer, uint16_t count);
 DosResult dosWrite(uint16_t handle, const void* data, uint16_t count);
 
+// AH=68h: what DOS holds in its buffers for the handle goes to the disk,
+// and the directory entry gets the file's size.  A file renamed into place
+// after this is whole on the disk should the power fail afterwards.
+DosResult dosCommit(uint16_t handle);
+
+// AH=36h: the free space of the drive that holds path, in the registers of
+// DOS: AX sectors per cluster, BX free clusters, CX bytes per sector, DX
+// all clusters.  DOS takes the drive's number (the path's drive letter, or
+// the current drive); the stand-in's drive C: spans every file system of
+// its host, and there the file system that holds path answers.  As on DOS,
+// a drive larger than 65535 clusters of 32 KB shows no more than those.
+struct DosDiskSpace {
+    uint16_t sectorsPerCluster;
+    uint16_t freeClusters;
+    uint16_t bytesPerSector;
+    uint16_t totalClusters;
+};
+DosResult dosGetFreeSpace(const char* path, DosDiskSpace& space);
+
 // AH=42h: the offset is CX:DX (unsigned from the start, signed otherwise);
 // position receives DX:AX, the new position.
 DosResult dosSeek(uint16_t handle, uint8_t origin, uint32_t offset, uint32_t& position);

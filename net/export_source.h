@@ -31,7 +31,9 @@ public:
     virtual void shutdown() = 0;
     // A small file into buffer (at most size - 1 bytes, always terminated).
     virtual FetchResult fetchText(const char* name, char* buffer, uint16_t size) = 0;
-    // A file into the sink, reporting progress under label.
+    // A file into the sink, reporting progress under label; the sink's
+    // room is what the list says the file holds, which bounds how long it
+    // may take.
     virtual bool fetchToSink(const char* name, DataSink& sink, const char* label) = 0;
     // The user pressed Ctrl-Break during the operation under way.
     virtual bool interrupted() = 0;

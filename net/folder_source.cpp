@@ -10,6 +10,7 @@
 #include "text/data_sink.h"
 #include "text/dos_names.h"
 #include "text/memory_sink.h"
+#include "text/path.h"
 #include "text/text_tools.h"
 
 QUARVEL_FITS_SEGMENT(FolderSource, "a FolderSource must fit a 64 KB segment");
@@ -223,15 +224,8 @@ bool FolderSource::sourcePath(const char* name, char* path) {
 }
 
 void FolderSource::report(const char* before, const char* path, const char* after) {
-    // A path on a network drive can be long; cut at the end, the message
-    // would lose its reason and the file name both.  The start of the
-    // path goes instead.
-    size_t fixed = strlen(before) + strlen(after);
-    uint16_t room = static_cast<uint16_t>(
-        fixed < ErrorText::capacity - 1 ? ErrorText::capacity - 1 - fixed : 0);
-    char shown[ErrorText::capacity];
-    keepEnd(path, shown, static_cast<uint16_t>(room + 1));
-    error.set("%s%s%s", before, shown, after);
+    // A path on a network drive can be long: its start gives way.
+    setPathMessage(error, before, path, after);
 }
 
 void FolderSource::reportMissing(const char* path, const char* message) {
@@ -250,7 +244,13 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
     if (!sourcePath(name, path)) {
         return false;
     }
-    int16_t handle = files.openRead(path);
+    // Only a plain file: a device or a pipe named like an export file
+    // could hold the read for good.  The directory search reports plain
+    // files and folders alone, and a mask without the folder bit leaves
+    // only the first.
+    FileEntry entry;
+    bool plain = files.find(path, attrHidden | attrSystem, entry);
+    int16_t handle = plain ? files.openRead(path) : static_cast<int16_t>(-1);
     if (handle < 0) {
         if (files.exists(path)) {
             reportMissing(path, "Cannot read ");
@@ -270,6 +270,12 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
             break;
         }
         int32_t got = files.read(handle, chunk, chunkSize);
+        // A slow read that the key ended is no fault of the disk.
+        if (files.interrupted()) {
+            error.set("Interrupted");
+            ok = false;
+            break;
+        }
         if (got < 0) {
             reportMissing(path, "Cannot read ");
             ok = false;

@@ -5,6 +5,7 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/text_tools.h"
@@ -18,6 +19,7 @@ const uint32_t FtpClient::replyTimeoutMs;
 const uint32_t FtpClient::wholeReplyTimeoutMs;
 const uint32_t FtpClient::sendTimeoutMs;
 const uint32_t FtpClient::transferTimeoutMs;
+const uint32_t FtpClient::quitAfterFailureMs;
 const uint32_t FtpClient::progressIntervalMs;
 const uint16_t FtpClient::lineBufferSize;
 const uint16_t FtpClient::replySize;
@@ -75,6 +77,7 @@ FtpClient::FtpClient(NetService& network, ClockService& clockService, ErrorText&
       secret(nullptr),
       control(-1),
       data(-1),
+      outOfStep(false),
       lineCount(0),
       linePosition(0) {
     memset(address, 0, sizeof address);
@@ -118,11 +121,12 @@ void FtpClient::hidePassword(char* text) const {
 bool FtpClient::failLine(const char* message) {
     // The half line read so far stays in lastReply: it is blotted too.
     hidePassword(reply);
+    outOfStep = true;
     error.set("%s", message);
     return false;
 }
 
-bool FtpClient::readLine(uint32_t replyStart) {
+bool FtpClient::readLine(uint32_t replyStart, uint32_t lineLimit) {
     uint32_t lineStart = clock.milliseconds();
     uint16_t length = 0;
     bool lastStoredIsReturn = false;
@@ -155,7 +159,7 @@ bool FtpClient::readLine(uint32_t replyStart) {
         // Both limits hold while bytes keep coming: a line that never ends,
         // or a reply whose lines never end, is no answer either.
         uint32_t now = clock.milliseconds();
-        if (now - lineStart > replyTimeoutMs || now - replyStart > wholeReplyTimeoutMs) {
+        if (now - lineStart > lineLimit || now - replyStart > wholeReplyTimeoutMs) {
             return failLine("Server does not answer");
         }
         int16_t received = net.receive(control, lineBuffer, lineBufferSize);
@@ -177,15 +181,15 @@ int16_t FtpClient::readReply() {
     return readReply(clock.milliseconds());
 }
 
-int16_t FtpClient::readReply(uint32_t replyStart) {
-    if (!readLine(replyStart)) {
+int16_t FtpClient::readReply(uint32_t replyStart, uint32_t lineLimit) {
+    if (!readLine(replyStart, lineLimit)) {
         return -1;
     }
     int16_t code = replyCode(reply);
     if (strlen(reply) >= 4 && reply[3] == '-') {
         char opening[3] = {reply[0], reply[1], reply[2]};
         for (;;) {
-            if (!readLine(replyStart)) {
+            if (!readLine(replyStart, lineLimit)) {
                 return -1;
             }
             if (strlen(reply) >= 4 && reply[0] == opening[0] && reply[1] == opening[1] &&
@@ -197,7 +201,7 @@ int16_t FtpClient::readReply(uint32_t replyStart) {
     return code;
 }
 
-bool FtpClient::sendLine(const char* text) {
+bool FtpClient::sendLine(const char* text, uint32_t limit) {
     char line[commandBufferSize];
     uint16_t length = 0;
     // CR and LF end a command; one inside a name must not start another.
@@ -217,6 +221,7 @@ bool FtpClient::sendLine(const char* text) {
         int16_t taken = net.send(control, line + sent, static_cast<uint16_t>(total - sent));
         if (taken < 0) {
             error.set("Connection error");
+            outOfStep = true;
             break;
         }
         sent = static_cast<uint16_t>(sent + taken);
@@ -224,8 +229,9 @@ bool FtpClient::sendLine(const char* text) {
             sentAll = true;
             break;
         }
-        if (clock.milliseconds() - start > sendTimeoutMs) {
+        if (clock.milliseconds() - start > limit) {
             error.set("Cannot send to server");
+            outOfStep = true;
             break;
         }
         net.poll();
@@ -268,6 +274,7 @@ bool FtpClient::open(const char* hostName, const uint8_t serverAddress[4], uint1
                      const char* user, const char* password) {
     memcpy(address, serverAddress, sizeof address);
     secret = password;
+    outOfStep = false;
     lineCount = 0;
     linePosition = 0;
     reply[0] = '\0';
@@ -322,10 +329,13 @@ void FtpClient::close() {
         // QUIT is a courtesy to the server.  Whatever goes wrong in it, the
         // message stays what it was: the reason a transfer failed ("Transfer
         // timed out", "Disk full?") is the one the user must see, and a
-        // session that did its work reports no failure afterwards.
+        // session that did its work reports no failure afterwards.  After a
+        // failure it gets a short wait of its own: the time the user waits
+        // is the time-out that failed, not twice that.
         KeptError kept(error);
-        if (sendLine("QUIT")) {
-            readReply();
+        uint32_t limit = outOfStep ? quitAfterFailureMs : replyTimeoutMs;
+        if (sendLine("QUIT", outOfStep ? quitAfterFailureMs : sendTimeoutMs)) {
+            readReply(clock.milliseconds(), limit);
         }
         kept.restore(error);
     }
@@ -336,6 +346,7 @@ void FtpClient::close() {
     }
     lineCount = 0;
     linePosition = 0;
+    outOfStep = false;
 }
 
 bool FtpClient::openDataConnection() {
@@ -398,8 +409,10 @@ bool FtpClient::openDataConnection() {
 }
 
 FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
-                                          TransferListener* listener, uint32_t limit) {
-    uint32_t lastActivity = clock.milliseconds();
+                                          TransferListener* listener, uint32_t limit,
+                                          uint32_t deadline) {
+    uint32_t start = clock.milliseconds();
+    uint32_t lastActivity = start;
     uint32_t lastReport = lastActivity;
     uint32_t total = 0;
     for (;;) {
@@ -431,9 +444,14 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
             if (total > limit) {
                 return DataEnd::pastLimit;
             }
+            if (now - start > deadline) {
+                error.set("Transfer timed out");
+                return DataEnd::failed;
+            }
             continue;
         }
-        if (clock.milliseconds() - lastActivity > transferTimeoutMs) {
+        uint32_t now = clock.milliseconds();
+        if (now - lastActivity > transferTimeoutMs || now - start > deadline) {
             error.set("Transfer timed out");
             return DataEnd::failed;
         }
@@ -441,7 +459,10 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
 }
 
 Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                              TransferListener* listener, uint32_t limit) {
+                              TransferListener* listener, uint32_t limit, uint32_t expected) {
+    // Whatever fails from here on leaves the server with a command it may
+    // still answer; only a clean end below puts the session back in step.
+    outOfStep = true;
     if (!openDataConnection()) {
         return Retrieval::failed;
     }
@@ -457,9 +478,10 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
             error.set("Transfer failed: %s", reply);
             return Retrieval::failed;
         }
+        outOfStep = false;
         return Retrieval::refused;
     }
-    DataEnd end = receiveData(sink, label, listener, limit);
+    DataEnd end = receiveData(sink, label, listener, limit, transferDeadlineMs(expected));
     closeData();
     if (end == DataEnd::failed) {
         return Retrieval::failed;
@@ -471,9 +493,11 @@ Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* labe
     if (end == DataEnd::pastLimit) {
         // The server has answered the transfer we cut short (426, as a
         // rule, or 226 when it had sent all): the session is in step.
+        outOfStep = false;
         return Retrieval::tooLong;
     }
     if (code == replyTransferComplete || code == replyFileActionDone) {
+        outOfStep = false;
         return Retrieval::received;
     }
     error.set("Transfer failed: %s", reply);

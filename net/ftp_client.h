@@ -33,6 +33,9 @@ public:
     static const uint32_t wholeReplyTimeoutMs = 60000;
     static const uint32_t sendTimeoutMs = 20000;
     static const uint32_t transferTimeoutMs = 30000;
+    // The farewell after a failure: the session is of no more use, and a
+    // server that went quiet must not cost a second full wait.
+    static const uint32_t quitAfterFailureMs = 2000;
     static const uint32_t progressIntervalMs = 500;
     static const uint16_t lineBufferSize = 512;
     // A command with its CR LF and terminator.
@@ -51,8 +54,12 @@ public:
     void close();
     // After tooLong the sink has had the first chunk past the limit, the
     // error text is untouched and the session can go on.
+    // expected is the size the file should have, for the deadline of the
+    // whole transfer (net/transfer_deadline.h); "Transfer timed out" past
+    // it.  A size that is not known (noLimit) sets no deadline that passes.
     Retrieval retrieve(const char* path, DataSink& sink, const char* label,
-                       TransferListener* listener, uint32_t limit = noLimit);
+                       TransferListener* listener, uint32_t limit = noLimit,
+                       uint32_t expected = noLimit);
     // The last reply line read.
     const char* lastReply() const { return reply; }
 
@@ -61,16 +68,16 @@ private:
 
     int16_t connectWithRetries(uint16_t port, uint16_t receiveBufferSize);
     bool failLine(const char* message);
-    bool readLine(uint32_t replyStart);
+    bool readLine(uint32_t replyStart, uint32_t lineLimit);
     int16_t readReply();
-    int16_t readReply(uint32_t replyStart);
+    int16_t readReply(uint32_t replyStart, uint32_t lineLimit = replyTimeoutMs);
     void hidePassword(char* text) const;
-    bool sendLine(const char* text);
+    bool sendLine(const char* text, uint32_t limit = sendTimeoutMs);
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
     DataEnd receiveData(DataSink& sink, const char* label, TransferListener* listener,
-                        uint32_t limit);
+                        uint32_t limit, uint32_t deadline);
     void closeData();
 
     NetService& net;
@@ -82,6 +89,9 @@ private:
     const char* secret;
     int16_t control;
     int16_t data;
+    // Something failed since the login: the server may still owe an
+    // answer, or may not answer at all any more.
+    bool outOfStep;
     char lineBuffer[lineBufferSize];
     uint16_t lineCount;
     uint16_t linePosition;

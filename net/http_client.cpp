@@ -5,6 +5,7 @@
 
 #include "base/error_text.h"
 #include "base/portability.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/hidden_secret.h"
@@ -21,8 +22,6 @@ const uint32_t HttpClient::lineTimeoutMs;
 const uint32_t HttpClient::wholeHeadTimeoutMs;
 const uint32_t HttpClient::sendTimeoutMs;
 const uint32_t HttpClient::transferTimeoutMs;
-const uint32_t HttpClient::transferBaseMs;
-const uint32_t HttpClient::transferBytesPerSecond;
 const uint32_t HttpClient::progressIntervalMs;
 const uint32_t HttpClient::drainLimit;
 const uint16_t HttpClient::dataChunk;
@@ -147,10 +146,8 @@ HttpClient::HttpClient(NetService& network, ClockService& clockService, ErrorTex
 }
 
 uint32_t HttpClient::transferDeadlineMs(uint32_t expected) {
-    if (expected == noLimit) {
-        return noDeadline;
-    }
-    return transferBaseMs + expected / transferBytesPerSecond * 1000u;
+    // The deadline of an FTP download, which never wraps for a huge size.
+    return expected == noLimit ? noDeadline : ::transferDeadlineMs(expected);
 }
 
 void HttpClient::hide(const char* password, const char* credentials) {

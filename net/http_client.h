@@ -50,8 +50,6 @@ public:
     // A whole file gets a minute and a second for every 256 bytes it is
     // meant to hold: far more than any honest link needs, and an end to a
     // server that drips its data a byte at a time.
-    static const uint32_t transferBaseMs = 60000;
-    static const uint32_t transferBytesPerSecond = 256;
     static const uint32_t progressIntervalMs = 500;
     // The body of an answer other than 200 is read and dropped, so that the
     // connection can carry the next request; a longer one ends it instead.

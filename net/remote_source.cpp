@@ -56,8 +56,9 @@ bool RemoteSource::startNetwork() {
 
 bool RemoteSource::connect() {
     // A Ctrl-Break is not cleared here: a command may connect more than
-    // once (SYNC looks at the export, then downloads), and a key pressed
-    // while the first session ends must still stop the second.
+    // once (a page whose download failed is fetched again after a look at
+    // the export), and a key pressed while the first session ends must
+    // still stop the second.
     if (!startNetwork()) {
         return false;
     }
@@ -100,7 +101,7 @@ FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t siz
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
     uint32_t limit = size > 0 ? static_cast<uint32_t>(size - 1u) : 0u;
-    Retrieval result = ftp.retrieve(path, sink, nullptr, nullptr, limit);
+    Retrieval result = ftp.retrieve(path, sink, nullptr, nullptr, limit, limit);
     if (result == Retrieval::refused) {
         error.set("%s is not on the server", path);
         return FetchResult::refused;
@@ -112,9 +113,11 @@ FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t siz
 }
 
 bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
+    // The room the caller gives is the size its list names.
+    uint32_t size = sink.room();
     char path[remotePathSize];
     remotePath(name, path);
-    Retrieval result = ftp.retrieve(path, sink, label, this);
+    Retrieval result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
     if (result == Retrieval::refused) {
         // The first refusal is the one reported: it names the file as the
         // caller knows it.
@@ -124,7 +127,7 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         // files in capitals (or the other way round): one more try.  A
         // refusal leaves the sink as it was.
         if (otherSpelling(path)) {
-            result = ftp.retrieve(path, sink, label, this);
+            result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
         }
         if (result == Retrieval::refused) {
             error.set("%s", refusal.text());

@@ -89,6 +89,9 @@ public:
     // Bytes written, -1 on error.
     virtual int32_t write(int16_t handle, const void* data, uint16_t count) = 0;
     virtual bool seek(int16_t handle, uint32_t position) = 0;
+    // Puts what was written through the handle on the disk, so that a
+    // power cut after a rename cannot leave the new name on an empty file.
+    virtual bool commit(int16_t handle) = 0;
     virtual bool close(int16_t handle) = 0;
     virtual bool remove(const char* path) = 0;
     // Fails when the target exists.
@@ -96,6 +99,9 @@ public:
     virtual bool makeFolder(const char* path) = 0;
     virtual bool removeFolder(const char* path) = 0;
     virtual bool clearAttributes(const char* path) = 0;
+    // The bytes still free on the drive that holds path; false when the
+    // drive cannot tell.
+    virtual bool freeSpace(const char* path, uint32_t& bytes) = 0;
     // Drives that can be empty: a floppy drive without a disk, an open
     // CD-ROM tray, a network drive gone.  DOS would stop the program with
     // "Abort, Retry, Fail?"; the file system fails the call instead, and

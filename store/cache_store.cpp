@@ -74,7 +74,7 @@ bool CacheStore::prepareLanguage(const char* language) {
         return false;
     }
     if (!makeFolders(*files, path)) {
-        error->set("Cannot create %s", path);
+        setPathMessage(*error, "Cannot create ", path, "");
         return false;
     }
     return true;
@@ -97,7 +97,7 @@ bool CacheStore::writeCached(const char* language, const char* name, const char*
     size_t length = strlen(text);
     // One write moves at most 65535 bytes; a longer text would be cut.
     if (length > 0xFFFFu || !writeFile(*files, path, text, static_cast<uint16_t>(length))) {
-        error->set("Cannot write %s", path);
+        setPathMessage(*error, "Cannot write ", path, "");
         return false;
     }
     return true;
@@ -106,6 +106,29 @@ bool CacheStore::writeCached(const char* language, const char* name, const char*
 bool CacheStore::isCached(const char* language, const char* name) {
     char path[pathSize];
     return filePath(language, name, path) && files->exists(path);
+}
+
+bool CacheStore::cachedSize(const char* language, const char* name, uint32_t& size) {
+    char path[pathSize];
+    FileEntry entry;
+    if (!filePath(language, name, path) || !files->find(path, attrHidden | attrSystem, entry)) {
+        return false;
+    }
+    size = entry.size;
+    return true;
+}
+
+bool CacheStore::hasRoomFor(const char* language, uint32_t size) {
+    char path[pathSize];
+    if (!makePath(language, "", path)) {
+        return false;
+    }
+    uint32_t free = 0;
+    if (files->freeSpace(path, free) && free < size) {
+        error->set("Disk full?");
+        return false;
+    }
+    return true;
 }
 
 bool CacheStore::removeCached(const char* language, const char* name) {
@@ -122,7 +145,7 @@ FileSink* CacheStore::beginWrite(const char* language) {
     // handle for the rest of the run.
     sink.close();
     if (!sink.open(path)) {
-        error->set("Cannot write %s", path);
+        setPathMessage(*error, "Cannot write ", path, "");
         return nullptr;
     }
     return &sink;
@@ -141,16 +164,19 @@ bool CacheStore::finishWrite(const char* language, const char* name, bool keep) 
         files->remove(temporary);
         return false;
     }
+    // The bytes go to the disk before the file takes its name: after a
+    // power cut the name then stands for the whole file or for none.
+    bool committed = !keep || sink.commit();
     bool closed = sink.close();
     if (keep) {
-        if (!closed) {
-            error->set("Cannot write %s (disk full?)", target);
+        if (!closed || !committed) {
+            setPathMessage(*error, "Cannot write ", target, " (disk full?)");
         } else {
             files->remove(target);
             if (files->rename(temporary, target)) {
                 return true;
             }
-            error->set("Cannot write %s", target);
+            setPathMessage(*error, "Cannot write ", target, "");
         }
     }
     files->remove(temporary);
@@ -165,7 +191,7 @@ bool CacheStore::replaceCached(const char* language, const char* temporary, cons
     }
     files->remove(target);
     if (!files->rename(from, target)) {
-        error->set("Cannot write %s", target);
+        setPathMessage(*error, "Cannot write ", target, "");
         return false;
     }
     return true;

@@ -36,14 +36,21 @@ public:
     // The text written as that file, in place ("Cannot write %s").
     bool writeCached(const char* language, const char* name, const char* text);
     bool isCached(const char* language, const char* name);
+    // The size of the cached file as the directory gives it, without
+    // reading it; false when there is no such plain file.
+    bool cachedSize(const char* language, const char* name, uint32_t& size);
+    // A download of size bytes fits on the language's drive; "Disk full?"
+    // when the drive says it does not.  A drive that cannot tell is taken
+    // to have room: the write itself still finds a full disk.
+    bool hasRoomFor(const char* language, uint32_t size);
     // The file system's remove result; no message for a missing file.
     bool removeCached(const char* language, const char* name);
     // The sink, open on the language's "_NEW.TMP", or null.  Its byte count
     // and CRC-32 stay readable after finishWrite, until the next beginWrite.
     FileSink* beginWrite(const char* language);
-    // Closes the sink; with keep, the temporary file replaces the named
-    // file.  True when the temporary file now is that file; otherwise the
-    // temporary file is gone.
+    // Closes the sink; with keep, the temporary file is committed to the
+    // disk and replaces the named file.  True when the temporary file now
+    // is that file; otherwise the temporary file is gone.
     bool finishWrite(const char* language, const char* name, bool keep);
     // The path of the language's file (of the language folder for an empty
     // name) into out (pathSize bytes).  False, with the message set and out

@@ -12,6 +12,7 @@ void ExportDescriptor::reset() {
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
     memset(listChecks, 0, sizeof listChecks);
+    name[0] = '\0';
 }
 
 namespace {
@@ -80,6 +81,7 @@ bool ExportDescriptor::parse(const char* text) {
     memset(languages, 0, sizeof languages);
     listCheckCount = 0;
     memset(listChecks, 0, sizeof listChecks);
+    name[0] = '\0';
     LineReader reader;
     reader.start(text);
     KeyValueLine line;
@@ -107,6 +109,8 @@ bool ExportDescriptor::parse(const char* text) {
             }
         } else if (line.keyIs("FORMAT")) {
             format = static_cast<int16_t>(parseDecimal(value));
+        } else if (line.keyIs("NAME")) {
+            memcpy(name, value, valueSize);
         } else if (line.keyIs("GENERATION")) {
             generation = parseDecimal(value);
         } else if (line.keyIs("LANGUAGES")) {

@@ -29,14 +29,17 @@ struct ExportDescriptor {
     char languages[maxLanguages][codeSize];  // upper case, in file order
     int16_t listCheckCount;
     ListCheck listChecks[maxLanguages];
+    // The wiki's own name from an optional "NAME=" line, in UTF-8; empty
+    // when the export gives none (exports made before the key existed).
+    char name[valueSize];
 
     ExportDescriptor() { reset(); }
 
     void reset();
-    // Reads FORMAT, GENERATION and LANGUAGES from the text (left as it is).
-    // The language list starts again; format and generation keep their
-    // values when the text lacks their keys; the list checks start again
-    // too.  True when the descriptor is
+    // Reads FORMAT, GENERATION, LANGUAGES and NAME from the text (left as
+    // it is).  The language list starts again; format and generation keep
+    // their values when the text lacks their keys; the list checks and the
+    // name start again too.  True when the descriptor is
     // valid: format 1 and at least one language.
     bool parse(const char* text);
     bool hasLanguage(const char* code) const;

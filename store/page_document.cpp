@@ -7,6 +7,7 @@
 #include "store/page_index.h"
 #include "store/run_cursor.h"
 #include "text/code_page.h"
+#include "text/path.h"
 #include "text/text_tools.h"
 
 PageDocument::PageDocument(FileSystem* newFiles, CacheStore* newStore, ErrorText* newError,
@@ -47,11 +48,11 @@ bool PageDocument::open(const char* language, uint16_t pageNumberToOpen) {
     handle = files->openRead(path);
     if (handle < 0) {
         handle = -1;
-        error->set("Cannot read %s", path);
+        setPathMessage(*error, "Cannot read ", path, "");
         return false;
     }
     if (!scan()) {
-        error->set("Cannot read %s", path);
+        setPathMessage(*error, "Cannot read ", path, "");
         close();
         return false;
     }

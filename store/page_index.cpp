@@ -63,6 +63,15 @@ int16_t PageIndex::parse(uint16_t codePage) {
     return entryCount;
 }
 
+int16_t PageIndex::pageCount() const {
+    int16_t pages = 0;
+    for (int16_t i = 0; i < entryCount; ++i) {
+        if (entries[i].auxNumber != entries[i].number)
+            ++pages;
+    }
+    return pages;
+}
+
 int16_t PageIndex::findByNumber(uint16_t number) const {
     for (int16_t i = 0; i < entryCount; ++i) {
         if (entries[i].number == number) {

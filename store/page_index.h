@@ -24,6 +24,10 @@ public:
     // Parses the buffer in place and returns the number of entries.
     int16_t parse(uint16_t codePage);
     int16_t count() const { return entryCount; }
+    // The entries that are pages of their own: a line whose second number
+    // is its own number is another name of that page (a redirect of the
+    // wiki it came from) and opens it.
+    int16_t pageCount() const;
     // i lies in 0 to count() - 1.
     const PageIndexEntry& entry(int16_t i) const { return entries[i]; }
     // Index of the first entry with that number or route (case matters),

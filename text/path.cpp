@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "base/error_text.h"
+#include "text/text_tools.h"
+
 void appendPathPart(char* destination, const char* source, const char* part, char separator) {
     if (destination != source)
         strcpy(destination, source);
@@ -19,6 +22,29 @@ void joinPath(char* destination, const char* source, const char* part) {
 
 void joinRemotePath(char* destination, const char* source, const char* part) {
     appendPathPart(destination, source, part, '/');
+}
+
+void keepPathEnd(const char* text, char* out, uint16_t size) {
+    if (size == 0) {
+        return;
+    }
+    size_t length = strlen(text);
+    if (length < size || size < 4) {
+        copyBounded(out, text, size);
+        return;
+    }
+    size_t tail = static_cast<size_t>(size - 4);
+    memcpy(out, "...", 3);
+    memcpy(out + 3, text + length - tail, tail + 1);
+}
+
+void setPathMessage(ErrorText& error, const char* before, const char* path, const char* after) {
+    size_t fixed = strlen(before) + strlen(after);
+    uint16_t room = static_cast<uint16_t>(
+        fixed < ErrorText::capacity - 1 ? ErrorText::capacity - 1 - fixed : 0);
+    char shown[ErrorText::capacity];
+    keepPathEnd(path, shown, static_cast<uint16_t>(room + 1));
+    error.set("%s%s%s", before, shown, after);
 }
 
 // The names of the export are DOS names, which know no letter case; the

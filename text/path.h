@@ -21,4 +21,16 @@ void joinRemotePath(char* destination, const char* source, const char* part);
 // is none.
 bool otherSpelling(char* path);
 
+#include <stdint.h>
+
+class ErrorText;
+
+// text, or when it is longer than size - 1 characters its end after "...":
+// the end of a path names the file.
+void keepPathEnd(const char* text, char* out, uint16_t size);
+// The message before, path, after, with the path shortened from its start
+// so that the whole message fits the error text: cut at its end, the
+// message would lose its reason and the file name both.
+void setPathMessage(ErrorText& error, const char* before, const char* path, const char* after);
+
 #endif

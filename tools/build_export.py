@@ -310,9 +310,12 @@ def read_pages(source, config, report):
 class Wiki:
     """All routes of all languages, the tree they form, and their numbers."""
 
-    def __init__(self, config, pages, report):
+    def __init__(self, config, pages, report, aliases=None):
         self.config = config
         self.report = report
+        # Other names of pages, per language: contents lines that open the page they name.
+        self.aliases = {code: [alias for alias in (aliases or {}).get(code, [])]
+                        for code in config.languages}
         self.by_language = {}      # code -> {route: page}
         self.routes = {}           # route -> first page that has it
         self.parent = {}
@@ -337,7 +340,8 @@ class Wiki:
         for route in sorted(self.routes):
             self.children.setdefault(self.parent[route], []).append(route)
         for siblings in self.children.values():
-            siblings.sort(key=lambda route: (self.order.get(route, DEFAULT_ORDER), route))
+            siblings.sort(key=lambda route: (self.order.get(route, DEFAULT_ORDER),
+                                             self.routes[route].sort_key, route))
         self.listings = {code: self._listing(code) for code in config.languages}
 
     def _parent_value(self, page):
@@ -434,9 +438,23 @@ class Wiki:
             for child in self.children.get(route, []):
                 visit(child, level, listed_parent)
 
-        for top in self.children.get(None, []):
-            visit(top, 0, None)
+        tops = self.children.get(None, [])
+        aliases = {alias.route: alias for alias in self.aliases[code]
+                   if alias.route not in self.routes} if code else {}
+        if aliases:
+            def key(route):
+                if route in aliases:
+                    return (DEFAULT_ORDER, aliases[route].sort_key, route)
+                return (self.order.get(route, DEFAULT_ORDER), self.routes[route].sort_key, route)
+            tops = sorted(tops + [route for route in aliases if route not in self.routes],
+                          key=key)
+        for top in tops:
+            if top in aliases:
+                result.append((top, 0, None))
+            else:
+                visit(top, 0, None)
         return result
+
 
 
 # ---------------------------------------------------------------- numbers
@@ -615,19 +633,65 @@ def build_page(page, code, wiki, numbers, config, report):
     return BuiltPage(numbers[page.route], data)
 
 
+def fitting_aliases(wiki, code, numbers, line_end, report):
+    """The aliases of a language that the reader's index has room for beside the pages,
+    in contents order; the rest are left out with one warning."""
+    listed = wiki.listings[code]
+    wanted = sorted((alias for alias in wiki.aliases[code] if alias.target in listed
+                     and alias.route not in listed),
+                    key=lambda alias: (alias.sort_key, alias.route))
+    if not wanted:
+        return []
+    lines = len(listed)
+    size = 0
+    for route, page in listed.items():
+        size += len(("%d\t%d\t%d\t%d\t%s\t%s\t%s" % (
+            fmt.MAX_PAGE_NUMBER, fmt.MAX_PAGE_NUMBER, 99, page.updated, page.language, route,
+            page.title) + line_end).encode("utf-8"))
+    fitting = []
+    for alias in wanted:
+        target = listed[alias.target]
+        need = len(("%d\t%d\t0\t%d\t%s\t%s\t%s" % (
+            numbers[alias.target], numbers[alias.target], target.updated, target.language, alias.route, alias.title)
+            + line_end).encode("utf-8"))
+        if lines + 1 > fmt.MAX_PAGES or size + need > fmt.MAX_INDEX_BYTES:
+            break
+        fitting.append(alias)
+        lines += 1
+        size += need
+    if len(fitting) < len(wanted):
+        report.warning(code, 0, "%d of %d other names of pages (redirects) are left out of the "
+                       "contents: the reader's index holds %d lines"
+                       % (len(wanted) - len(fitting), len(wanted), fmt.MAX_PAGES))
+    return fitting
+
+
 def build_language(code, wiki, numbers, config, report, line_end="\n"):
     export = LanguageExport(code)
     listed = wiki.listings[code]
     entries = wiki.preorder(code)
-    if not entries:
+    pages_only = [entry for entry in entries if entry[0] in listed]
+    if not pages_only:
         report.error(code, 0, "the language has no pages")
         return export
-    if len(entries) > fmt.MAX_PAGES:
+    if len(pages_only) > fmt.MAX_PAGES:
         report.error(code, 0, "%d pages: the reader's index holds %d"
-                     % (len(entries), fmt.MAX_PAGES))
+                     % (len(pages_only), fmt.MAX_PAGES))
     index_lines = []
     pages = []
+    aliases = {alias.route: alias for alias in fitting_aliases(wiki, code, numbers, line_end,
+                                                              report)}
     for route, level, parent in entries:
+        if route in aliases:
+            alias = aliases[route]
+            target = listed[alias.target]
+            # The second number is the page's own: the reader tells such a line from a page.
+            index_lines.append("%d\t%d\t0\t%d\t%s\t%s\t%s" % (
+                numbers[alias.target], numbers[alias.target], target.updated, target.language,
+                route, alias.title))
+            continue
+        if route not in listed:
+            continue
         page = listed[route]
         aux = numbers[parent] if parent else 0
         index_lines.append("%d\t%d\t%d\t%d\t%s\t%s\t%s" % (
@@ -648,15 +712,19 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
         report.error(code, 0, "FILES.LST would be %d bytes: the reader takes at most %d (too many pages)"
                      % (len(listing), fmt.MAX_FILE_LIST_BYTES))
     export.files.append(("FILES.LST", listing))
-    export.page_count = len(entries)
+    export.page_count = len(pages_only)
     return export
 
 
 # ---------------------------------------------------------------- generation
 
-def digest_of(languages, exports):
+def digest_of(languages, exports, name=""):
     digest = hashlib.sha256()
     digest.update(",".join(languages).encode("ascii"))
+    if name:
+        # The readers show the name: another name is another export.  Without one the
+        # digest is what it was before the name was written.
+        digest.update(b"\0NAME=" + name_line(name))
     for export in exports:
         for name, data in export.files:
             digest.update(b"\0%s/%s\0%d\0" % (export.code.encode(), name.encode(), len(data)))
@@ -726,10 +794,29 @@ def wiki_ini(config, generation, exports=()):
     keys = ("FORMAT=%d\nGENERATION=%d\nLANGUAGES=%s\n%s"
             % (fmt.FORMAT_VERSION, generation, ",".join(config.languages),
                list_check_lines(exports))).encode("ascii")
+    name = name_line(config.site_name)
+    if len(keys) + len(name) <= fmt.MAX_INI_BYTES:
+        keys += name
     comment = ("; %s export, made by build_export.py\n" % config.name).encode("utf-8")
     if len(keys) + len(comment) > fmt.MAX_INI_BYTES:
         return keys
     return keys + comment
+
+
+def name_line(name):
+    """The NAME= line of the wiki's own name, empty without one.  The reader keeps 47
+    bytes of a value and takes a value in double quotes out of them."""
+    name = "".join(ch for ch in re.sub(r"\s+", " ", name) if ch >= " " and ch != "\x7f")
+    name = name.strip()
+    if not name:
+        return b""
+    room = fmt.MAX_INI_VALUE_BYTES
+    quoted = len(name) > 1 and name.startswith('"') and name.endswith('"')
+    data = name.encode("utf-8")[:room - 2 if quoted else room]
+    data = data.decode("utf-8", "ignore").rstrip().encode("utf-8")
+    if quoted:
+        data = b'"' + data + b'"'
+    return b"NAME=" + data + b"\n"
 
 
 # ---------------------------------------------------------------- writing
@@ -804,7 +891,7 @@ def write_export(output, config, exports, generation, report):
 # ---------------------------------------------------------------- main
 
 def build(source, output, forced_generation=None, check_only=False, record=True,
-          out=sys.stdout, err=sys.stderr, importer=None, line_end="\n"):
+          out=sys.stdout, err=sys.stderr, importer=None, line_end="\n", name=None):
     # An importer (MediaWiki dump, Markdown folder) gives one language's pages and keeps
     # the others already in the output; the output then holds the numbers and generation.
     report = fmt.Report(err) if importer is None else importer.report(err)
@@ -813,12 +900,14 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
         if config is None or report.errors:
             return finish(report, err)
         pages = read_pages(source, config, report)
+        if name:
+            config.name = config.site_name = name
     else:
         config, pages = importer.load(output, report)
         if config is None or report.errors:
             return finish(report, err)
     record_folder = source if importer is None else output
-    wiki = Wiki(config, pages, report)
+    wiki = Wiki(config, pages, report, importer.aliases if importer is not None else None)
     known = read_numbers(record_folder, report) if record_folder else {}
     if importer is not None:
         known = importer.recover_numbers(known)
@@ -835,18 +924,20 @@ def build(source, output, forced_generation=None, check_only=False, record=True,
         return finish(report, err)
     if report.errors:
         return finish(report, err)
-    digest = digest_of(config.languages, exports)
+    digest = digest_of(config.languages, exports, config.site_name)
+    published = output_generation(output)
     if forced_generation is not None:
         generation = forced_generation
         state = "as asked"
-    elif previous and digest == previous_digest:
+    elif previous and digest == previous_digest and published in (0, previous):
         generation = previous
         state = "unchanged"
     else:
         # Count on from the export in the output as well: with a lost
-        # GENERATION.TXT a changed export must still not repeat a number
-        # that readers' caches already hold.
-        generation = max(previous, output_generation(output)) + 1
+        # GENERATION.TXT, or after a build that recorded nothing, the output
+        # may hold a later generation than the record, and readers' caches
+        # hold it too: a number must never come back.
+        generation = max(previous, published) + 1
         state = "new"
         if generation > fmt.MAX_UNSIGNED_32:
             report.error(GENERATION_NAME, 0, "the generation cannot grow past %d: start again "
@@ -917,6 +1008,8 @@ def main(argv=None):
                        "(default EN); the export keeps its other languages")
     other.add_argument("--web", metavar="ADDRESS", help="the web address of a page, with "
                        "{route} for its name as the site's addresses have it (and {lang})")
+    parser.add_argument("--name", metavar="NAME", help="the wiki's name, which the readers "
+                        "show in their title bar (a MediaWiki dump gives its own)")
     parser.add_argument("--crlf", action="store_true",
                         help="end the lines of INDEX.TXT and FILES.LST with CR LF, as a DOS "
                         "editor writes them (the reader takes either)")
@@ -934,7 +1027,8 @@ def main(argv=None):
     if not os.path.isdir(args.source):
         parser.error("%s is not a folder" % args.source)
     return build(args.source, None if args.check else args.output, args.generation, args.check,
-                 record=not args.no_record, line_end="\r\n" if args.crlf else "\n")
+                 record=not args.no_record, line_end="\r\n" if args.crlf else "\n",
+                 name=args.name)
 
 
 def import_main(parser, args):
@@ -954,13 +1048,15 @@ def import_main(parser, args):
         import import_mediawiki
         if not os.path.isfile(args.mediawiki):
             parser.error("%s is not a file" % args.mediawiki)
-        importer = import_mediawiki.MediaWikiImporter(args.mediawiki, args.language, args.web)
+        importer = import_mediawiki.MediaWikiImporter(args.mediawiki, args.language, args.web,
+                                                      args.name)
         source = args.mediawiki
     else:
         import import_markdown
         if not os.path.isdir(args.markdown):
             parser.error("%s is not a folder" % args.markdown)
-        importer = import_markdown.MarkdownImporter(args.markdown, args.language, args.web)
+        importer = import_markdown.MarkdownImporter(args.markdown, args.language, args.web,
+                                                    args.name)
         source = args.markdown
     return build(source, args.source, args.generation, args.check, record=not args.no_record,
                  importer=importer)

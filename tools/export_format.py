@@ -17,6 +17,7 @@ LIST_CHECK_KEY = "FILES_"
 MAX_LANGUAGES = 8              # slots in the reader's descriptor
 MAX_LANGUAGE_CODE = 3          # characters per language code
 MAX_INI_BYTES = 511            # WIKI.INI is read into 512 bytes
+MAX_INI_VALUE_BYTES = 47       # and each value into 48
 MAX_PAGES = 600                # entries of the page index
 MAX_INDEX_BYTES = 39999        # INDEX.TXT buffer of 40000 bytes
 # FILES.LST is read into 20504 bytes (603 lines of the longest form, CR LF

@@ -21,7 +21,7 @@ import zlib
 import export_format as fmt
 from export_markup import BodyRenderer
 from page_model import (PAGE_FILE, WEB_TARGET, Config, LanguageExport, SourcePage, compose,
-                        cut_source)
+                        cut_source, search_fold)
 
 INDENT_STEP = 4
 MAX_INDENT = 32
@@ -574,6 +574,7 @@ class ImportedPage(SourcePage):
         self.body = body
         self.sources = sources
         self.updated = updated
+        self.sort_key = search_fold(title)
 
 
 class ImportReport(fmt.Report):
@@ -594,18 +595,25 @@ class ImportReport(fmt.Report):
 # ---------------------------------------------------------------- the export folder
 
 def read_export_descriptor(output):
+    """The languages and the wiki's name of the export in the output folder; None for the
+    languages when there is none."""
     path = os.path.join(output, "WIKI.INI")
     try:
         with open(path, "rb") as handle:
             text = handle.read(4096).decode("utf-8", "replace")
     except OSError:
-        return None
+        return None, ""
     languages = []
+    name = ""
     for line in text.splitlines():
         key, equals, value = line.partition("=")
         if equals and key.strip().upper() == "LANGUAGES":
             languages += [code.upper() for code in re.split(r"[,\s]+", value.strip()) if code]
-    return languages
+        elif equals and key.strip().upper() == "NAME":
+            name = value.strip()
+            if len(name) > 1 and name[0] == name[-1] == '"':
+                name = name[1:-1]
+    return languages, name
 
 
 def read_kept_language(output, code, report):
@@ -628,7 +636,9 @@ def read_kept_language(output, code, report):
                 raise ValueError("%s is not the file FILES.LST lists" % name)
             kept.files.append((name, data))
             if name == "INDEX.TXT":
-                kept.page_count = len([ln for ln in data.split(b"\n") if ln.strip()])
+                # A line whose two numbers agree is another name of a page, not a page.
+                kept.page_count = len([ln for ln in data.split(b"\n") if ln.strip() and
+                                       ln.split(b"\t")[:1] != ln.split(b"\t")[1:2]])
         kept.files.append(("FILES.LST", listing))
     except (OSError, ValueError, UnicodeDecodeError) as problem:
         text = problem.strerror if isinstance(problem, OSError) else str(problem)
@@ -660,8 +670,11 @@ class Importer:
 
     what = "a wiki"
 
-    def __init__(self, source, language=None, web=None):
+    def __init__(self, source, language=None, web=None, name=None):
         self.source = source
+        self.given_name = name
+        self.site_name = ""         # the name the wiki gives itself, if any
+        self.aliases = {}           # language -> [Alias]: other names of pages
         self.language = (language or "EN").upper()
         self.language_given = language is not None
         self.web = web
@@ -677,7 +690,9 @@ class Importer:
         """(config, pages by language), or (None, None) after an error."""
         languages = [self.language]
         if output is not None and os.path.isdir(output):
-            existing = read_export_descriptor(output)
+            existing, kept_name = read_export_descriptor(output)
+            # A run that gives no name keeps the one the export has.
+            self.site_name = self.site_name or kept_name
             if existing:
                 languages = existing + ([] if self.language in existing else [self.language])
                 for code in existing:
@@ -702,7 +717,8 @@ class Importer:
             report.pages[page.display] = page
         by_language = {code: [] for code in languages}
         by_language[self.language] = pages
-        return Config(name, languages), by_language
+        shown = self.given_name or self.site_name
+        return Config(shown or name, languages, site_name=shown), by_language
 
     def recover_numbers(self, known):
         """Numbers of routes that the export already uses, when no record names them."""

@@ -17,10 +17,15 @@ import xml.etree.ElementTree as ET
 
 import export_format as fmt
 from import_common import (BREAK, Block, Importer, Span, assign_routes, check_web,
-                           convert_page, is_break, need_module, page_source, plain, tidy)
-from page_model import web_template
+                           convert_page, cut_utf8, is_break, name_hash, need_module,
+                           page_source, plain, tidy)
+from mediawiki_families import (family_key, infobox_fields, is_maintenance, render_family,
+                                subscript, superscript)
+from mediawiki_templates import TemplateExpander, page_part, template_key
+from page_model import Alias, search_fold, web_template
 
 KNOWN_SCHEMAS = ("0.8", "0.9", "0.10", "0.11")
+TEMPLATE_NAMESPACE = 10
 
 # The namespace names every MediaWiki knows besides those a site gives them.
 CANONICAL_NAMESPACES = {
@@ -44,6 +49,7 @@ BLOCK_TAGS = {"div", "center", "p", "figure", "figcaption", "caption", "noinclud
 HEADING_TAGS = {"h1": 1, "h2": 2, "h3": 3, "h4": 4, "h5": 5, "h6": 6}
 
 _MAGIC_WORD = re.compile(r"__[A-Z][A-Z0-9_]*__")
+_MARKUP = re.compile(r"[\[\]'<>{}&_~=]|://")
 _LANGUAGE_PREFIX = re.compile(r"[a-z]{2,3}(?:-[a-z0-9]{2,8})*$|simple$")
 _INTERWIKI_PREFIX = re.compile(r"[A-Za-z][A-Za-z0-9_-]*$")
 _TRAIL = re.compile(r"[^\W\d_]+")
@@ -101,7 +107,8 @@ class SiteInfo:
 
 
 def read_dump(path, report, keep_text):
-    """SiteInfo and the main namespace's pages, in dump order; None after an error."""
+    """SiteInfo and the pages of the main and the template namespace, in dump order; None
+    after an error."""
     info = SiteInfo()
     pages = []
     try:
@@ -164,7 +171,7 @@ def read_dump(path, report, keep_text):
                 elif tag == "page":
                     if page.namespace is None:
                         page.namespace = namespace_of(page.title, info)
-                    if page.namespace == 0:
+                    if page.namespace in (0, TEMPLATE_NAMESPACE):
                         pages.append(page)
                     page = None
                     root.clear()
@@ -233,6 +240,8 @@ class MediaWikiImporter(Importer):
 
         def keep_text(page):
             # Past the reader's limit the texts are of no use: the count is enough.
+            if page.namespace == TEMPLATE_NAMESPACE:
+                return True
             if page.namespace not in (0, None):
                 return False
             if page.redirect is not None:
@@ -251,7 +260,17 @@ class MediaWikiImporter(Importer):
         self.by_title = {}
         self.redirects = {}
         content = []
+        templates, template_redirects = {}, {}
         for page in pages:
+            if page.namespace == TEMPLATE_NAMESPACE:
+                key = template_key(page.title)
+                target = page.redirect if page.redirect is not None else \
+                    redirect_target(page.text or "")
+                if target:
+                    template_redirects[key] = template_key(target.partition("#")[0])
+                elif page.model in (None, "wikitext"):
+                    templates[key] = page.text or ""
+                continue
             title = normal_title(page.title, False)
             if page.redirect is not None or (page.text or "").lstrip()[:9].upper() \
                     == "#REDIRECT":
@@ -278,17 +297,29 @@ class MediaWikiImporter(Importer):
                          "reader's index holds %d" % (len(content), fmt.MAX_PAGES))
             return None, None
         self.routes = assign_routes([normal_title(p.title, False) for p in content], "_")
+        self.route_titles = {route: title for title, route in self.routes.items()}
+        self.aliases[self.language] = self.redirect_aliases()
         self.prefix = site_prefix(info.base)
         main_title = normal_title(urllib.parse.unquote(info.base[len(self.prefix):]), False) \
             if self.prefix else ""
         name = info.name or "MediaWiki"
+        self.site_name = info.name or self.site_name
+        self.missing = {}
+        self.unknown = {}
+        self.expander = None
+        if templates:
+            server = re.match(r"[a-z]+://[^/]*", info.base or "")
+            self.expander = TemplateExpander(self.mw, templates, template_redirects,
+                                             info.name, server.group(0) if server else "",
+                                             self.exists,
+                                             lambda name: is_maintenance(family_key(name)))
         built = []
         for page in content:
             title = normal_title(page.title, False)
             display = "%s[%s]" % (self.source, title)
             text = page_source(report, display, page.text or "")
             blocks = convert_page(report, display, lambda: WikiConverter(
-                self, title, display, report).convert(text))
+                self, title, display, report).convert(text, page.timestamp or 0))
             if blocks is None:
                 continue
             address = "/" + urllib.parse.quote(title.replace(" ", "_"), safe=";@$!*(),/~:")
@@ -299,7 +330,56 @@ class MediaWikiImporter(Importer):
             built.append(self.finish_page(report, display, title, self.routes[title],
                                           page.timestamp or 0, url, blocks,
                                           0 if title == main_title else None))
+        self.summaries(report)
         return name, built
+
+    def exists(self, title):
+        title = normal_title(title, self.info.first_letter)
+        prefix, colon, rest = title.partition(":")
+        if colon and self.info.namespaces.get(normal_key(prefix)) == TEMPLATE_NAMESPACE:
+            return self.expander is not None and self.expander.defines(rest)
+        return title in self.by_title or title in self.redirects
+
+    def summaries(self, report):
+        """One line for the links to pages outside the dump and one for the templates that
+        nothing renders, each naming those used most, instead of a warning per use."""
+        for counts, (use, joint, thing), done in (
+                (self.missing, ("link", "to", "page"), "kept as text; the most linked"),
+                (self.unknown, ("use", "of", "template"), "left out; the most used")):
+            if counts:
+                uses = sum(counts.values())
+                report.warning(self.source, 0, "%d %s%s %s %d %s%s that the dump lacks, %s: %s"
+                               % (uses, use, "" if uses == 1 else "s", joint, len(counts),
+                                  thing, "" if len(counts) == 1 else "s", done,
+                                  most_used(counts, 20)))
+
+    def redirect_aliases(self):
+        """A contents line for each redirect, so that the reader's search finds a page by its
+        other names too ("ANOVA" for "Analysis of variance"); a name that only differs from
+        its page's in letter case or accents would find nothing new."""
+        found = []
+        for title in sorted(self.redirects):
+            target = title
+            seen = set()
+            while target in self.redirects and target not in seen and \
+                    target not in self.by_title:
+                seen.add(target)
+                target = self.redirects[target]
+            if target not in self.routes or search_fold(title) == search_fold(target):
+                continue
+            found.append(title)
+        taken = set(self.routes.values())
+        aliases = []
+        for title, route in sorted(assign_routes(found, "_").items()):
+            if route in taken:
+                route = route.rstrip("/") + "~" + name_hash(title)
+            if route in taken:
+                continue
+            taken.add(route)
+            target = self.resolve(title)
+            shown = "%s \u2192 %s" % (title, self.route_titles[target])
+            aliases.append(Alias(cut_utf8(shown, fmt.MAX_TITLE_BYTES), route, target))
+        return aliases
 
     def resolve(self, title):
         """The route of a main namespace title, following redirects; None when missing."""
@@ -308,6 +388,12 @@ class MediaWikiImporter(Importer):
             seen.add(title)
             title = self.redirects[title]
         return self.routes.get(title)
+
+
+def most_used(counts, many):
+    ranked = sorted(counts.items(), key=lambda item: (-item[1], item[0]))
+    shown = ", ".join("%s (%d)" % item for item in ranked[:many])
+    return shown + (", ..." if len(ranked) > many else "")
 
 
 def redirect_target(text):
@@ -345,23 +431,36 @@ class WikiConverter:
         self.report = report
         self.notes = []
         self.named_notes = {}
-        self.missing = []
+        self.top = None
+        self.now = 0
+        self.first_template = True
+        self.infoboxes = 0
 
     def warn(self, line, message):
         self.report.warning(self.display, line, message)
 
-    def convert(self, text):
+    def convert(self, text, now=0):
+        expander = self.importer.expander
+        if expander is not None:
+            text, problems = expander.expand_page(self.title, text, now)
+            for problem in problems:
+                self.warn(0, problem)
+        else:
+            text = page_part(text)
+        self.now = now
         code = self.mw.parse(text, skip_style_tags=False)
         walker = Walker(self, 1)
+        self.top = walker
         walker.walk_top(code.nodes)
         blocks = walker.finish()
         pending = [note for note in self.notes if not note.shown]
         if pending:
             blocks.append(Block("rule", walker.line))
             blocks.extend(self.note_blocks(pending, walker.line))
-        for line, name in self.missing:
-            self.warn(line, "link to %s: no such page in the dump's main namespace (kept as "
-                      "text)" % name)
+        if expander is not None and expander.regions:
+            # Messages name the line of the page's own text, not of its expansion.
+            for block in blocks:
+                block.line = expander.source_line(block.line)
         return blocks
 
     def note_blocks(self, notes, line):
@@ -409,10 +508,20 @@ class WikiConverter:
         route = self.importer.resolve(name) if name else None
         if route is None:
             if name and not (colon and _INTERWIKI_PREFIX.match(prefix)):
-                if name not in [m for _, m in self.missing]:
-                    self.missing.append((walker.line, name))
+                self.importer.missing[name] = self.importer.missing.get(name, 0) + 1
             return ("text", text, target)
         return ("page", text, route)
+
+    def text_note(self, spans, walker):
+        """A note made by a template ({{sfn}}): the same text twice is one note."""
+        key = "\0" + plain(spans)
+        note = self.named_notes.get(key)
+        if note is None:
+            note = Note("[%d]" % (len(self.notes) + 1))
+            note.spans = spans
+            self.notes.append(note)
+            self.named_notes[key] = note
+        walker.add(note.label, None)
 
 
 class Walker:
@@ -517,7 +626,8 @@ class Walker:
         if self.spans:
             self.end_line()
         if self.paragraph:
-            self.blocks.append(Block("para", self.paragraph_line, self.paragraph))
+            self.blocks.append(Block("para", self.paragraph_line, empty_brackets(
+                self.paragraph)))
             self.paragraph = []
             self.gap = False
 
@@ -612,12 +722,77 @@ class Walker:
         elif isinstance(node, nodes.Tag):
             self.tag(node)
         elif isinstance(node, nodes.Template):
-            name = str(node.name).strip().lower().replace("_", " ")
-            if name.startswith("reflist") or name in ("references", "refs", "notelist"):
-                self.references()
-            elif name.startswith(("cite", "citation")):
-                self.citation(node)
+            self.template(node)
         # Comments, template arguments and the rest show nothing.
+
+    def template(self, node):
+        key = family_key(str(node.name))
+        if key.startswith("template:"):
+            key = key[len("template:"):].strip()
+        if key.startswith("reflist") or key in ("references", "refs", "notelist",
+                                                "notelist-ua", "notes", "reflist-talk"):
+            self.references()
+        elif key.startswith(("cite", "citation")) and not key.startswith("citation needed"):
+            self.citation(node)
+        elif not render_family(self, key, node):
+            named = [p for p in node.params if p.showkey]
+            first, self.page.first_template = self.page.first_template, False
+            if key.startswith("infobox") or (first and named):
+                self.infobox(node, key)
+            elif key and not key.startswith("#"):
+                counts = self.page.importer.unknown
+                name = str(node.name).strip()
+                name = name[:1].upper() + name[1:]
+                counts[name] = counts.get(name, 0) + 1
+
+    def wikitext(self, text, style=None):
+        """Wikitext that a template gives, walked inline where the template stood."""
+        text = re.sub(r"\s*\n\s*", " ", text)
+        if not text.strip():
+            return
+        if not _MARKUP.search(text):
+            # Plain words need no parsing, which would only give them back.
+            self.add(text, style or "inherit")
+            return
+        if style:
+            self.styles.append(style)
+        self.walk(self.mw.parse(text).nodes)
+        if style:
+            self.styles.pop()
+
+    def spans_of(self, text):
+        """Inline spans of wikitext that a template gives."""
+        if not _MARKUP.search(text):
+            return [Span(text, self.style(), self.link)]
+        return self.inline_of(self.mw.parse(text).nodes)
+
+    def infobox(self, node, key):
+        """An infobox the dump lacks: its facts as "name: value" lines at the top."""
+        named = {}
+        for param in node.params:
+            if param.showkey:
+                named[str(param.name).strip()] = str(param.value).strip()
+        spans = []
+        for label, field in infobox_fields(named):
+            value = self.spans_of(named[field])
+            if not plain(value).strip():
+                continue
+            if spans:
+                spans.append(BREAK)
+            if label:
+                spans.append(Span(plain(self.inline_of(self.mw.parse(label).nodes)).strip() +
+                                  ": ", "b"))
+                spans.extend(value)
+            else:
+                spans.extend(Span(s.text, "b", s.link) for s in value if not is_break(s))
+        if not spans:
+            return
+        block = Block("para", self.line, spans)
+        if self is self.page.top and not self.inline:
+            self.blocks.insert(self.page.infoboxes, block)
+            self.page.infoboxes += 1
+        else:
+            self.block(block)
 
     def text(self, value):
         value = _MAGIC_WORD.sub("", value)
@@ -758,6 +933,11 @@ class Walker:
             self.block(Block("pre", self.line, lines=[line.rstrip() for line in lines]))
             return
         if name == "table":
+            if self.holds_table(node):
+                # A table that lays out other tables: its cells one after another, so that
+                # the tables inside keep their rows.
+                self.layout_table(node)
+                return
             self.block(self.table(node))
             return
         if name in HEADING_TAGS:
@@ -780,6 +960,15 @@ class Walker:
             self.block_boundary()
             self.walk(contents)
             self.block_boundary()
+            return
+        if name in ("sub", "sup"):
+            spans = self.inline_of(contents)
+            text = plain(spans).strip()
+            mark = (superscript(text) if name == "sup" else subscript(text))[:1]
+            if text and mark in "^_" and not text.startswith(mark):
+                self.spans.append(Span(mark, self.style(), self.link))
+            self.at_line_start = False
+            self.spans.extend(spans)
             return
         style = None
         if name in CODE_TAGS:
@@ -898,11 +1087,28 @@ class Walker:
                 if spanned.get(len(row), 0) > 0:
                     spanned[len(row)] -= 1
                 row.append([])
-            grid.append((header, row))
+            grid.extend((header, line) for line in cell_lines(row))
         block = Block("table", self.line, rows=grid)
         if caption:
             self.block(Block("para", self.line, [Span(s.text, "b", s.link) for s in caption]))
         return block
+
+    def holds_table(self, node):
+        for tag in node.contents.filter_tags(recursive=True) if node.contents else []:
+            if str(tag.tag).strip().lower() == "table":
+                return True
+        return False
+
+    def layout_table(self, node):
+        self.block_boundary()
+        for child in node.contents.filter_tags(recursive=False) if node.contents else []:
+            tag = str(child.tag).strip().lower()
+            if tag in ("tr", "thead", "tbody", "tfoot"):
+                self.layout_table(child)
+            elif tag in ("td", "th", "caption"):
+                for block in self.sub_blocks(child.contents.nodes if child.contents else []):
+                    self.block(block)
+        self.block_boundary()
 
     def cell_spans(self, cell):
         blocks = self.sub_blocks(cell.contents.nodes if cell.contents is not None else [])
@@ -920,7 +1126,45 @@ class Walker:
             else:
                 spans.extend(block.spans)
             spans.append(Span(" "))
-        return [s for s in spans if not is_break(s)]
+        # A line break in a cell ends a line of the cell: the row gets a line more.
+        return spans
+
+
+_EMPTY_BRACKETS = re.compile(r"(?:^|\s)\(\s*(?:[;,]\s*)*\)|(?<=\s\()\s*[;,]\s*|"
+                             r"\s*[;,]\s*(?=\))")
+
+
+def empty_brackets(spans):
+    """A paragraph without the "()" and "(; " that a left-out template (a pronunciation,
+    say) leaves: neighbouring spans of one style and link are read as one text."""
+    merged = []
+    for span in spans:
+        if merged and not is_break(span) and not is_break(merged[-1]) and \
+                merged[-1].style == span.style and merged[-1].link == span.link:
+            merged[-1] = Span(merged[-1].text + span.text, span.style, span.link)
+        else:
+            merged.append(span)
+    out = []
+    for span in merged:
+        if not is_break(span) and "(" in span.text and span.style != "c":
+            span = Span(_EMPTY_BRACKETS.sub("", span.text), span.style, span.link)
+        out.append(span)
+    return out
+
+
+def cell_lines(row):
+    """A row of cells whose texts have line breaks, as rows of one line each."""
+    split = []
+    for spans in row:
+        lines = [[]]
+        for span in spans:
+            if is_break(span):
+                lines.append([])
+            else:
+                lines[-1].append(span)
+        split.append([line for line in lines if plain(line).strip()] or [[]])
+    count = max((len(lines) for lines in split), default=1)
+    return [[lines[k] if k < len(lines) else [] for lines in split] for k in range(count)]
 
 
 def attribute_number(tag, name):

@@ -77,6 +77,15 @@ def language_code(text):
     return text.upper() if text and LANGUAGE_CODE.match(text) else None
 
 
+def search_fold(text):
+    """Text as the reader's search compares it: letters in capitals, accents left out."""
+    out = []
+    for ch in text:
+        base = unicodedata.normalize("NFD", ch)[0]
+        out.append(base.upper() if base.isascii() and base.isalpha() else ch)
+    return "".join(out)
+
+
 def web_template(template, language, route):
     return template.replace("{lang}", language.lower()).replace("{route}", route)
 
@@ -86,10 +95,13 @@ def web_template(template, language, route):
 class Config:
     """What wiki.conf says, or an import gives in its place."""
 
-    def __init__(self, name="wiki", languages=None, web=""):
+    def __init__(self, name="wiki", languages=None, web="", site_name=""):
         self.name = name
         self.languages = languages if languages is not None else []
         self.web = web
+        # The name the readers show in their title bar: only a name that the wiki gives
+        # itself (a dump's <sitename>, or --name), so that other exports look as before.
+        self.site_name = site_name
 
 
 class SourcePage:
@@ -103,6 +115,8 @@ class SourcePage:
         self.body_line = 1
         self.updated = 0
         self.also = []
+        # Pages of the same order stand by this key, then by route.
+        self.sort_key = ""
         # The body is cut where its lines pass this many characters, at the start of a
         # block (an imported page is cut in the wiki's own text instead).
         self.read_limit = fmt.MAX_SOURCE_CHARACTERS
@@ -131,3 +145,14 @@ class LanguageExport:
         self.code = code
         self.files = []             # (name, bytes), INDEX.TXT first
         self.page_count = 0
+
+
+class Alias:
+    """A contents line of its own for another name of a page (a redirect): it has a route
+    and a title, and opens the page it names."""
+
+    def __init__(self, title, route, target):
+        self.title = title
+        self.route = route
+        self.target = target
+        self.sort_key = search_fold(title)

@@ -158,12 +158,30 @@ class Export:
         need(0 < len(entries) <= 600, "%d index entries" % len(entries))
         self.index[code] = entries
         numbers = {entry[0] for entry in entries}
-        need(len(numbers) == len(entries), "a page number twice in %s" % code)
+        need(len({entry[5] for entry in entries}) == len(entries), "a route twice in %s" % code)
+        # Another name of a page (a redirect) is a top line that opens that page; the
+        # page's own line is the one with its title.
+        titles = {}
+        for number in numbers:
+            with open(os.path.join(folder, "P%07u.TXT" % number), "rb") as handle:
+                header, _ = read_page_file(handle.read())
+            titles[number] = [line[6:].decode("utf-8") for line in header
+                              if line.startswith(b"TITLE=")][0]
+        owners = {}
+        for entry in entries:
+            if entry[6] == titles[entry[0]] and entry[0] not in owners:
+                owners[entry[0]] = entry[5]
+        for entry in entries:
+            need(owners.get(entry[0]) == entry[5] or entry[1:3] == (entry[0], 0),
+                 "a page number twice in %s: %s and %s" % (code, owners.get(entry[0]),
+                                                            entry[5]))
         need(sorted(listed) == sorted(["INDEX.TXT"] + ["P%07u.TXT" % n for n in numbers]),
              "%s: FILES.LST does not list exactly the index and its pages" % code)
         self._check_tree(code, entries)
         self.pages[code] = {}
         for entry in entries:
+            if owners[entry[0]] != entry[5]:
+                continue
             with open(os.path.join(folder, "P%07u.TXT" % entry[0]), "rb") as handle:
                 header, body = read_page_file(handle.read())
             self._check_page(code, entry, header, body, numbers)
@@ -172,6 +190,10 @@ class Export:
     def _check_tree(self, code, entries):
         path = []            # numbers of the open ancestors
         for number, aux, level, _, _, route, _ in entries:
+            if aux == number:
+                need(level == 0, "%s: the other name %s is not at the top" % (code, route))
+                path = []
+                continue
             need(level <= len(path), "%s: %s jumps to level %d" % (code, route, level))
             del path[level:]
             need(aux == (path[-1] if path else 0), "%s: %s has aux %d" % (code, route, aux))
@@ -416,6 +438,14 @@ class RebuildTest(TempCase):
         os.remove(os.path.join(self.source, "GENERATION.TXT"))
         self.assertEqual(self.build().generation, 6)
 
+    def test_a_build_that_records_nothing_is_never_repeated(self):
+        # Published #2 without a record; the record still says #1 for the same pages.
+        write_source(self.source, {"EN/e.txt": page_source("/e")}, "EN, HU")
+        self.assertEqual(self.build("--no-record").generation, 2)
+        os.remove(os.path.join(self.source, "EN", "e.txt"))
+        self.assertEqual(self.build().generation, 3, "the output holds #2 already")
+        self.assertEqual(self.build().generation, 3, "and an unchanged build stays")
+
     def test_forced_generation_and_no_record(self):
         self.assertEqual(self.build("--generation", 41).generation, 41)
         self.assertEqual(self.build().generation, 41)
@@ -654,6 +684,29 @@ class PageFormatTest(TempCase):
                 self.assertLessEqual(len(data), 511)
                 self.assertEqual(data.split(b"\n")[:3],
                                  [b"FORMAT=1", b"GENERATION=1", b"LANGUAGES=EN,HU,DE"])
+
+    def test_the_wiki_name_key(self):
+        # (builder options besides the source, the NAME line of WIKI.INI; None for none)
+        long_name = "\u00c1" * 30
+        cases = [
+            ((), None),
+            (("--name", "Club Wiki"), b"NAME=Club Wiki"),
+            (("--name", long_name), ("NAME=" + "\u00c1" * 23).encode("utf-8")),
+            (("--name", '"Quoted"'), b'NAME=""Quoted""'),
+            (("--name", " two\tlines\n "), b"NAME=two lines"),
+        ]
+        for options, expected in cases:
+            with self.subTest(options):
+                source = os.path.join(self.temp, "named")
+                output = os.path.join(self.temp, "named-out")
+                shutil.rmtree(output, True)
+                write_source(source, {"EN/a.txt": page_source("/a")}, "EN")
+                code, out, err = run_builder(source, output, "--no-record", *options)
+                self.assertEqual(code, 0, err)
+                with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+                    lines = [line for line in handle.read().split(b"\n")
+                             if line.startswith(b"NAME")]
+                self.assertEqual(lines, [expected] if expected else [])
 
     def test_descriptor_checks_every_list_within_what_the_reader_reads(self):
         # Eight languages of three letters: the longest descriptor there is.

@@ -15,7 +15,8 @@ sys.dont_write_bytecode = True
 RANKS = [
     ["export_format"],
     ["export_markup", "page_model"],
-    ["import_common"],
+    ["import_common", "mediawiki_templates"],
+    ["mediawiki_families"],
     ["import_markdown", "import_mediawiki"],
     ["build_export"],
 ]

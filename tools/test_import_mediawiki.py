@@ -142,7 +142,7 @@ CONSTRUCTS = [
      "[[wikipedia:Foo|elsewhere]], [[Talk:Target page|talk]].",
      ["[/Target_page|the target], [/Target_page|target_page], [/Target_page|part], "
       "[/Target_page|Old name], Missing page, machines, elsewhere,", "talk."]),
-    ("Dropped", "A {{Infobox|name=x}}b<!-- a comment --> c __NOTOC__ "
+    ("Dropped", "A {{Unknown thing|x}}b<!-- a comment --> c __NOTOC__ "
      "[[File:Pic.png|thumb|A caption]][[Category:Machines]]\n[[de:Zielseite]]",
      ["A b c"]),
     ("Web links", "[https://example.org/a?b=1 A site], https://example.org/bare. "
@@ -189,14 +189,17 @@ CONSTRUCTS = [
 ]
 
 
-class ConstructTest(ImportCase):
+class BuiltDump:
+    """One dump of constructs (title, wikitext, expected body lines or None) and other
+    pages, built once for the tests of a class."""
+
+    constructs = []
+    other_pages = []
+
     @classmethod
     def setUpClass(cls):
         cls.temp_class = tempfile.mkdtemp(prefix="quarvel-mediawiki-")
-        pages = [(title, text) for title, text, _ in CONSTRUCTS]
-        pages += [("Target page", "The target."),
-                  ("Old name", "#REDIRECT [[Target page]]", {"redirect": "Target page"}),
-                  ("Talk:Target page", "Talk.", {"ns": 1})]
+        pages = [(title, text) for title, text, _ in cls.constructs] + cls.other_pages
         cls.dump = os.path.join(cls.temp_class, "dump.xml")
         with open(cls.dump, "wb") as handle:
             handle.write(dump_xml(pages))
@@ -210,25 +213,123 @@ class ConstructTest(ImportCase):
 
     def test_constructs(self):
         self.assertEqual(self.result[0], 0, self.result[2])
-        for title, _, expected in CONSTRUCTS:
+        for title, _, expected in self.constructs:
+            if expected is None:
+                continue
             with self.subTest(title):
                 route = "/" + title.replace(" ", "_")
                 self.assertEqual(page_lines(self.export, "EN", route), expected)
 
+
+class ConstructTest(BuiltDump, ImportCase):
+    constructs = CONSTRUCTS
+    other_pages = [("Target page", "The target."),
+                   ("Old name", "#REDIRECT [[Target page]]", {"redirect": "Target page"}),
+                   ("Talk:Target page", "Talk.", {"ns": 1})]
+
     def test_pages_routes_dates_and_addresses(self):
         entries = {entry[5]: entry for entry in self.export.index["EN"]}
-        self.assertNotIn("/Old_name", entries, "a redirect became a page")
+        # A redirect is a contents line of its own that opens its target: no page of its own.
+        number = entries["/Target_page"][0]
+        self.assertEqual(entries["/Old_name"][:3], (number, number, 0))
+        self.assertEqual(entries["/Old_name"][6], "Old name \u2192 Target page")
         self.assertNotIn("/Talk:Target_page", entries)
-        self.assertEqual(len(entries), len(CONSTRUCTS) + 1)
+        self.assertEqual(len(entries), len(CONSTRUCTS) + 2)
+        self.assertEqual(len(self.export.listed["EN"]), len(CONSTRUCTS) + 2)    # and the index
         self.assertEqual(entries["/Target_page"][6], "Target page")
         self.assertEqual(entries["/Target_page"][3], 1709528767)     # 2024-03-04 05:06:07
         header, _ = self.export.page("EN", "/Target_page")
         self.assertIn(b"URL=https://retro.example.org/wiki/Target_page", header)
 
     def test_missing_page_is_reported(self):
-        self.assertRegex(self.result[2], r"dump\.xml\[Links\]:1: warning: link to Missing page: "
-                                         r"no such page")
-        self.assertNotRegex(self.result[2], r"warning: link to (Target page|Old name|Talk)")
+        # One line for all links to pages that the dump lacks.
+        self.assertRegex(self.result[2], r"dump\.xml: warning: 1 link to 1 page that the dump "
+                                         r"lacks, kept as text; the most linked: Missing page "
+                                         r"\(1\)\n")
+        self.assertNotRegex(self.result[2], r"(Target page|Old name|Talk)")
+
+
+# Templates: (title, wikitext, expected body lines); the dump carries TEMPLATE_PAGES.
+TEMPLATE_PAGES = [
+    ("Template:Event", "<includeonly>'''Date:''' {{{date|unknown}}}<br>'''Place:''' "
+     "{{{place}}}</includeonly><noinclude>How to use it.</noinclude>"),
+    ("Template:Cn", "#REDIRECT [[Template:Citation needed]]"),
+    ("Template:Citation needed", "<sup>[''citation needed'']</sup>"),
+    ("Template:Convert", "{{#invoke:Convert|convert}}"),
+    ("Template:Twice", "{{{1}}}{{{1}}}{{Twice|{{{1}}}}}"),
+]
+TEMPLATE_CONSTRUCTS = [
+    ("Expanded", "{{Event|date=2024-12-01|place=[[Target page|the hall]]}}\nA show.",
+     # The line after the template goes on with its text, as on the wiki.
+     ["{b:Date:} 2024-12-01", "{b:Place:} [/Target_page|the hall] A show."]),
+    ("Units", "About {{convert|7|-|10|kg|lb}}, or {{cvt|15|kg}} at most.",
+     ["About 7\u201310 kg (15\u201322 lb), or 15 kg (33 lb) at most."]),
+    ("Languages", "{{nihongo|'''Aikido'''|\u5408\u6c17\u9053|aikid\u014d}} is "
+     "{{lang|fr|vraiment}} art; {{transl|ja|bud\u014d}}.",
+     ["{b:Aikido} ({i:aikid\u014d}) is {i:vraiment} art; {i:bud\u014d}."]),
+    ("Dashes", "a{{mdash}}b{{ndash}}c{{nbsp}}d {{nowrap|e f}}",
+     ["a\u2014b\u2013c d e f"]),
+    ("Maintenance", "It is common.{{citation needed|date=July 2014}} "
+     "{{Use dmy dates|date=May 2020}}{{cn|date=May 2020}} Next.{{clarify}} "
+     "{{Citation needed span|Kept words|date=May 2020}}.",
+     ["It is common. Next. Kept words."]),
+    ("Footnote templates", "{{efn|name=a|An aside.}} Text.{{efn|Another.}}\n{{notelist}}",
+     ["[1] Text.[2]", "", "\u2022 [1] An aside.", "\u2022 [2] Another."]),
+    ("Pronunciation", "'''Aardwolf''' ({{IPAc-en|\u02c8|\u0251\u02d0r|d|w|\u028a|l|f}}; "
+     "''Proteles'') and the bat ({{IPA|/b\u0250t/}}).",
+     ["{b:Aardwolf} ({i:Proteles}) and the bat."]),
+    ("Quotation", "{{quote|To be, or not.|Shakespeare|''Hamlet''}}",
+     ["{q:  To be, or not.}", "", "{q:  \u2014 Shakespeare, }{i:Hamlet}"]),
+    ("Columns", "Current categories:\n{{Columns-list|colwidth=20em|\n* One\n* Two\n}}",
+     ["Current categories:", "", "\u2022 One", "\u2022 Two"]),
+    ("Short notes", "Fact.<ref>{{harvnb|Author|2001|p=5}}</ref> More.{{sfn|Smith|Jones|1999|"
+     "pp=3\u20134}} Again.{{sfn|Smith|Jones|1999|pp=3\u20134}}",
+     ["Fact.[1] More.[2] Again.[2]", "", RULE, "",
+      "\u2022 [1] Author 2001, p. 5", "\u2022 [2] Smith & Jones 1999, pp. 3\u20134"]),
+    ("Infobox", "Lead text.\n{{Infobox person|name=Ada|image=Ada.jpg|birth_place=[[Target "
+     "page|London]]|spouse=}}",
+     ["{b:Name: }Ada", "{b:Birth place: }[/Target_page|London]", "", "Lead text."]),
+    ("First template", "{{Place|country=Spain|web=[https://example.org the site]}}\nText.",
+     ["{b:Country: }Spain", "{b:Web: }[https://example.org|the site]", "", "Text."]),
+    ("Cell breaks", "{|\n! Role !! Names\n|-\n| Art || Stephen Goosson<br>Ralph Hammeras\n|}",
+     ["{t:\u250c\u2500\u2500\u2500\u2500\u2500\u2500\u252c" + "\u2500" * 17 + "\u2510}",
+      "{t:\u2502} {b:Role} {t:\u2502} {b:Names}           {t:\u2502}",
+      "{t:\u251c\u2500\u2500\u2500\u2500\u2500\u2500\u253c" + "\u2500" * 17 + "\u2524}",
+      "{t:\u2502} Art  {t:\u2502} Stephen Goosson {t:\u2502}",
+      "{t:\u2502}      {t:\u2502} Ralph Hammeras  {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2534" + "\u2500" * 17 + "\u2518}"]),
+    ("Nested tables", "{|\n| Left\n| \n{|\n| a || b\n|}\n|}",
+     ["Left", "", "{t:\u250c\u2500\u2500\u2500\u252c\u2500\u2500\u2500\u2510}",
+      "{t:\u2502} a {t:\u2502} b {t:\u2502}",
+      "{t:\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518}"]),
+    ("Scripts", "20<sub>16</sub>, 10<sup>\u22127</sup>, the 1<sup>st</sup>, m{{sup|2}}",
+     ["20_16, 10^\u22127, the 1st, m^2"]),
+    ("Lua template", "Runs {{convert|2|mi|km}} far.", ["Runs 2 mi (3.2 km) far."]),
+    ("Loop", "a {{Twice|x}} b", None),
+]
+
+
+class TemplateTest(BuiltDump, ImportCase):
+    constructs = TEMPLATE_CONSTRUCTS
+    other_pages = [(title, text, {"ns": 10}) for title, text in TEMPLATE_PAGES] + [
+        ("Target page", "The target."),
+        ("Unknown", "{{Animal facts}} {{Animal facts}} {{Other box}} [[Missing page]] "
+         "[[Missing page]] [[Gone page]]")]
+
+    def test_a_template_loop_ends_with_a_warning(self):
+        self.assertEqual(page_lines(self.export, "EN", "/Loop"), ["a xx b"])
+        self.assertIn("dump.xml[Loop]: warning: template loop: Template:Twice uses itself",
+                      self.result[2])
+
+    def test_template_pages_are_no_pages_and_summaries_count_the_rest(self):
+        routes = {entry[5] for entry in self.export.index["EN"]}
+        self.assertFalse([route for route in routes if route.startswith("/Template")])
+        warnings = [line for line in self.result[2].splitlines() if ": warning: " in line]
+        self.assertIn("%s: warning: 3 links to 2 pages that the dump lacks, kept as text; the "
+                      "most linked: Missing page (2), Gone page (1)" % self.dump, warnings)
+        self.assertIn("%s: warning: 3 uses of 2 templates that the dump lacks, left out; the "
+                      "most used: Animal facts (2), Other box (1)" % self.dump, warnings)
+        self.assertEqual(len(warnings), 3, warnings)
 
 
 class DumpTest(ImportCase):
@@ -265,7 +366,67 @@ class DumpTest(ImportCase):
         _, err = self.build_ok("--mediawiki", self.write("cs.xml", dump_xml(
             pages, case="case-sensitive")), output)
         self.assertEqual(page_lines(Export(output), "EN", "/Main_Page"), ["Newest other."])
-        self.assertIn("link to other: no such page", err)
+        self.assertIn("the most linked: other (1)", err)
+
+    def test_contents_by_title_as_the_search_folds_it_with_redirects_as_lines(self):
+        pages = [(title, "x") for title in ("Zebra", "ASCII", "A", "A Modest Proposal",
+                                            "\u00c4pfel", "apple pie", "Analysis of variance")]
+        pages += [("ANOVA", "#REDIRECT [[Analysis of variance]]",
+                   {"redirect": "Analysis of variance"}),
+                  ("Analysis Of Variance", "#REDIRECT [[Analysis of variance]]",
+                   {"redirect": "Analysis of variance"}),
+                  ("Nowhere", "#REDIRECT [[Missing]]", {"redirect": "Missing"})]
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
+        entries = Export(output).index["EN"]
+        self.assertEqual([entry[6] for entry in entries],
+                         ["A", "A Modest Proposal", "Analysis of variance",
+                          "ANOVA \u2192 Analysis of variance", "\u00c4pfel", "apple pie",
+                          "ASCII", "Zebra"],
+                         "a redirect that differs only in case, or leads nowhere, is no line")
+        anova = [entry for entry in entries if entry[5] == "/ANOVA"][0]
+        target = [entry for entry in entries if entry[5] == "/Analysis_of_variance"][0]
+        self.assertEqual(anova[:4], (target[0], target[0], 0, target[3]))
+
+    def test_redirects_fill_the_contents_only_up_to_the_readers_limit(self):
+        pages = [("Page %03d" % k, "x") for k in range(598)]
+        pages += [("Other %d" % k, "#REDIRECT [[Page 001]]", {"redirect": "Page 001"})
+                  for k in range(5)]
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)), output)
+        entries = Export(output).index["EN"]
+        self.assertEqual(len(entries), 600)
+        self.assertEqual([entry[5] for entry in entries if entry[0] == entry[1]],
+                         ["/Other_0", "/Other_1"])
+        self.assertIn("3 of 5 other names of pages (redirects) are left out of the contents",
+                      err)
+
+    def test_the_sites_name_and_the_generation_that_only_grows(self):
+        dump = self.write("d.xml", dump_xml([("Main Page", "x")]))
+        output = os.path.join(self.temp, "out")
+        cases = [
+            # (options, the generation, the NAME line)
+            ((), 1, b"NAME=Retro Wiki"),
+            (("--name", "Club"), 2, b"NAME=Club"),
+            (("--no-record",), 3, b"NAME=Retro Wiki"),
+            # The record says #2 for these pages, but #3 is out: the next must be #4.
+            (("--name", "Club"), 4, b"NAME=Club"),
+            (("--name", "Club"), 4, b"NAME=Club"),
+        ]
+        for options, generation, name in cases:
+            with self.subTest(options=options, generation=generation):
+                self.build_ok("--mediawiki", dump, output, *options)
+                export = Export(output)
+                self.assertEqual(export.generation, generation)
+                with open(os.path.join(output, "WIKI.INI"), "rb") as handle:
+                    self.assertIn(name + b"\n", handle.read())
+
+    def test_messages_name_the_line_of_the_pages_own_text(self):
+        pages = [("Template:Facts", "a\n\nb\n\nc\n\nd", {"ns": 10}),
+                 ("P", "{{Facts}}\nText.\n{|\n| %s || %s\n|}" % ("x" * 50, "y" * 50))]
+        _, err = self.build_ok("--mediawiki", self.write("d.xml", dump_xml(pages)),
+                               os.path.join(self.temp, "out"))
+        self.assertIn("d.xml[P]:3: warning: a table wider than the screen", err)
 
     def test_web_address_and_language_of_the_dump(self):
         dump = self.write("hu.xml", dump_xml([("Tó (víz)", "x")], lang="hu"))
@@ -491,7 +652,7 @@ class InProcessTest(ImportCase):
                                     importer=import_mediawiki.MediaWikiImporter(path))
         self.assertEqual(status, 0, err.getvalue())
         self.assertIn("the export would be #1 (new)", out.getvalue())
-        self.assertIn("link to Nope", err.getvalue())
+        self.assertIn("the most linked: Nope (1)", err.getvalue())
 
 
     def test_a_page_that_cannot_be_converted_is_named(self):
@@ -499,10 +660,10 @@ class InProcessTest(ImportCase):
         path = self.write("d.xml", dump_xml([("Fine", "x"), ("Broken", "y")]))
         original = import_mediawiki.WikiConverter.convert
 
-        def convert(converter, text):
+        def convert(converter, text, now=0):
             if converter.title == "Broken":
                 raise IndexError("list index out of range")
-            return original(converter, text)
+            return original(converter, text, now)
 
         import_mediawiki.WikiConverter.convert = convert
         self.addCleanup(setattr, import_mediawiki.WikiConverter, "convert", original)

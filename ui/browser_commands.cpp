@@ -50,7 +50,7 @@ void Browser::refresh() {
         return;
     }
     char message[80];
-    snprintf(message, sizeof message, "%d pages, export #%lu%s", index->count(),
+    snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == SyncResult::fetched ? " (new)" : "");
     view->status(message);

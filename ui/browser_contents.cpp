@@ -6,6 +6,8 @@
 #include "base/bios_keys.h"
 #include "settings/settings.h"
 #include "store/page_index.h"
+#include "text/code_page.h"
+#include "text/text_tools.h"
 #include "ui/browser_view.h"
 #include "ui/contents_model.h"
 #include "ui/screen_layout.h"
@@ -129,6 +131,10 @@ void Browser::drawContentsScreen() {
     model.search = search;
     model.language = core->language();
     model.generation = core->descriptor().generation;
+    char wikiName[ExportDescriptor::valueSize];
+    copyBounded(wikiName, core->descriptor().name, sizeof wikiName);
+    convertUtf8(wikiName, settings->codePage);
+    model.wikiName = wikiName;
     model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;
     view->drawContents(model);

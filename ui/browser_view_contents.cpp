@@ -93,7 +93,8 @@ void BrowserView::drawContents(const ContentsModel& model) {
                      strcmp(drawn.language, model.language) == 0;
     if (!frameKept) {
         char left[80];
-        snprintf(left, sizeof left, " QUARVEL %s - Velkarro Wiki", version);
+        snprintf(left, sizeof left, " QUARVEL %s - %s", version,
+                 model.wikiName[0] != '\0' ? model.wikiName : "Velkarro Wiki");
         char right[32];
         if (model.generation != 0)
             snprintf(right, sizeof right, "%s  #%lu ", model.language,

@@ -16,7 +16,10 @@ struct ContentsModel {
     const char* search;       // the search text, empty for none
     const char* language;     // the language being read
     uint32_t generation;      // the known export's generation, 0 for none
-    uint16_t listVersion;     // changes whenever filtered is rebuilt
+    // The wiki's name in the display code page; empty when the export
+    // gives none.  It changes only with the generation.
+    const char* wikiName = "";
+    uint16_t listVersion;  // changes whenever filtered is rebuilt
     // What the list is when it holds the pages found with F3, instead of
     // the column heading; null for the whole contents.
     const char* heading = nullptr;

@@ -56,6 +56,9 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       indexLoaded(false),
       indexSize(0),
       indexCrc(0),
+      sessionOpen(false),
+      sessionKept(false),
+      reached(false),
       exportSound(false),
       cachedIndexPending(false),
       cachedIndexLanguage(),
@@ -210,12 +213,14 @@ SyncResult WikiCore::openLanguage() {
         cachedIndexPending = true;
     }
     cachedIndexLanguage[0] = '\0';
-    if (!remoteSource->connect()) {
+    reached = false;
+    if (!openSession()) {
         loadPendingIndex();
         return SyncResult::failed;
     }
+    reached = true;
     SyncResult result = refreshExport();
-    remoteSource->disconnect();
+    closeSession(result == SyncResult::failed);
     if (result == SyncResult::failed) {
         loadPendingIndex();
         return SyncResult::failed;

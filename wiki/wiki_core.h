@@ -84,11 +84,20 @@ public:
     // read were whole and agreed with each other; when not, the next
     // refresh fetches them again whatever the server's generation.
     bool cachedExportSound() const { return exportSound; }
+    // The last openLanguage reached the source (the server answered and
+    // took the login, or the folder was there), whatever came of it.
+    bool sourceReached() const { return reached; }
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends
     // it, however many connections it makes.
     void beginCommand();
+    // From now until endCommand, one session with the source serves every
+    // fetch of the command (SYNC checks the export and downloads the pages
+    // over one login); a failure still ends it, and the next fetch opens a
+    // new one.
+    void keepSession();
+    void endCommand();
 
     // Page files.
     bool ensurePageFile(uint16_t number);
@@ -116,6 +125,17 @@ private:
     ExportDescriptor exportDescriptor;
     char lang[ExportDescriptor::codeSize];
 
+    // ensurePageFile for a page that is not in the cache, or not whole.
+    bool fetchMissingPage(uint16_t number);
+    bool openSession();
+    // Ends the session unless it is kept and nothing failed: after a
+    // failure the server may still owe an answer to the transfer it lost.
+    void closeSession(bool failed);
+
+    // The cached file is the one its line lists, as far as its size tells:
+    // a file cut short by a power cut or a full disk is not.
+    bool cachedWhole(const FileListEntry& entry);
+
     void readCachedList();
     bool readCachedExport();
     bool loadIndexFile(const char* name);
@@ -140,6 +160,9 @@ private:
     bool indexLoaded;
     uint32_t indexSize;
     uint32_t indexCrc;
+    bool sessionOpen;
+    bool sessionKept;
+    bool reached;
     bool exportSound;
     // openLanguage has not read the cached index yet: it is read when the
     // server's generation is the cached one or the refresh fails.

@@ -77,6 +77,12 @@ bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const ch
         errorText->set("Bad file name in %s: %.40s", "FILES.LST", entry.name);
         return false;
     }
+    // A listed size the drive cannot take is refused before a byte comes:
+    // a server that sends without end would otherwise fill the disk up to
+    // the listed size.
+    if (!cacheStore->hasRoomFor(lang, entry.size)) {
+        return false;
+    }
     FileSink* sink = cacheStore->beginWrite(lang);
     if (sink == nullptr) {
         return false;

@@ -17,12 +17,39 @@ bool WikiCore::openPage(uint16_t number, PageDocument* document) {
     return ensurePageFile(number) && document->open(lang, number);
 }
 
+bool WikiCore::cachedWhole(const FileListEntry& entry) {
+    uint32_t size = 0;
+    return cacheStore->cachedSize(lang, entry.name, size) && size == entry.size;
+}
+
 bool WikiCore::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (cacheStore->isCached(lang, name)) {
+    // A page that its list names must have the listed size: one cut short
+    // (a power cut before its bytes reached the disk) is fetched again and
+    // never shown as the page.  The directory gives the size; nothing is
+    // read.
+    bool damaged = false;
+    uint32_t size = 0;
+    if (cacheStore->cachedSize(lang, name, size)) {
+        FileList list(fileList);
+        FileListEntry entry;
+        if (!list.find(name, entry) || size == entry.size) {
+            return true;
+        }
+        damaged = true;
+    }
+    if (fetchMissingPage(number)) {
         return true;
     }
+    if (damaged) {
+        KeptError reason(*errorText);
+        errorText->set("%s\\%s is damaged: %s", lang, name, reason.text());
+    }
+    return false;
+}
+
+bool WikiCore::fetchMissingPage(uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
@@ -51,12 +78,12 @@ bool WikiCore::ensurePageFile(uint16_t number) {
 bool WikiCore::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         return false;
     }
     notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
     bool ok = fetchListedFile(name, fileList);
-    remoteSource->disconnect();
+    closeSession(!ok);
     return ok;
 }
 
@@ -75,7 +102,8 @@ PageDownload WikiCore::downloadMissingPages() {
     uint16_t line = 0;
     const char* position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
-        if (!cacheStore->isCached(lang, entry.name)) {
+        // A file cut short counts as missing: it is fetched again.
+        if (!cachedWhole(entry)) {
             ++missing;
         } else if (line < notedLines) {
             cached[line / 8] = static_cast<uint8_t>(cached[line / 8] | (1u << (line % 8)));
@@ -85,7 +113,7 @@ PageDownload WikiCore::downloadMissingPages() {
     if (missing == 0) {
         return download;
     }
-    if (!remoteSource->connect()) {
+    if (!openSession()) {
         download.done = false;
         return download;
     }
@@ -93,17 +121,17 @@ PageDownload WikiCore::downloadMissingPages() {
     position = list.start();
     for (; list.nextEntry(position, entry); ++line) {
         bool noted = line < notedLines && (cached[line / 8] & (1u << (line % 8))) != 0;
-        if (noted || cacheStore->isCached(lang, entry.name)) {
+        if (noted || (line >= notedLines && cachedWhole(entry))) {
             continue;
         }
         notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
         if (!fetchEntry(entry.name, entry, entry.name)) {
-            remoteSource->disconnect();
+            closeSession(true);
             download.done = false;
             return download;
         }
         ++download.fetched;
     }
-    remoteSource->disconnect();
+    closeSession(false);
     return download;
 }

@@ -24,7 +24,31 @@ uint8_t dosAttributesOf(const char* name, const struct stat& status) {
     return attributes;
 }
 
+namespace {
+
+uint16_t packedTime(long secondOfDay) {
+    return static_cast<uint16_t>(((secondOfDay / 3600) << 11) | (((secondOfDay / 60) % 60) << 5) |
+                                 ((secondOfDay % 60) / 2));
+}
+
+// The day of the last stamp converted: a SYNC asks for the stamps of a
+// folder's files one by one, and most of them lie on one day.  Within a day
+// whose clock moved by no change of time zone or summer time, a stamp is
+// its second of the day; the host's conversion, which costs a hundred times
+// that, is asked only for another day.  The host's time zone is the one the
+// program started with, as the PC's clock keeps local time.
+time_t knownDayStart = 0;
+time_t knownDayEnd = 0;  // the day's last second + 1; 0: no day known
+uint16_t knownDate = 0;
+
+}  // namespace
+
 void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date) {
+    if (stamp >= knownDayStart && stamp < knownDayEnd) {
+        time = packedTime(static_cast<long>(stamp - knownDayStart));
+        date = knownDate;
+        return;
+    }
     struct tm local;
     if (localtime_r(&stamp, &local) == nullptr || local.tm_year < 80) {
         time = 0;
@@ -39,6 +63,22 @@ void dosStampOf(time_t stamp, uint16_t& time, uint16_t& date) {
     time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     date = static_cast<uint16_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) |
                                  local.tm_mday);
+    // The day is kept when its first and last seconds are 00:00:00 and
+    // 23:59:59 of this date: no clock change lies in it.
+    const long second = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    const time_t start = stamp - second;
+    const time_t last = start + 86399;
+    struct tm first;
+    struct tm final;
+    knownDayEnd = 0;
+    if (localtime_r(&start, &first) != nullptr && localtime_r(&last, &final) != nullptr &&
+        first.tm_hour == 0 && first.tm_min == 0 && first.tm_sec == 0 && final.tm_hour == 23 &&
+        final.tm_min == 59 && final.tm_sec == 59 && first.tm_mday == local.tm_mday &&
+        final.tm_mday == local.tm_mday) {
+        knownDayStart = start;
+        knownDayEnd = last + 1;
+        knownDate = date;
+    }
 }
 
 bool resolveExisting(const char* dosPath, HostPath& resolved, struct stat& status,

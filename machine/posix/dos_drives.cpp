@@ -8,6 +8,11 @@
 // answers; DOS's own handler asks "Abort, Retry, Fail?" on the console and
 // waits for a key.  Ctrl-C (SIGINT here) during a DOS call goes to the INT
 // 23h handler when the program has set one.
+//
+// A floppy or a network drive reads slowly: QUARVEL_PC_DRIVE_X_RATE, when
+// set, gives the bytes a second that drive X reads.  Every read from it
+// then takes that long, and Ctrl-C ends the wait at once, as the break key
+// stops a slow drive's read.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +70,26 @@ void dosSetCriticalErrorHandler(DosCriticalHandler handler) {
 
 void dosSetBreakHandler(DosBreakHandler handler) {
     interruptListen(InterruptListener::dosBreak, handler);
+}
+
+uint32_t dosDriveReadRate(const char* dosPath) {
+    if (dosPath == nullptr || dosPath[0] == '\0' || dosPath[1] != ':')
+        return 0;
+    char letter = dosPath[0];
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || letter == 'C')
+        return 0;
+    char name[] = "QUARVEL_PC_DRIVE_X_RATE";
+    name[17] = letter;
+    const char* value = getenv(name);
+    if (value == nullptr)
+        return 0;
+    char* end = nullptr;
+    unsigned long rate = strtoul(value, &end, 10);
+    if (end == value || *end != '\0' || rate > 0xFFFFFFFFul)
+        return 0;
+    return static_cast<uint32_t>(rate);
 }
 
 bool dosDriveRoot(char letter, char* root, size_t size, uint16_t& error) {

@@ -20,10 +20,12 @@
 // of the program.
 #include "machine/posix/dos_host.h"
 #include "machine/posix/host_write.h"
+#include "machine/posix/interrupt_key.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -130,6 +132,30 @@ bool hold(int descriptor, const char* data, uint16_t count) {
     return true;
 }
 
+// The pace of the drive each handle reads from (see dos_drives.cpp).
+const int pacedHandles = 256;
+uint32_t readRate[pacedHandles];
+
+void setReadRate(int descriptor, uint32_t rate) {
+    if (descriptor >= 0 && descriptor < pacedHandles)
+        readRate[descriptor] = rate;
+}
+
+// The time a slow drive takes for bytes; Ctrl-C ends it at once.
+void waitForDrive(uint16_t handle, uint16_t bytes) {
+    if (handle >= pacedHandles || readRate[handle] == 0 || bytes == 0)
+        return;
+    const unsigned long long nanoseconds = 1000000000ull * bytes / readRate[handle];
+    struct timespec left;
+    left.tv_sec = static_cast<time_t>(nanoseconds / 1000000000ull);
+    left.tv_nsec = static_cast<long>(nanoseconds % 1000000000ull);
+    const uint32_t heard = interruptsHeard();
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        if (interruptsHeard() != heard)
+            return;
+    }
+}
+
 }  // namespace
 
 void dosWriteHeldBytes() {
@@ -164,14 +190,22 @@ DosResult dosOpen(const char* path, uint8_t mode) {
         return failure;
     if (S_ISDIR(status.st_mode))
         return dosFailure(dosErrorAccessDenied);
+    // DOS has no pipes: opening one would wait for good for a writer that
+    // may never come.
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
+        return dosFailure(dosErrorAccessDenied);
     if (flags != O_RDONLY && isReadOnly(status))
         return dosFailure(dosErrorAccessDenied);
+    // A write never goes through a link (see dosCreate).
+    if (flags != O_RDONLY)
+        flags |= O_NOFOLLOW;
     int descriptor;
     do {
         descriptor = open(resolved.path, flags | O_CLOEXEC);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    setReadRate(descriptor, dosDriveReadRate(path));
     return handleFor(descriptor);
 }
 
@@ -184,6 +218,16 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     if (!resolveDosPath(path, resolved, error))
         return dosFailure(error);
     struct stat status;
+    // DOS has no links.  A link where the file is to be made would carry
+    // the write to whatever it leads to, outside the folder the program
+    // writes in: the link itself is replaced by the new file.
+    if (resolved.exists && lstat(resolved.path, &status) == 0 && S_ISLNK(status.st_mode)) {
+        FolderChange gone(resolved.path);
+        if (unlink(resolved.path) != 0)
+            return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+        gone.removed(resolved.path);
+        resolved.exists = false;
+    }
     if (resolved.exists && stat(resolved.path, &status) == 0) {
         if (S_ISDIR(status.st_mode) || isReadOnly(status))
             return dosFailure(dosErrorAccessDenied);
@@ -191,7 +235,11 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     FolderChange change(resolved.path);
     int descriptor;
     do {
-        descriptor = open(resolved.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A link made in the meantime is not followed either.
+        descriptor = open(
+            resolved.path,
+            O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | (resolved.exists ? 0 : O_EXCL),
+            0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
         return dosFailure(errno == ENOENT ? dosErrorPathNotFound
@@ -211,6 +259,7 @@ DosResult dosClose(uint16_t handle) {
     dosWriteHeldBytes();
     if (heldHandle == handle)
         releaseReserve();
+    setReadRate(handle, 0);
     const bool lost = failedHandle == handle;
     if (lost)
         failedHandle = -1;
@@ -220,6 +269,26 @@ DosResult dosClose(uint16_t handle) {
         return dosFailure(errno == EBADF ? dosErrorInvalidHandle : dosErrorWriteFault);
     }
     if (lost)
+        return dosFailure(dosErrorWriteFault);
+    return dosSuccess(0);
+}
+
+DosResult dosCommit(uint16_t handle) {
+    dosWriteHeldBytes();
+    if (failedHandle == handle)
+        return dosFailure(dosErrorWriteFault);
+    struct stat status;
+    if (fstat(handle, &status) != 0)
+        return dosFailure(dosErrorInvalidHandle);
+    // DOS commits a device handle without complaint; only files have
+    // anything to put on a disk.
+    if (!S_ISREG(status.st_mode))
+        return dosSuccess(0);
+    int result;
+    do {
+        result = fsync(handle);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
         return dosFailure(dosErrorWriteFault);
     return dosSuccess(0);
 }
@@ -244,6 +313,7 @@ DosResult dosRead(uint16_t handle, void* buffer, uint16_t count) {
             break;
         done = static_cast<uint16_t>(done + got);
     }
+    waitForDrive(handle, done);
     return dosSuccess(done);
 }
 

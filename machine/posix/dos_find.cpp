@@ -129,22 +129,20 @@ DosResult findExact(const char* folder, bool isRoot, const char* name, DosSearch
     char host[hostPathSize];
     char found[256];
     const char* shown = name;
-    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
-        if (isRoot)
-            return dosFailure(dosErrorNoMoreFiles);
-    } else {
-        // The name as spelled costs one look; only a name that is not there
-        // in that spelling needs a pass over the folder.
-        struct stat spelled;
-        if (!joinHost(host, folder, name) || lstat(host, &spelled) != 0) {
-            if (!findNameNoCase(folder, name, found, sizeof found))
-                return dosFailure(dosErrorNoMoreFiles);
-            shown = found;
-        }
-    }
     struct stat status;
-    if (!joinHost(host, folder, shown) || stat(host, &status) != 0)
-        return dosFailure(dosErrorNoMoreFiles);
+    if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) {
+        if (isRoot || !joinHost(host, folder, name) || stat(host, &status) != 0)
+            return dosFailure(dosErrorNoMoreFiles);
+    } else if (!joinHost(host, folder, name) || stat(host, &status) != 0) {
+        // The name as spelled costs one look; only a name that is not there
+        // in that spelling (or a link that leads nowhere) needs a pass over
+        // the folder.
+        if (!findNameNoCase(folder, name, found, sizeof found))
+            return dosFailure(dosErrorNoMoreFiles);
+        shown = found;
+        if (!joinHost(host, folder, shown) || stat(host, &status) != 0)
+            return dosFailure(dosErrorNoMoreFiles);
+    }
     if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode))
         return dosFailure(dosErrorNoMoreFiles);
     if (!reportedAttributes(dosAttributesOf(shown, status), record.searchAttributes)) {

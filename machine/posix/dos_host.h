@@ -40,6 +40,11 @@ bool resolveDosPath(const char* dosPath, HostPath& resolved, uint16_t& error);
 // failed the call.
 bool dosDriveRoot(char letter, char* root, size_t size, uint16_t& error);
 
+// The pace of reads from the drive of a DOS path, in bytes a second, as
+// QUARVEL_PC_DRIVE_X_RATE gives it for drive X (see dos_drives.cpp); 0 for
+// a drive that reads as fast as the host does.
+uint32_t dosDriveReadRate(const char* dosPath);
+
 // Writes a host path as a DOS path: "C:" in front and backslashes.  False
 // when it does not fit into size bytes.
 bool dosPathOfHost(const char* hostPath, char* dosPath, size_t size);

@@ -8,6 +8,7 @@ namespace {
 const int listenerCount = 3;
 void (*volatile listeners[listenerCount])() = {nullptr, nullptr, nullptr};
 void (*volatile endingHandler)(int) = nullptr;
+volatile sig_atomic_t heardCount = 0;
 
 // SIGINT's action before this file took it; in force again when nobody
 // wants the key any more.
@@ -24,6 +25,7 @@ void onInterrupt(int signalNumber) {
         }
     }
     if (heard) {
+        heardCount = heardCount + 1;
         return;
     }
     void (*ending)(int) = endingHandler;
@@ -74,6 +76,10 @@ bool originallyDefault() {
 }
 
 }  // namespace
+
+uint32_t interruptsHeard() {
+    return static_cast<uint32_t>(heardCount);
+}
 
 void interruptListen(InterruptListener listener, void (*handler)()) {
     listeners[static_cast<int>(listener)] = handler;

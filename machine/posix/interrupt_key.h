@@ -21,6 +21,10 @@ enum class InterruptListener : uint8_t { stackBreak, stackCtrlC, dosBreak };
 // Starts (handler) or stops (null) a listener.
 void interruptListen(InterruptListener listener, void (*handler)());
 
+// How often a listener heard the key since the program started: a host
+// call that waits can tell the key from other signals that end its wait.
+uint32_t interruptsHeard();
+
 // What the key does when nobody listens.  Taken only while SIGINT has its
 // default action for this program: an ignored SIGINT (a job started in the
 // background) stays ignored.

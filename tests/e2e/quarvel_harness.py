@@ -18,7 +18,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zlib
 
@@ -273,48 +272,6 @@ class Export:
         else:
             raise KeyError(name)
         self.write(language, "FILES.LST", "\n".join(lines).encode("latin-1"))
-
-
-class SlowFile:
-    """A file that arrives slowly and never whole, as from a floppy: a FIFO
-    in its place that a thread fills a piece at a time once started, to one
-    byte short of the file's size (a copy that got more than its list says
-    would stop by itself)."""
-
-    def __init__(self, path, piece, pause, seconds):
-        self.path = path
-        self.left = os.path.getsize(path) - 1
-        self.piece = piece
-        self.pause = pause
-        self.seconds = seconds
-        os.remove(path)
-        os.mkfifo(path)
-        self.opened = threading.Event()
-        self.ended = threading.Event()
-        self.writer = threading.Thread(target=self._feed, daemon=True)
-
-    def start(self):
-        self.writer.start()
-
-    def stop(self):
-        self.ended.set()
-        if self.writer.is_alive():
-            self.writer.join(10)
-
-    def _feed(self):
-        with open(self.path, "wb", buffering=0) as pipe:
-            self.opened.set()
-            deadline = time.monotonic() + self.seconds
-            sent = 0
-            while not self.ended.is_set() and time.monotonic() < deadline:
-                piece = min(self.piece, self.left - sent)
-                try:
-                    if piece > 0:
-                        pipe.write(b"x" * piece)
-                        sent += piece
-                except BrokenPipeError:
-                    return
-                time.sleep(self.pause)
 
 
 # ---------------------------------------------------------------- FTP server

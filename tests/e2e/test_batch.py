@@ -263,18 +263,16 @@ class SyncTest(BatchTest):
             "Connecting to 127.0.0.1",
             "Reading WIKI.INI",
             "Reading the EN index",
-            "Connecting to 127.0.0.1",
         ] + ["Downloading %d of %d" % (k, len(pages)) for k in range(1, len(pages) + 1)] + [
             "EN: export #%d, %d pages, %d downloaded" % (export.generation(), index_count,
                                                          len(pages)),
         ])
-        # One session for the export files, one for all the pages.
+        # One session for the export files and all the pages.
         sessions = server.logins()
-        self.assertEqual(len(sessions), 2, server.events())
+        self.assertEqual(len(sessions), 1, server.events())
         retrieved = server.retrieved()
         self.assertEqual([path for session, path in retrieved if session == sessions[0]],
-                         ["/WIKI.INI", "/EN/FILES.LST", "/EN/INDEX.TXT"])
-        self.assertEqual([path for session, path in retrieved if session == sessions[1]],
+                         ["/WIKI.INI", "/EN/FILES.LST", "/EN/INDEX.TXT"] +
                          ["/EN/" + name for name in pages])
         self.assertEqual(len(server.sent()), len(retrieved))
         self.assertCacheEquals(program, export, "EN")
@@ -316,9 +314,9 @@ class SyncTest(BatchTest):
         run = self.runOk(program, "SYNC")
         self.assertEqual(run.lines[-1], "EN: export #2, 5 pages, 2 downloaded")
         sessions = server.logins(mark)
-        self.assertEqual(len(sessions), 2)
+        self.assertEqual(len(sessions), 1)
         self.assertEqual([path for session, path in server.retrieved(mark)
-                          if session == sessions[1]],
+                          if session == sessions[0]][3:],
                          sorted(["/EN/" + old["/page-001"], "/EN/" + added]))
         self.assertCacheEquals(program, export, "EN", extra=["NOTES.TXT"])
         after = self.assertOnlyChangedWritten(program, old, before)
@@ -388,7 +386,10 @@ class SyncTest(BatchTest):
                     # Nothing of the new export counts until its index is in.
                     self.assertNotIn("WIKI.INI", cached)
 
-                again = self.serve(export.root, port=server.port)
+                # The server back, on a port of its own: the dead one's port
+                # may meanwhile be taken by a connection of another test.
+                again = self.serve(export.root)
+                program.configure(server=again)
                 run = self.runOk(program, "SYNC")
                 self.assertEqual(run.lines[-1], "EN: export #1, %d pages, %d downloaded"
                                  % (total, total - whole_pages))

@@ -7,6 +7,8 @@ disk)."""
 
 import os
 import re
+import select
+import shutil
 import signal
 import stat
 import sys
@@ -74,6 +76,17 @@ class FolderTest(tb.BatchTest):
 
     def floppy_export(self, pages, languages=("EN",)):
         return self.on_floppy(self.small_export("built", pages, languages))
+
+    def slow_export(self):
+        """An export on the floppy whose third listed page is long; the drive
+        reads RATE bytes a second, so each chunk of that page takes seconds."""
+        export = self.floppy_export(tb.paragraph_pages(5))
+        pages = export.page_names("EN")
+        slow = pages[2]
+        export.relist("EN", slow, export.read("EN", slow) + b"A slow line of text.\n" * 2000)
+        return export, pages, slow
+
+    RATE = 400  # bytes a second: a chunk of 2048 bytes takes five seconds
 
     def assertNoPrompt(self, run):
         text = run.out + run.err
@@ -184,7 +197,10 @@ class FolderSyncTest(FolderTest):
         self.assertCacheKept(program, synced)
         run = self.runOk(program, "SHOW", "/page-002")
         self.assertEqual(run.lines[1:], page.lines)
-        self.assertRegex(run.lines[0], r"^Offline \(A:\\VELKARRO\\EN\\INDEX.TXT: bad checksum\)")
+        # The folder was there: the cache was not updated, and the reason
+        # is no network trouble.
+        self.assertEqual(run.lines[0], "Cache not updated (A:\\VELKARRO\\EN\\INDEX.TXT: bad "
+                         "checksum): the pages on the disk")
 
 
 class FolderErrorTest(FolderTest):
@@ -284,30 +300,51 @@ class FolderErrorTest(FolderTest):
         self.runOk(program, "SYNC")
         self.assertCacheEquals(program, export, "EN")
 
-    def test_ctrl_break_ends_a_long_copy(self):
-        # A page file that arrives slowly, as from a floppy, and never
-        # whole: this test is about the key.
-        export = self.floppy_export(tb.paragraph_pages(5))
-        pages = export.page_names("EN")
-        slow = pages[2]
-        feed = qh.SlowFile(export.path("EN", slow), piece=16, pause=0.02, seconds=30)
+    def test_ctrl_break_ends_a_slow_read_at_once(self):
+        export, pages, slow = self.slow_export()
         program = self.program()
-        process = program.start("SYNC")
+        process = program.start("SYNC", env={"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
         self.addCleanup(lambda: process.poll() is None and process.kill())
-
-        feed.start()
-        self.assertTrue(feed.opened.wait(20), "the copy never opened the page")
+        seen = b""
+        deadline = time.monotonic() + 60
+        while b"Copying 3 of" not in seen and time.monotonic() < deadline:
+            ready, _, _ = select.select([process.stdout], [], [], 0.5)
+            if ready:
+                chunk = os.read(process.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                seen += chunk
+        self.assertIn(b"Copying 3 of", seen, "the copy never reached the slow page")
         time.sleep(0.3)
+        pressed = time.monotonic()
         process.send_signal(signal.SIGINT)
-        try:
-            out, err = process.communicate(timeout=30)
-        finally:
-            feed.stop()
-        run = qh.Run(["quarvel", "SYNC"], process.returncode, out, err, 0)
+        out, err = process.communicate(timeout=30)
+        seconds = time.monotonic() - pressed
+        run = qh.Run(["quarvel", "SYNC"], process.returncode, seen + out, err, seconds)
         self.assertSane(run)
         self.assertEqual(run.returncode, 1, run.describe())
         self.assertEqual(run.lines[-2:], ["Copying 3 of %d" % len(pages), "Error: Interrupted"])
+        # Not the rest of the read under way, which takes seconds.
+        self.assertLess(seconds, 2.0, run.describe())
         self.assertStoppedAt(program, export, slow, whole=pages[:2])
+
+    def test_a_pipe_named_like_an_export_file_is_refused_at_once(self):
+        for name in ("EN/P0000002.TXT", "WIKI.INI"):
+            with self.subTest(name=name):
+                export = self.floppy_export(tb.paragraph_pages(3))
+                path = os.path.join(export.root, *name.split("/"))
+                os.remove(path)
+                # Nobody ever writes into it: opening it would wait for good.
+                os.mkfifo(path)
+                program = self.program()
+                run = self.runFails(program, "SYNC", timeout=20)
+                self.assertEqual(run.lines[-1], error_line(
+                    "Cannot read ", "A:\\VELKARRO\\" + name.replace("/", "\\")))
+                self.assertLess(run.seconds, 10, run.describe())
+                self.assertNotIn("_NEW.TMP", program.cached("EN"))
+                self.assertNotIn("P0000002.TXT", program.cached("EN"))
+                shutil.rmtree(self.floppy)
+                shutil.rmtree(program.folder)
 
 
 class FolderShowTest(FolderTest):
@@ -385,24 +422,19 @@ class FolderHostileTest(tb.HostileCase, FolderTest):
 class FolderBrowserTest(FolderTest):
 
     def test_esc_stops_a_long_copy_and_the_browser_stays(self):
-        export = self.floppy_export(tb.paragraph_pages(5, lines=400))
-        pages = export.page_names("EN")
-        slow = pages[2]
-        # A long page file that comes slowly, as from a floppy, and never
-        # whole: the copy is under way when Esc comes.
-        feed = qh.SlowFile(export.path("EN", slow), piece=512, pause=0.05, seconds=60)
-        self.addCleanup(feed.stop)
+        # A long page file on a drive that reads it slowly, as a floppy
+        # does: the copy is under way when Esc comes.
+        export, pages, slow = self.slow_export()
         program = self.program()
-        terminal = start_terminal(self, program)
+        terminal = start_terminal(self, program,
+                                  environment={"QUARVEL_PC_DRIVE_A_RATE": str(self.RATE)})
         terminal.wait_for(lambda: "export #" in terminal.status_line(), "the first refresh")
-        feed.start()
         terminal.type(F6)
-        self.assertTrue(feed.opened.wait(WAIT), "the copy never opened the slow page")
+        terminal.wait_for(lambda: "Copying 3 of" in terminal.status_line(), "the slow page")
         terminal.pump(0.3)
         # Esc stops the copy, and the browser stays.
         terminal.type(ESC)
         terminal.wait_for(lambda: "Interrupted" in terminal.status_line(), "the stopped copy")
-        feed.stop()
         terminal.pump(1.0)
         self.assertFalse(terminal.ended(), "the browser left")
         self.assertIn("Velkarro", terminal.row(0))

@@ -6,6 +6,7 @@ exports made by the project's export builder."""
 
 import os
 import signal
+import socket
 import sys
 import time
 import unittest
@@ -75,9 +76,36 @@ class EndlessPageTest(BatchTest):
         self.assertCacheEquals(program, second, "EN")
 
 
+class FrozenServerTest(BatchTest):
+
+    def test_a_frozen_greeting_costs_the_reply_time_out_and_a_short_goodbye(self):
+        export = self.small_export("srv", paragraph_pages(3))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        page = self.runOk(program, "SHOW", "/page-001").lines
+        server.stop()
+        # A server that takes the connection and never says a word: the
+        # kernel accepts it into the listening queue.
+        frozen = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(frozen.close)
+        frozen.bind(("127.0.0.1", 0))
+        frozen.listen(8)
+        program.configure(PORT=frozen.getsockname()[1])
+        run = self.runOk(program, "SHOW", "/page-001", timeout=90)
+        self.assertEqual(run.lines[0], "Offline (Server does not answer): the pages on the disk")
+        self.assertEqual(run.lines[1:], page)
+        # The README's 20 seconds for a line of an answer, and at most 2 for
+        # the goodbye after it: not a second 20.
+        self.assertGreater(run.seconds, 19, run.describe())
+        self.assertLess(run.seconds, 26, run.describe())
+
+
 class CtrlBreakTest(BatchTest):
 
-    def test_ctrl_break_while_the_export_check_ends_stops_the_sync(self):
+    def test_ctrl_break_while_the_session_ends_waits_no_longer(self):
+        # SYNC checks the export and fetches the pages over one session; its
+        # QUIT comes when the work is done, and this server keeps its answer.
         export = self.small_export("srv", paragraph_pages(4))
         stall = 6
         server = self.serve(export.root, stall_quit=stall)
@@ -87,23 +115,20 @@ class CtrlBreakTest(BatchTest):
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline and "QUIT" not in [e for e, _, _ in server.events()]:
             time.sleep(0.05)
-        self.assertIn("QUIT", [e for e, _, _ in server.events()], "the export check never ended")
+        self.assertIn("QUIT", [e for e, _, _ in server.events()], "the session never ended")
         pressed = time.monotonic()
         process.send_signal(signal.SIGINT)
         out, err = process.communicate(timeout=60)
         seconds = time.monotonic() - pressed
         run = qh.Run(["SYNC"], process.returncode, out, err, seconds)
         self.assertSane(run)
-        self.assertEqual(run.returncode, 1, run.describe())
-        self.assertEqual(run.lines[-1], "Error: Interrupted")
-        # Not the rest of the QUIT's wait, nor any download.
+        # Not the rest of the QUIT's wait; the pages fetched before it stay,
+        # and the work that was done is reported as done.
         self.assertLess(seconds, stall - 2, run.describe())
-        self.assertNotIn("Downloading 1 of", "\n".join(run.lines))
-        self.assertEqual([name for name in program.cached("EN") if name.startswith("P")], [])
+        self.assertEqual(run.returncode, 0, run.describe())
+        self.assertEqual(run.lines[-1], "EN: export #%d, 4 pages, 4 downloaded"
+                         % export.generation())
         self.assertEqual(len(server.logins()), 1)
-
-        # The user's next command starts afresh.
-        run = self.runOk(program, "SYNC", timeout=60)
         self.assertCacheEquals(program, export, "EN")
 
     def test_ctrl_break_between_two_keys_is_forgotten_by_the_next(self):

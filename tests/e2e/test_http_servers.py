@@ -2,8 +2,8 @@
 """The demo wiki from the web servers that sites really run, on 127.0.0.1:
 nginx (with and without a login), lighttpd, python3's http.server (HTTP/1.0,
 a connection for each answer) and nginx through tinyproxy.  SYNC gives a
-cache equal to the export byte for byte, over one connection for each
-session on nginx; SHOW and the browser's F5 work.  The daemons need root;
+cache equal to the export byte for byte, over one connection for the
+whole command on nginx; SHOW and the browser's F5 work.  The daemons need root;
 without it the test says so and is skipped."""
 
 import os
@@ -45,17 +45,16 @@ class WebServerTest(BatchTest):
         self.assertCacheEquals(program, self.export, "EN")
         return run
 
-    def test_nginx_sync_show_f5_over_one_connection_a_session(self):
+    def test_nginx_sync_show_f5_over_one_connection(self):
         nginx = self.start(hs.Nginx(self.export.root, self.work.folder("nginx")))
         program = self.http_program("prog", nginx.url("/"))
         run = self.sync_equals_export(program)
-        # One connection for each session the SYNC opens (each says
-        # "Connecting to"), and every request of a session on it.
+        # The whole SYNC is one session ("Connecting to" once) and every
+        # request of it goes over one connection.
         requests = nginx.requests()
         connections = sorted(set(c for c, _, _ in requests))
-        sessions = run.lines.count("Connecting to 127.0.0.1")
-        self.assertGreaterEqual(sessions, 1, run.lines)
-        self.assertEqual(len(connections), sessions, requests[:5])
+        self.assertEqual(run.lines.count("Connecting to 127.0.0.1"), 1, run.lines)
+        self.assertEqual(len(connections), 1, requests[:5])
         self.assertEqual(len(requests), 3 + len(self.export.page_names("EN")))
         self.assertTrue(all(status == 200 for _, status, _ in requests), requests)
 
@@ -107,8 +106,9 @@ class WebServerTest(BatchTest):
         server = self.start(hs.PythonHttp(self.export.root, self.work.folder("python")))
         program = self.http_program("prog", server.url("/"))
         run = self.sync_equals_export(program)
-        # A connection opened again for each file is no news to the user.
-        self.assertEqual(run.lines.count("Connecting to 127.0.0.1"), 2, run.lines)
+        # A connection opened again for each file is no news to the user:
+        # the one session of the SYNC says it connects once.
+        self.assertEqual(run.lines.count("Connecting to 127.0.0.1"), 1, run.lines)
 
     def test_nginx_through_tinyproxy(self):
         nginx = self.start(hs.Nginx(self.export.root, self.work.folder("nginx"),

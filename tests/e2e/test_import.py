@@ -35,6 +35,8 @@ DUMP_PAGES = [
 
 # What SHOW prints of the page: the same text in both code pages, each in its own bytes.
 ZORDA_TEXT = [
+    "Year: 1987",
+    "",
     "Zörda is a text adventure from 1987.[1]",
     "",
     "Versions",
@@ -128,7 +130,8 @@ class ImportTest(BatchTest):
         self.assertEqual(done.returncode, 0, done.stderr.decode("utf-8", "replace"))
         return done.stdout.decode("utf-8")
 
-    def sync_and_show(self, export, language, route, expected):
+    def sync_and_show(self, export, language, route, expected, also=()):
+        """SYNC, then SHOW of the route and of the other routes that open the same page."""
         server = self.serve(export.root)
         for code_page in (437, 852):
             with self.subTest(code_page=code_page):
@@ -136,13 +139,17 @@ class ImportTest(BatchTest):
                 program.configure(server=server, lang=language, codepage=code_page)
                 run = program.run("SYNC", env={"QUARVEL_PC_CODEPAGE": str(code_page)})
                 self.assertEqual(run.returncode, 0, run.describe())
-                count = len(export.index_lines(language))
+                # Other names of pages (redirects) open a page and are not counted as one.
+                count = len([line for line in export.index_lines(language)
+                             if line.split("\t")[0] != line.split("\t")[1]])
                 self.assertEqual(run.lines[-1], "%s: export #%d, %d pages, %d downloaded"
                                  % (language, export.generation(), count, count))
-                show = program.run("SHOW", route, env={"QUARVEL_PC_CODEPAGE": str(code_page)})
-                self.assertEqual(show.returncode, 0, show.describe())
-                self.assertFalse(show.sanitizer_report(), show.describe())
-                self.assertEqual(show.out, in_code_page(expected, code_page))
+                for shown in [route] + list(also):
+                    show = program.run("SHOW", shown,
+                                       env={"QUARVEL_PC_CODEPAGE": str(code_page)})
+                    self.assertEqual(show.returncode, 0, show.describe())
+                    self.assertFalse(show.sanitizer_report(), show.describe())
+                    self.assertEqual(show.out, in_code_page(expected, code_page))
 
     def dump_export(self):
         """The export of the dump of DUMP_PAGES; returns its folder."""
@@ -158,9 +165,11 @@ class ImportTest(BatchTest):
         export = qh.Export(root)
         routes = [line.split("\t")[5] for line in export.index_lines("EN")]
         self.assertEqual(routes[0], "/Main_Page")
-        self.assertEqual(len(routes), 2, "the redirect is no page")
-        zorda = [route for route in routes if route != "/Main_Page"][0]
-        self.sync_and_show(export, "EN", zorda, ZORDA_TEXT)
+        self.assertEqual(len(routes), 3, "the redirect is a line of the contents")
+        self.assertIn(b"\nNAME=Club Wiki\n", export.wiki_ini())
+        zorda = [route for route in routes if route not in ("/Main_Page", "/Zorda")][0]
+        # The redirect's line opens the page it names.
+        self.sync_and_show(export, "EN", zorda, ZORDA_TEXT, also=["/Zorda"])
 
     def test_markdown_folder_beside_the_dump(self):
         root = self.dump_export()
@@ -174,6 +183,7 @@ class ImportTest(BatchTest):
         self.assertIn("EN 2 pages, HU 3 pages", out)
         export = qh.Export(root)
         self.assertIn(b"LANGUAGES=EN,HU", export.wiki_ini())
+        self.assertIn(b"\nNAME=Club Wiki\n", export.wiki_ini(), "the dump's name stays")
         zorda = [line.split("\t")[5] for line in export.index_lines("HU")
                  if line.split("\t")[6] == "Zörda játék"][0]
         self.assertEqual(zorda, "/Zorda")

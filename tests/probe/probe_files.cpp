@@ -187,6 +187,14 @@ bool ProbeFiles::seek(int16_t handle, uint32_t position) {
     return true;
 }
 
+bool ProbeFiles::commit(int16_t handle) {
+    return handleFor(handle) != nullptr;
+}
+
+bool ProbeFiles::freeSpace(const char*, uint32_t&) {
+    return false;
+}
+
 bool ProbeFiles::close(int16_t handle) {
     Handle* h = handleFor(handle);
     if (h == nullptr) {

@@ -43,12 +43,16 @@ public:
     int32_t read(int16_t handle, void* buffer, uint16_t count) override;
     int32_t write(int16_t handle, const void* data, uint16_t count) override;
     bool seek(int16_t handle, uint32_t position) override;
+    // Memory is as committed as it gets.
+    bool commit(int16_t handle) override;
     bool close(int16_t handle) override;
     bool remove(const char* path) override;
     bool rename(const char* from, const char* to) override;
     bool makeFolder(const char* path) override;
     bool removeFolder(const char* path) override;
     bool clearAttributes(const char* path) override;
+    // The probe's arena is no drive that could tell.
+    bool freeSpace(const char* path, uint32_t& bytes) override;
 
     // Setting up; false when the table or the arena is full.
     bool addFolder(const char* path);

@@ -50,6 +50,7 @@ void MemoryFileSystem::reset() {
     failCreate = false;
     failOpenRead = false;
     failClose = false;
+    failCommit = false;
     failRename = false;
     failRemove = false;
     failMakeFolder = false;
@@ -236,10 +237,12 @@ int16_t MemoryFileSystem::create(const char* path) {
             return -1;
         }
         it->second.data.clear();
+        it->second.durable.clear();
     } else {
-        Node node = {false, attrArchive, std::string()};
+        Node node = {false, attrArchive, std::string(), std::string()};
         nodes[key] = node;
     }
+    journal.push_back("create " + key);
     int16_t handle = nextHandle++;
     Handle h = {key, 0, true};
     handles[handle] = h;
@@ -316,11 +319,43 @@ bool MemoryFileSystem::seek(int16_t handle, uint32_t position) {
     return true;
 }
 
+bool MemoryFileSystem::commit(int16_t handle) {
+    Handle* h = handleFor(handle);
+    if (h == nullptr) {
+        return false;
+    }
+    journal.push_back("commit " + h->path);
+    if (failCommit) {
+        return false;
+    }
+    std::map<std::string, Node>::iterator it = nodes.find(h->path);
+    if (it != nodes.end()) {
+        it->second.durable = it->second.data;
+    }
+    return true;
+}
+
+bool MemoryFileSystem::freeSpace(const char*, uint32_t& bytes) {
+    if (diskSpace < 0) {
+        return false;
+    }
+    bytes = diskSpace > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<uint32_t>(diskSpace);
+    return true;
+}
+
+void MemoryFileSystem::powerCut() {
+    handles.clear();
+    for (std::map<std::string, Node>::iterator it = nodes.begin(); it != nodes.end(); ++it) {
+        it->second.data = it->second.durable;
+    }
+}
+
 bool MemoryFileSystem::close(int16_t handle) {
     std::map<int16_t, Handle>::iterator it = handles.find(handle);
     if (it == handles.end()) {
         return false;
     }
+    journal.push_back("close " + it->second.path);
     handles.erase(it);
     return !failClose;
 }
@@ -336,6 +371,7 @@ bool MemoryFileSystem::remove(const char* path) {
         return false;
     }
     nodes.erase(it);
+    journal.push_back("remove " + key);
     return true;
 }
 
@@ -356,6 +392,7 @@ bool MemoryFileSystem::rename(const char* from, const char* to) {
     Node node = it->second;
     nodes.erase(it);
     nodes[target] = node;
+    journal.push_back("rename " + source + " " + target);
     for (std::map<int16_t, Handle>::iterator h = handles.begin(); h != handles.end(); ++h) {
         if (h->second.path == source) {
             h->second.path = target;
@@ -373,7 +410,7 @@ bool MemoryFileSystem::makeFolder(const char* path) {
     if (nodes.find(key) != nodes.end() || !folderPresent(parentOf(key))) {
         return false;
     }
-    Node node = {true, 0, std::string()};
+    Node node = {true, 0, std::string(), std::string()};
     nodes[key] = node;
     return true;
 }
@@ -411,7 +448,7 @@ void MemoryFileSystem::addFolder(const char* path) {
     for (size_t i = levels.size(); i-- > 0;) {
         std::map<std::string, Node>::iterator it = nodes.find(levels[i]);
         if (it == nodes.end()) {
-            Node node = {true, 0, std::string()};
+            Node node = {true, 0, std::string(), std::string()};
             nodes[levels[i]] = node;
         } else {
             it->second.folder = true;
@@ -430,7 +467,8 @@ void MemoryFileSystem::addFile(const char* path, const void* data, size_t size) 
     if (!parent.empty()) {
         addFolder(parent.c_str());
     }
-    Node node = {false, attrArchive, std::string(static_cast<const char*>(data), size)};
+    Node node = {false, attrArchive, std::string(static_cast<const char*>(data), size),
+                 std::string(static_cast<const char*>(data), size)};
     nodes[key] = node;
 }
 

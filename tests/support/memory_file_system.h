@@ -23,6 +23,7 @@
 //   fs.failCreate = true;      // create returns -1
 //   fs.failOpenRead = true;    // openRead returns -1
 //   fs.failClose = true;       // close returns false (the handle is freed anyway)
+//   fs.failCommit = true;      // commit returns false
 //   fs.failRename = true;      // rename returns false
 //   fs.failRemove = true;      // remove returns false
 //   fs.failMakeFolder = true;  // makeFolder returns false
@@ -32,6 +33,14 @@
 //   fs.faultPath = "C:\\A\\B"; // when set, the path faults above (create,
 //                              // openRead, rename (either name), remove,
 //                              // makeFolder) apply to this path only
+//
+// Power cuts
+//   What a handle wrote is on the disk only once it was committed; files
+//   set up with addFile are on it.  fs.powerCut() turns every file back to
+//   what is on the disk (a file never committed is empty), keeping the
+//   names, as a file system that writes its directory before the data does.
+//   fs.journal lists "create P", "commit P", "close P", "rename P Q" and
+//   "remove P" (normalized paths) in the order they happened.
 //
 // Counters (reset by resetCounters())
 //   readCalls, bytesRead, writeCalls, bytesWritten, seekCalls, openReadCalls,
@@ -61,12 +70,15 @@ public:
     int32_t read(int16_t handle, void* buffer, uint16_t count) override;
     int32_t write(int16_t handle, const void* data, uint16_t count) override;
     bool seek(int16_t handle, uint32_t position) override;
+    bool commit(int16_t handle) override;
     bool close(int16_t handle) override;
     bool remove(const char* path) override;
     bool rename(const char* from, const char* to) override;
     bool makeFolder(const char* path) override;
     bool removeFolder(const char* path) override;
     bool clearAttributes(const char* path) override;
+    // diskSpace, when it is not -1.
+    bool freeSpace(const char* path, uint32_t& bytes) override;
 
     // --- setting up and looking ---
     void addFile(const char* path, const std::string& content);
@@ -87,6 +99,7 @@ public:
     bool failCreate;
     bool failOpenRead;
     bool failClose;
+    bool failCommit;
     bool failRename;
     bool failRemove;
     bool failMakeFolder;
@@ -94,6 +107,10 @@ public:
     int32_t seeksBeforeFailure;
     std::string faultPath;
     void reset();  // every fault off, counters zero; the files stay
+
+    // --- power cuts ---
+    void powerCut();
+    std::vector<std::string> journal;
 
     // --- counters ---
     uint32_t readCalls;
@@ -114,6 +131,7 @@ private:
         bool folder;
         uint8_t attributes;
         std::string data;
+        std::string durable;  // what is on the disk
     };
     struct Handle {
         std::string path;

@@ -124,8 +124,9 @@ protected:
         list.clamp();
     }
 
-    void draw(uint32_t generation = 7, const char* language = "HU") {
+    void draw(uint32_t generation = 7, const char* language = "HU", const char* name = "") {
         ContentsModel model;
+        model.wikiName = name;
         model.index = &index;
         model.filtered = filtered;
         model.count = count;
@@ -152,6 +153,17 @@ protected:
     ListView list;
     char search[32];
 };
+
+TEST_F(ContentsDrawingTest, TheTitleBarNamesTheWikiWhenTheExportDoes) {
+    load(line(1, 0, "EN", "/a", "Alpha"));
+    draw(7, "EN", "Retro Wiki");
+    EXPECT_EQ(" QUARVEL 0.2.0 - Retro Wiki ", screen.textAt(0, 0, 28));
+    // A new export with another name draws the frame again.
+    draw(8, "EN", "Club Wiki");
+    EXPECT_EQ(" QUARVEL 0.2.0 - Club Wiki ", screen.textAt(0, 0, 27));
+    draw(9, "EN", "");
+    EXPECT_EQ(" QUARVEL 0.2.0 - Velkarro Wiki ", screen.textAt(0, 0, 31));
+}
 
 TEST_F(ContentsDrawingTest, FrameHeadingsAndLegend) {
     load(line(1, 0, "HU", "/a", "Alpha"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,92 @@ TEST_F(CacheStoreTest, RenameFailureIsReported) {
     EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\P0000042.TXT", error.text());
     EXPECT_FALSE(fs.hasFile(temporary));
     EXPECT_FALSE(fs.hasFile(target)) << "the old file was removed before the rename";
+}
+
+// A cache folder as long as the store takes: every message still names the
+// file and keeps its reason, and gives up the start of the path instead.
+TEST_F(CacheStoreTest, MessagesOfALongPathKeepTheFileName) {
+    std::string longFolder = "C:\\" + std::string(60, 'F') + "\\" + std::string(15, 'G');
+    ASSERT_EQ(longFolder.size(), 79u);
+    store.setFolder(longFolder.c_str());
+    fs.addFolder(longFolder.c_str());
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        std::function<bool()> operation;
+        const char* before;
+        const char* end;
+    };
+    const std::vector<Case> cases = {
+        {"close of a kept download", [this] { fs.failClose = true; },
+         [this] { return download("page", true); }, "Cannot write ...",
+         "\\EN\\P0000042.TXT (disk full?)"},
+        {"commit of a kept download", [this] { fs.failCommit = true; },
+         [this] { return download("page", true); }, "Cannot write ...",
+         "\\EN\\P0000042.TXT (disk full?)"},
+        {"rename", [this] { fs.failRename = true; }, [this] { return download("page", true); },
+         "Cannot write ...", "\\EN\\P0000042.TXT"},
+        {"create", [this] { fs.failCreate = true; },
+         [this] { return store.beginWrite("EN") != nullptr; }, "Cannot write ...",
+         "\\EN\\_NEW.TMP"},
+        {"text", [this] { fs.failCreate = true; },
+         [this] { return store.writeCached("EN", "FILES.NEW", "x"); }, "Cannot write ...",
+         "\\EN\\FILES.NEW"},
+        {"folder", [this] { fs.failMakeFolder = true; },
+         [this] { return store.prepareLanguage("HU"); }, "Cannot create ...", "G\\HU"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs.reset();
+        ASSERT_TRUE(store.prepareLanguage("EN"));
+        error.clear();
+        c.fault();
+        EXPECT_FALSE(c.operation());
+        std::string text = error.text();
+        EXPECT_EQ(text.size(), 79u) << text;
+        EXPECT_EQ(text.compare(0, std::strlen(c.before), c.before), 0) << text;
+        ASSERT_GE(text.size(), std::strlen(c.end));
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.end)), c.end) << text;
+    }
+}
+
+TEST_F(CacheStoreTest, AKeptDownloadIsCommittedBeforeItTakesItsName) {
+    ASSERT_TRUE(store.prepareLanguage("EN"));
+    fs.addFile(target, "old");
+    fs.journal.clear();
+    EXPECT_TRUE(download("new page", true));
+    const std::vector<std::string> steps = {
+        "create C:\\WIKI\\CACHE\\EN\\_NEW.TMP", "commit C:\\WIKI\\CACHE\\EN\\_NEW.TMP",
+        "close C:\\WIKI\\CACHE\\EN\\_NEW.TMP", "remove C:\\WIKI\\CACHE\\EN\\P0000042.TXT",
+        "rename C:\\WIKI\\CACHE\\EN\\_NEW.TMP C:\\WIKI\\CACHE\\EN\\P0000042.TXT"};
+    EXPECT_EQ(fs.journal, steps);
+    fs.powerCut();
+    EXPECT_EQ(fs.content(target), "new page");
+
+    // A commit that fails keeps the old file's place empty of the new one.
+    fs.failCommit = true;
+    EXPECT_FALSE(download("newer page", true));
+    EXPECT_STREQ(error.text(), "Cannot write C:\\WIKI\\CACHE\\EN\\P0000042.TXT (disk full?)");
+    EXPECT_EQ(fs.content(target), "new page");
+    EXPECT_FALSE(fs.hasFile(temporary));
+}
+
+TEST_F(CacheStoreTest, RoomAndSizesComeFromTheDrive) {
+    ASSERT_TRUE(store.prepareLanguage("EN"));
+    fs.addFile(target, "12345");
+    uint32_t size = 0;
+    EXPECT_TRUE(store.cachedSize("EN", "P0000042.TXT", size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(store.cachedSize("EN", "P0000043.TXT", size));
+    fs.addFolder("C:\\WIKI\\CACHE\\EN\\P0000044.TXT");
+    EXPECT_FALSE(store.cachedSize("EN", "P0000044.TXT", size)) << "a folder is no cached page";
+
+    EXPECT_TRUE(store.hasRoomFor("EN", 0xFFFFFFFFu)) << "a drive that cannot tell";
+    fs.diskSpace = 1000;
+    EXPECT_TRUE(store.hasRoomFor("EN", 1000));
+    EXPECT_FALSE(error.isSet());
+    EXPECT_FALSE(store.hasRoomFor("EN", 1001));
+    EXPECT_STREQ(error.text(), "Disk full?");
 }
 
 TEST_F(CacheStoreTest, CreateFailureGivesNoSink) {

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -387,6 +389,57 @@ TEST_F(DosFileSystemTest, FindReportsAttributesStampAndSize) {
     EXPECT_FALSE(files.find("C:\\", 0x16, entry));
 }
 
+// Stamps one after another, on one day and across days with a change of
+// summer time: each as the host's own conversion gives it.  (A program's
+// time zone stays what it was at its start; the list begins on another day
+// than it ends, so the second zone starts afresh.)
+TEST_F(DosFileSystemTest, StampsOfOneDayAndOfDaysThatChangeTheClock) {
+    const char* zones[] = {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3"};
+    const int stamps[][6] = {
+        {2021, 3, 4, 5, 6, 9},   {2021, 3, 4, 23, 59, 58}, {2021, 3, 4, 0, 0, 0},
+        {2021, 3, 4, 12, 0, 1},  {2021, 3, 28, 1, 30, 0},  {2021, 3, 28, 3, 30, 0},
+        {2021, 3, 28, 23, 0, 0}, {2021, 10, 31, 2, 30, 0}, {2021, 10, 31, 22, 15, 30},
+        {2021, 3, 5, 0, 0, 2},
+    };
+    const char* before = getenv("TZ");
+    std::string kept = before != nullptr ? before : "";
+    put("STAMP.TXT", "1");
+    for (const char* zone : zones) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (const auto& when : stamps) {
+            struct tm local = {};
+            local.tm_year = when[0] - 1900;
+            local.tm_mon = when[1] - 1;
+            local.tm_mday = when[2];
+            local.tm_hour = when[3];
+            local.tm_min = when[4];
+            local.tm_sec = when[5];
+            local.tm_isdst = -1;
+            time_t stamp = mktime(&local);
+            struct tm shown;
+            ASSERT_NE(nullptr, localtime_r(&stamp, &shown));
+            struct timeval times[2];
+            times[0].tv_sec = times[1].tv_sec = stamp;
+            times[0].tv_usec = times[1].tv_usec = 0;
+            ASSERT_EQ(0, utimes(hostPath("STAMP.TXT").c_str(), times));
+            FileEntry entry;
+            ASSERT_TRUE(files.find(dos("STAMP.TXT").c_str(), 0, entry));
+            SCOPED_TRACE(std::string(zone) + " " + std::to_string(when[1]) + "-" +
+                         std::to_string(when[2]) + " " + std::to_string(when[3]) + ":" +
+                         std::to_string(when[4]));
+            EXPECT_EQ(((shown.tm_year - 80) << 9) | ((shown.tm_mon + 1) << 5) | shown.tm_mday,
+                      entry.date);
+            EXPECT_EQ((shown.tm_hour << 11) | (shown.tm_min << 5) | (shown.tm_sec / 2), entry.time);
+        }
+    }
+    if (before != nullptr)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+}
+
 TEST_F(DosFileSystemTest, ForEachFollowsTheDosWildcardAndAttributeRules) {
     put("P0000001.TXT", "1");
     put("P0000002.TXT", "2");
@@ -679,3 +732,121 @@ TEST_F(DosFileSystemTest, AFileThatCannotGrowIsNeverReportedWhole) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
 }
+
+// --- Links, pipes, commits, free space and slow drives ------------------------
+
+namespace {
+
+TEST_F(DosFileSystemTest, ALinkIsReplacedNeverWrittenThrough) {
+    TempFolder outside{"qout"};
+    ASSERT_TRUE(outside.made());
+    ASSERT_TRUE(outside.write("VICTIM.TXT", "not the program's"));
+    ASSERT_EQ(0, symlink(outside.hostPath("VICTIM.TXT").c_str(), hostPath("_NEW.TMP").c_str()));
+    ASSERT_EQ(0, symlink(outside.hostPath("MADE.TXT").c_str(), hostPath("WIKI.NEW").c_str()));
+    for (const char* name : {"_NEW.TMP", "WIKI.NEW"}) {
+        SCOPED_TRACE(name);
+        int16_t handle = files.create(dos(name).c_str());
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(3, files.write(handle, "new", 3));
+        EXPECT_TRUE(files.close(handle));
+        struct stat status;
+        ASSERT_EQ(0, lstat(hostPath(name).c_str(), &status));
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ("new", hostContent(name));
+    }
+    FILE* victim = fopen(outside.hostPath("VICTIM.TXT").c_str(), "rb");
+    ASSERT_NE(victim, nullptr);
+    char kept[64] = {0};
+    EXPECT_EQ(17u, fread(kept, 1, sizeof kept, victim));
+    fclose(victim);
+    EXPECT_STREQ("not the program's", kept);
+    struct stat status;
+    EXPECT_NE(0, lstat(outside.hostPath("MADE.TXT").c_str(), &status));
+}
+
+TEST_F(DosFileSystemTest, APipeIsNeitherFoundNorOpened) {
+    ASSERT_EQ(0, mkfifo(hostPath("P0000001.TXT").c_str(), 0666));
+    FileEntry entry;
+    EXPECT_FALSE(files.find(dos("P0000001.TXT").c_str(), attrHidden | attrSystem, entry));
+    // Nobody writes into it: an open that waited for a writer would never end.
+    EXPECT_LT(files.openRead(dos("P0000001.TXT").c_str()), 0);
+}
+
+TEST_F(DosFileSystemTest, CommitPutsTheHeldBytesOnTheDisk) {
+    const std::string data = pattern(100000, 3);
+    int16_t handle = files.create(dos("BIG.TXT").c_str());
+    ASSERT_GE(handle, 0);
+    for (size_t at = 0; at < data.size(); at += 2048) {
+        size_t part = std::min<size_t>(2048, data.size() - at);
+        ASSERT_EQ(static_cast<int32_t>(part),
+                  files.write(handle, data.data() + at, static_cast<uint16_t>(part)));
+    }
+    EXPECT_TRUE(files.commit(handle));
+    EXPECT_EQ(data, hostContent("BIG.TXT")) << "nothing held back after a commit";
+    EXPECT_TRUE(files.close(handle));
+    EXPECT_FALSE(files.commit(handle));
+    EXPECT_FALSE(files.commit(-1));
+}
+
+TEST_F(DosFileSystemTest, FreeSpaceIsTheDrivesUpToTwoGigabytes) {
+    struct statvfs status;
+    ASSERT_EQ(0, statvfs(temp.hostPath("").c_str(), &status));
+    const unsigned long long available =
+        static_cast<unsigned long long>(status.f_bavail) * status.f_frsize;
+    const unsigned long long largest = 64ull * 512 * 65535;
+    for (const char* name : {"", "NOT-YET.TXT"}) {
+        SCOPED_TRACE(name);
+        uint32_t bytes = 0;
+        ASSERT_TRUE(files.freeSpace(dos(name).c_str(), bytes));
+        const unsigned long long wanted = std::min(available, largest);
+        // Whole clusters of at most 32 KB, and the disk may change a little.
+        EXPECT_LE(bytes, wanted + 1048576);
+        EXPECT_GE(bytes + 32768ull + 1048576, wanted);
+    }
+    uint32_t bytes = 0;
+    EXPECT_FALSE(files.freeSpace(dos("NO-FOLDER\\X.TXT").c_str(), bytes));
+}
+
+TEST_F(DosFileSystemTest, ASlowDriveTakesItsTimeAndCtrlBreakEndsTheWait) {
+    put("SLOW.TXT", pattern(4000, 5));
+    setenv("QUARVEL_PC_DRIVE_Q", temp.hostPath("").c_str(), 1);
+    setenv("QUARVEL_PC_DRIVE_Q_RATE", "2000", 1);
+    char block[2048];
+    int16_t handle = files.openRead("Q:\\SLOW.TXT");
+    ASSERT_GE(handle, 0);
+    auto seconds = [] {
+        struct timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+    };
+    double start = seconds();
+    EXPECT_EQ(500, files.read(handle, block, 500));
+    EXPECT_GE(seconds() - start, 0.24);
+
+    // The key 100 ms into a read that takes a second.
+    files.clearInterrupt();
+    files.watchBreak(true);
+    pthread_t reader = pthread_self();
+    pthread_t presser;
+    ASSERT_EQ(0, pthread_create(
+                     &presser, nullptr,
+                     [](void* target) -> void* {
+                         usleep(100000);
+                         pthread_kill(*static_cast<pthread_t*>(target), SIGINT);
+                         return nullptr;
+                     },
+                     &reader));
+    start = seconds();
+    EXPECT_EQ(2048, files.read(handle, block, sizeof block));
+    double waited = seconds() - start;
+    pthread_join(presser, nullptr);
+    EXPECT_TRUE(files.interrupted());
+    EXPECT_LT(waited, 0.6);
+    files.watchBreak(false);
+    files.clearInterrupt();
+    EXPECT_TRUE(files.close(handle));
+    unsetenv("QUARVEL_PC_DRIVE_Q_RATE");
+    unsetenv("QUARVEL_PC_DRIVE_Q");
+}
+
+}  // namespace

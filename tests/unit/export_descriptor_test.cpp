@@ -65,6 +65,36 @@ TEST(ExportDescriptorTest, ParsesTheDescriptor) {
     }
 }
 
+TEST(ExportDescriptorTest, ReadsTheWikisName) {
+    const std::string longName = "NAME=" + std::string(50, 'n') + "\n";
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"FORMAT=1\nLANGUAGES=EN\nNAME=Retro Wiki\n", "Retro Wiki"},
+        {"FORMAT=1\nLANGUAGES=EN\nname = \"Z\xC3\xBCrich Wiki\"\n", "Z\xC3\xBCrich Wiki"},
+        {"FORMAT=1\nLANGUAGES=EN\n", ""},
+        {"FORMAT=1\nLANGUAGES=EN\nNAME=First\nNAME=Last\n", "Last"},
+        {"NAMES=x\nFORMAT=1\nLANGUAGES=EN\n", ""},
+        // Only 47 bytes of a value count.
+        {longName.c_str(), "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExportDescriptor d;
+        d.parse(c.text);
+        EXPECT_STREQ(c.name, d.name);
+    }
+    // A descriptor read again without the key has no name left of the one before.
+    ExportDescriptor d;
+    ASSERT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\nNAME=Old\n"));
+    ASSERT_TRUE(d.parse("FORMAT=1\nLANGUAGES=EN\n"));
+    EXPECT_STREQ("", d.name);
+    d.parse("NAME=x\n");
+    d.reset();
+    EXPECT_STREQ("", d.name);
+}
+
 TEST(ExportDescriptorTest, ParseStartsTheLanguagesAgainButKeepsMissingKeys) {
     ExportDescriptor d;
     d.reset();

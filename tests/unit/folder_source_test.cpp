@@ -171,7 +171,9 @@ TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndLastsUntilTheNextCommand) {
     EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_TRUE(source.interrupted());
-    EXPECT_EQ(sink.bytes.size(), 4096u);
+    // The read during which the key came is not passed on: on a slow
+    // drive the key ends that read.
+    EXPECT_EQ(sink.bytes.size(), 2048u);
     EXPECT_EQ(files.openHandles(), 0u);
     source.disconnect();
     // A second connection of the same command still sees the key.
@@ -181,6 +183,19 @@ TEST_F(FolderSourceTest, CtrlBreakEndsACopyAndLastsUntilTheNextCommand) {
     source.clearInterrupt();
     ASSERT_TRUE(source.connect());
     EXPECT_FALSE(source.interrupted());
+}
+
+TEST_F(FolderSourceTest, OnlyPlainFilesAreOpened) {
+    // A folder named like a page (on the stand-in a pipe is skipped by the
+    // directory search as well): found by name, never opened.
+    files.addFolder("A:\\VELKARRO\\EN\\P0000042.TXT");
+    ASSERT_TRUE(source.connect());
+    files.resetCounters();
+    Collected sink;
+    EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+    EXPECT_STREQ(error.text(), "Cannot read A:\\VELKARRO\\EN\\P0000042.TXT");
+    EXPECT_EQ(files.openReadCalls, 0u);
+    EXPECT_EQ(files.readCalls, 0u);
 }
 
 TEST_F(FolderSourceTest, NamesThatCouldLeaveTheFolderNeverReachTheFileSystem) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
@@ -790,6 +791,98 @@ TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
     StringSink sink;
     EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::received) << error.text();
     EXPECT_EQ(sink.bytes, "xy");
+}
+
+struct PaceCase {
+    const char* name;
+    uint32_t expected;  // the size the list gives
+    uint16_t chunk;     // bytes the server sends at a time ...
+    uint32_t pauses;    // ... with this many empty receives (100 ms each) between
+    uint32_t chunks;    // how many it would send
+    Retrieval result;
+    uint32_t atMostMs;  // the transfer has ended by then
+};
+
+class FtpPaceTest : public FtpClientTest, public ::testing::WithParamInterface<PaceCase> {};
+
+// Every pause stays below the 30 s of silence: only the deadline of the
+// whole file can end a server that drips.
+TEST_P(FtpPaceTest, AWholeFileHasADeadlineFromItsListedSize) {
+    const PaceCase& c = GetParam();
+    sessionWithRetr("150 Opening").line("226 Done");
+    ScriptedConnection& data = net.expectConnection();
+    for (uint32_t i = 0; i < c.chunks; ++i) {
+        data.data(std::string(c.chunk, 'd')).silent(c.pauses);
+    }
+    data.closeByPeer();
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    uint32_t before = clock.now;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, c.expected), c.result)
+        << error.text();
+    EXPECT_LE(clock.now - before, c.atMostMs);
+    if (c.result == Retrieval::failed) {
+        EXPECT_STREQ(error.text(), "Transfer timed out");
+    } else {
+        EXPECT_EQ(sink.bytes.size(), static_cast<size_t>(c.chunk) * c.chunks);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FtpPaceTest,
+    ::testing::Values(
+        // 2 KB a byte every 25 s: 14 hours without the deadline of 68 s.
+        PaceCase{"DripsAPage", 2048, 1, 250, 2048, Retrieval::failed, 68000 + 25100},
+        // WIKI.INI's 511 bytes the same way: a minute and a second.
+        PaceCase{"DripsADescriptor", 511, 1, 250, 511, Retrieval::failed, 61000 + 25100},
+        // 20 KB at 512 bytes a second, twice the pace the deadline allows for.
+        PaceCase{"SlowButSteady", 20480, 512, 9, 40, Retrieval::received, 141000},
+        // A file whose size nobody gave has no deadline of its own.
+        PaceCase{"SizeUnknown", FtpClient::noLimit, 1, 250, 12, Retrieval::received, 400000}),
+    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+
+TEST(FtpTransferDeadline, GrowsWithTheSizeAndNeverWraps) {
+    EXPECT_EQ(transferDeadlineMs(0), 60000u);
+    EXPECT_EQ(transferDeadlineMs(2048), 68000u);
+    EXPECT_EQ(transferDeadlineMs(20502), 140000u);
+    EXPECT_EQ(transferDeadlineMs(4294967295u), 0xFFFFFFFFu);
+    EXPECT_GT(transferDeadlineMs(1000000000u), transferDeadlineMs(999999744u));
+}
+
+// After a failure the QUIT gets two seconds: a silent server costs the time
+// of the wait that failed and no second one.
+TEST_F(FtpClientTest, AFrozenGreetingCostsItsOwnWaitAndAShortQuit) {
+    ScriptedConnection& control = net.expectConnection();
+    control.silent(1000000);
+    uint32_t before = clock.now;
+    EXPECT_FALSE(openSession());
+    EXPECT_STREQ(error.text(), "Server does not answer");
+    EXPECT_EQ(control.sentLines(), std::vector<std::string>{"QUIT"});
+    EXPECT_GT(clock.now - before, FtpClient::replyTimeoutMs);
+    EXPECT_LE(clock.now - before, FtpClient::replyTimeoutMs + FtpClient::quitAfterFailureMs + 300);
+}
+
+TEST_F(FtpClientTest, AFrozenTransferCostsItsSilenceAndAShortQuit) {
+    ScriptedConnection& control = sessionWithRetr("150 Opening");
+    control.silent(1000000);
+    net.expectConnection().data("x").silent(1000000);
+    ASSERT_TRUE(openSession());
+    StringSink sink;
+    uint32_t before = clock.now;
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, 4096),
+              Retrieval::failed);
+    ftp.close();
+    EXPECT_STREQ(error.text(), "Transfer timed out");
+    EXPECT_EQ(control.sentLines().back(), "QUIT");
+    EXPECT_LE(clock.now - before,
+              FtpClient::transferTimeoutMs + FtpClient::quitAfterFailureMs + 1000);
+
+    // A session that did its work waits for the answer to QUIT as for any.
+    ScriptedConnection& next = loggedIn(net);
+    next.awaitLine().silent(100).line("221 Goodbye");
+    ASSERT_TRUE(openSession()) << error.text();
+    ftp.close();
+    EXPECT_STREQ(ftp.lastReply(), "221 Goodbye");
 }
 
 TEST_F(FtpClientTest, ProgressIsReportedAtMostEvery500Ms) {

@@ -107,6 +107,19 @@ TEST_F(PageIndexTest, LooksUpByNumberAndExactRoute) {
     EXPECT_EQ('\0', index.buffer()[0]);
 }
 
+TEST_F(PageIndexTest, CountsOtherNamesOfAPageApart) {
+    // A line whose second number is its own opens that page under another name.
+    ASSERT_EQ(4, load("4\t0\t0\t0\tEN\t/Analysis_of_variance\tAnalysis of variance\n"
+                      "4\t4\t0\t0\tEN\t/ANOVA\tANOVA\n"
+                      "5\t4\t1\t0\tEN\t/Analysis_of_variance/Two\tTwo ways\n"
+                      "6\t0\t0\t0\tEN\t/b\tB\n"));
+    EXPECT_EQ(3, index.pageCount());
+    EXPECT_EQ(1, index.findByRoute("/ANOVA"));
+    EXPECT_EQ(4, index.entry(index.findByRoute("/ANOVA")).number);
+    index.clear();
+    EXPECT_EQ(0, index.pageCount());
+}
+
 TEST(FormatDateTest, GivesTheCivilDate) {
     const struct {
         uint32_t seconds;

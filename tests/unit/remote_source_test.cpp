@@ -248,6 +248,36 @@ TEST_F(RemoteSourceTest, DownloadReportsItsBytesUnderTheLabel) {
     EXPECT_EQ(status.lines, (std::vector<std::string>{"EN P0000042.TXT  6000 bytes"}));
 }
 
+// The size the list gives bounds the whole transfer; a text fetched into
+// memory is bounded by its buffer.
+TEST_F(RemoteSourceTest, ADrippingServerIsCutOffByTheListedSize) {
+    for (int file = 0; file < 2; ++file) {
+        ScriptedConnection& control = session();
+        control.answer("227 Entering Passive Mode (127,0,0,1,39,16)")
+            .answer("150 Opening")
+            .line("226 Done");
+        ScriptedConnection& data = net.expectConnection();
+        for (int i = 0; i < 600; ++i) {
+            data.data("d").silent(250);
+        }
+        data.closeByPeer();
+        ASSERT_TRUE(source.connect());
+        uint32_t before = clock.now;
+        if (file == 0) {
+            // A page of 2 KB by its list.
+            StringSink sink(2048);
+            EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
+        } else {
+            char text[512];
+            EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::failed);
+        }
+        EXPECT_STREQ(error.text(), "Transfer timed out");
+        EXPECT_LT(clock.now - before, 100000u);
+        source.disconnect();
+        error.clear();
+    }
+}
+
 TEST_F(RemoteSourceTest, RefusedDownloadCarriesTheServersLine) {
     ScriptedConnection& control = session();
     control.answer("227 Entering Passive Mode (127,0,0,1,39,16)").answer("550 Permission denied");

@@ -96,12 +96,14 @@ public:
     int32_t read(int16_t, void*, uint16_t) override { return -1; }
     int32_t write(int16_t, const void*, uint16_t) override { return -1; }
     bool seek(int16_t, uint32_t) override { return false; }
+    bool commit(int16_t) override { return false; }
     bool close(int16_t) override { return false; }
     bool remove(const char*) override { return false; }
     bool rename(const char*, const char*) override { return false; }
     bool makeFolder(const char*) override { return false; }
     bool removeFolder(const char*) override { return false; }
     bool clearAttributes(const char*) override { return false; }
+    bool freeSpace(const char*, uint32_t&) override { return false; }
 };
 
 struct Machine {

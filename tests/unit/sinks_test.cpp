@@ -84,6 +84,7 @@ public:
         return taken;
     }
     bool seek(int16_t, uint32_t) override { return false; }
+    bool commit(int16_t handle) override { return handle == 5; }
     bool close(int16_t handle) override {
         EXPECT_EQ(5, handle);
         ++closed;
@@ -94,6 +95,7 @@ public:
     bool makeFolder(const char*) override { return false; }
     bool removeFolder(const char*) override { return false; }
     bool clearAttributes(const char*) override { return false; }
+    bool freeSpace(const char*, uint32_t&) override { return false; }
 };
 
 TEST(FileSink, MeasuresWhatItWrites) {

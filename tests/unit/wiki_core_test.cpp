@@ -925,6 +925,108 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
 
 namespace {
 
+TEST_F(WikiCoreTest, EveryFileASyncWroteIsOnTheDiskBeforeItTakesItsName) {
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
+    // Each rename into place comes after the commit of what was written
+    // under the first name, since it was last created.
+    std::map<std::string, bool> committed;
+    int renames = 0;
+    for (const std::string& step : files.journal) {
+        std::string what = step.substr(0, step.find(' '));
+        std::string path = step.substr(what.size() + 1);
+        if (what == "create") {
+            committed[path] = false;
+        } else if (what == "commit") {
+            committed[path] = true;
+        } else if (what == "rename") {
+            std::string from = path.substr(0, path.find(' '));
+            EXPECT_TRUE(committed[from]) << step;
+            committed[path.substr(from.size() + 1)] = committed[from];
+            ++renames;
+        }
+    }
+    // The index into INDEX.NEW and on into INDEX.TXT, FILES.NEW, WIKI.NEW,
+    // and the three pages.
+    EXPECT_EQ(renames, 4 + 3);
+
+    // The power goes: what was not committed is lost.  Nothing is.
+    files.powerCut();
+    expectCacheEqualsExport();
+    EXPECT_EQ(files.fileNames().size(), 6u);
+}
+
+TEST_F(WikiCoreTest, ACachedPageOfAnotherSizeThanItsLineIsFetchedAgain) {
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
+    // Pages left empty or cut short by a power cut on a disk that wrote
+    // the names before the data.
+    files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "");
+    files.addFile("C:\\CACHE\\EN\\P0000003.TXT", exported.pages[3].substr(0, 9));
+    remote.fetched.clear();
+    files.resetCounters();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 2);
+    EXPECT_EQ(remote.fetched, (std::vector<std::string>{"EN/P0000002.TXT", "EN/P0000003.TXT"}));
+    EXPECT_EQ(files.readCalls, 0u) << "the sizes come from the directory";
+    expectCacheEqualsExport();
+
+    // A page open: fetched again when the server can be reached, never
+    // shown as it is when it cannot.
+    files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "TITLE=Cut\n");
+    remote.reachable = false;
+    EXPECT_FALSE(core.openPage(2, &document));
+    EXPECT_STREQ(error.text(), "EN\\P0000002.TXT is damaged: Cannot connect to wiki:21");
+    remote.reachable = true;
+    error.clear();
+    ASSERT_TRUE(core.openPage(2, &document)) << error.text();
+    EXPECT_STREQ(document.title(), "Two");
+    EXPECT_EQ(cached("P0000002.TXT"), exported.pages[2]);
+}
+
+TEST_F(WikiCoreTest, AListedSizeTheDiskCannotTakeIsRefusedBeforeTheDownload) {
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    files.diskSpace = static_cast<int64_t>(exported.pages[1].size() + exported.pages[2].size());
+    remote.fetched.clear();
+    files.resetCounters();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
+    EXPECT_STREQ(error.text(), "Disk full?");
+    EXPECT_EQ(remote.fetched, (std::vector<std::string>{"EN/P0000001.TXT", "EN/P0000002.TXT"}))
+        << "the third page is never asked for";
+    EXPECT_EQ(files.createCalls, 2u) << "no temporary file for the third";
+    EXPECT_TRUE(isCached("P0000002.TXT"));
+    EXPECT_FALSE(isCached("P0000003.TXT"));
+    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_FALSE(remote.connected);
+}
+
+TEST_F(WikiCoreTest, AKeptSessionServesTheWholeCommandAndAFailureEndsIt) {
+    core.beginCommand();
+    core.keepSession();
+    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_TRUE(remote.connected) << "kept for the downloads";
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 3);
+    EXPECT_TRUE(core.openPage(2, &document));
+    core.endCommand();
+    EXPECT_EQ(remote.connects, 1);
+    EXPECT_FALSE(remote.connected);
+
+    // A failed download ends the session; the next fetch logs in anew.
+    files.addFile("C:\\CACHE\\EN\\P0000001.TXT", "");
+    files.addFile("C:\\CACHE\\EN\\P0000003.TXT", "");
+    remote.failFetchOf = "EN/P0000001.TXT";
+    remote.connects = 0;
+    core.beginCommand();
+    core.keepSession();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
+    EXPECT_FALSE(remote.connected);
+    remote.failFetchOf.clear();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 2);
+    EXPECT_TRUE(remote.connected);
+    core.endCommand();
+    EXPECT_EQ(remote.connects, 2);
+    EXPECT_FALSE(remote.connected);
+}
+
 TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
     const char* const targets[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
     for (const char* target : targets) {
