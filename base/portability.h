@@ -4,6 +4,33 @@
 #define QUARVEL_BASE_PORTABILITY_H
 
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+// QUARVEL_WIDE_PATHS is 1 where the registers are wider than 16 bits and the
+// code may take its faster paths (eight bytes a step, the C library's
+// scans, which a host's library runs many bytes a step).  A 16-bit build
+// takes the plain loops; so does a host build with QUARVEL_16BIT_PATHS, so
+// that what it counts is what the PC runs.
+#if SIZE_MAX > 0xFFFFu && !defined(QUARVEL_16BIT_PATHS)
+#define QUARVEL_WIDE_PATHS 1
+#else
+#define QUARVEL_WIDE_PATHS 0
+#endif
+
+// The first of count bytes from text on that is byte, or null: memchr where
+// the library is quick at it, a plain loop where the PC's would be.
+inline const char* findByte(const char* text, char byte, size_t count) {
+#if QUARVEL_WIDE_PATHS
+    return static_cast<const char*>(memchr(text, byte, count));
+#else
+    for (const char* end = text + count; text < end; ++text) {
+        if (*text == byte)
+            return text;
+    }
+    return nullptr;
+#endif
+}
 
 // Lets the compiler check the arguments of a printf-like function; other
 // compilers take the declaration without it.

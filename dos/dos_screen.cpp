@@ -127,6 +127,24 @@ uint16_t DosScreen::getCell(uint16_t index) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
+void DosScreen::scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) {
+    if (lines == 0 || top > bottom || bottom >= videoRows) {
+        return;
+    }
+    // The BIOS takes 0 lines as "blank the window", which a count of
+    // the window's height or more means here too.
+    int16_t height = static_cast<int16_t>(bottom - top + 1);
+    int16_t count = lines < 0 ? static_cast<int16_t>(-lines) : lines;
+    if (count > height) {
+        count = height;
+    }
+    if (mono) {
+        attribute = monochromeAttribute(attribute);
+    }
+    biosScrollWindow(lines > 0, static_cast<uint8_t>(count), attribute, top, 0, bottom,
+                     static_cast<uint8_t>(videoColumns - 1));
+}
+
 void DosScreen::present() {
     // Every putCell is on the screen already.
 }

@@ -19,6 +19,7 @@ public:
     void putCells(uint16_t index, const uint16_t* cells, uint16_t count) override;
     uint16_t getCell(uint16_t index) override;
     void present() override;
+    void scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) override;
     void hideCursor() override;
     void setCursor(uint8_t row, uint8_t column) override;
     bool monochrome() override;

@@ -49,6 +49,13 @@ void biosSetCursorShape(uint16_t shape);
 // INT 10h AH=02h: BH=page, DH=row, DL=column.  Only page 0 is shown.
 void biosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
 
+// INT 10h AH=06h (up) or AH=07h (down): the window from row top, column
+// left to row bottom, column right (CH, CL, DH, DL) scrolled by lines (AL)
+// rows, the rows that come free filled with blanks in attribute (BH).
+// lines 0, or as many as the window has rows or more, blanks the window.
+void biosScrollWindow(bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                      uint8_t bottom, uint8_t right);
+
 // INT 16h AH=01h: true (ZF clear) when a key is waiting.  The key stays in
 // the keyboard buffer.
 bool biosKeystrokeStatus();

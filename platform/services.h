@@ -129,6 +129,11 @@ public:
     // Character in the low byte, attribute in the high byte.
     virtual uint16_t getCell(uint16_t index) = 0;
     virtual void present() = 0;
+    // Rows top to bottom (whole rows) moved up by lines, or down when lines
+    // is negative; the rows that come free are blanks in the attribute,
+    // and so is the whole window when lines is its height or more.  The
+    // PC's BIOS does it in one call, far quicker than rewriting the rows.
+    virtual void scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) = 0;
     virtual void hideCursor() = 0;
     virtual void setCursor(uint8_t row, uint8_t column) = 0;
     // True on a monochrome adapter (after open): it shows normal, bright,

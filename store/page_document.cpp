@@ -106,9 +106,9 @@ bool PageDocument::scan() {
                 lineStarts[lineCount++] = position + at;
                 atLineStart = false;
             }
-            const char* lineEnd = static_cast<const char*>(memchr(cache + at, '\n', count - at));
+            const char* lineEnd = findByte(cache + at, '\n', count - at);
             uint16_t end = lineEnd != nullptr ? static_cast<uint16_t>(lineEnd - cache) : count;
-            if (memchr(cache + at, markLink, end - at) != nullptr) {
+            if (findByte(cache + at, markLink, end - at) != nullptr) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
@@ -211,10 +211,15 @@ bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
     if (copied < 0) {
         return false;
     }
-    // Most lines are plain ASCII, which the conversion would only pass over.
-    if (hasHighBytes(out, static_cast<uint16_t>(copied))) {
-        convertUtf8(out, codePage);
+    // Most lines are plain ASCII, which the conversion would only pass
+    // over; where the registers are wide, a look at eight bytes a step
+    // tells so sooner.  A 16-bit machine passes over it in the conversion.
+#if QUARVEL_WIDE_PATHS
+    if (!hasHighBytes(out, static_cast<uint16_t>(copied))) {
+        return true;
     }
+#endif
+    convertUtf8(out, codePage);
     return true;
 }
 

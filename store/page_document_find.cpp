@@ -83,8 +83,7 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
                 lineOpen = true;
                 used = 0;
             }
-            const char* newline =
-                static_cast<const char*>(memchr(cache + at, '\n', static_cast<size_t>(end - at)));
+            const char* newline = findByte(cache + at, '\n', static_cast<size_t>(end - at));
             uint16_t stop = newline != nullptr ? static_cast<uint16_t>(newline - cache) : end;
             // Only the first lineSize - 1 bytes of a line count.
             uint16_t room = static_cast<uint16_t>(lineSize - 1u - used);

@@ -95,16 +95,27 @@ int16_t PageIndex::findByRoute(const char* route) const {
 }
 
 FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
-    : fold(searchFoldTable(page)), original(needle), length(0), fits(true) {
+    : fold(searchFoldTable(page)), original(needle), length(0), fits(true), letter(false), set(0) {
     while (needle[length] != '\0') {
         if (length == capacity - 1) {
             fits = false;
             break;
         }
         folded[length] = fold[static_cast<uint8_t>(needle[length])];
+        set |= characterBit(folded[length]);
         ++length;
     }
     folded[fits ? length : capacity - 1] = 0;
+    // The characters past the folded copy count too.
+    for (const char* rest = needle + length; *rest != '\0'; ++rest)
+        set |= characterBit(fold[static_cast<uint8_t>(*rest)]);
+    letter = length == 1 && folded[0] >= 'A' && folded[0] <= 'Z';
+}
+
+uint32_t FoldedNeedle::charactersOf(const char* text, uint32_t characters) const {
+    for (const uint8_t* t = reinterpret_cast<const uint8_t*>(text); *t != 0; ++t)
+        characters |= characterBit(fold[*t]);
+    return characters;
 }
 
 bool FoldedNeedle::foundIn(const char* text) const {

@@ -61,11 +61,29 @@ public:
     FoldedNeedle(const char* needle, uint16_t codePage);
     bool foundIn(const char* text) const;
 
+    // The bit of a folded character in a set of the characters a text
+    // holds: one bit of its own for each letter, a shared one for the rest.
+    static uint32_t characterBit(uint8_t folded) {
+        if (folded >= 'A' && folded <= 'Z')
+            return 1ul << (folded - 'A');
+        return 1ul << (26u + folded % 6u);
+    }
+    // The bits of all the needle's characters: a text whose set lacks one
+    // of them cannot hold it.
+    uint32_t characterSet() const { return set; }
+    // The set of the folded characters of text added to set.
+    uint32_t charactersOf(const char* text, uint32_t set) const;
+    // The needle is one letter: a text holds it exactly when its set has
+    // the letter's bit.
+    bool oneLetter() const { return letter; }
+
 private:
     const uint8_t* fold;
     const char* original;  // for a needle longer than the folded copy holds
     uint16_t length;
     bool fits;
+    bool letter;
+    uint32_t set;
     uint8_t folded[capacity];
 };
 

@@ -2,38 +2,39 @@
 
 #include <string.h>
 
+#include "base/portability.h"
 #include "text/text_tools.h"
 
 static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
               "the code bytes are 1 to 4");
 
+const char* passCode(const char* p, RunCursor& cursor) {
+    if (*p == markStyle && p[1] != '\0') {
+        cursor.style = p[1];
+        return p + 2;
+    }
+    if (*p == markLink) {
+        cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
+        ++p;
+        while (*p != '\0' && *p != markLinkNumberEnd) {
+            ++p;
+        }
+        return *p == markLinkNumberEnd ? p + 1 : p;
+    }
+    if (*p == markLinkEnd) {
+        cursor.link = 0;
+    }
+    // A 0x03 that closes no link number, or a 0x01 with no style byte
+    // after it, is a stray control byte, not text: it is skipped silently,
+    // as drawing it would put a glyph on the screen that the page's author
+    // never wrote.
+    return p + 1;
+}
+
 bool nextRun(RunCursor& cursor, TextRun& run) {
     const char* p = cursor.position;
-    for (;;) {
-        if (*p == markStyle && p[1] != '\0') {
-            cursor.style = p[1];
-            p += 2;
-        } else if (*p == markLink) {
-            cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
-            ++p;
-            while (*p != '\0' && *p != markLinkNumberEnd) {
-                ++p;
-            }
-            if (*p == markLinkNumberEnd) {
-                ++p;
-            }
-        } else if (*p == markLinkEnd) {
-            cursor.link = 0;
-            ++p;
-        } else if (*p == markLinkNumberEnd || *p == markStyle) {
-            // A 0x03 that closes no link number, or a 0x01 with no style
-            // byte after it, is a stray control byte, not text: it is
-            // skipped silently, as drawing it would put a glyph on the
-            // screen that the page's author never wrote.
-            ++p;
-        } else {
-            break;
-        }
+    while (isCode(*p)) {
+        p = passCode(p, cursor);
     }
     cursor.position = p;
     if (*p == '\0') {
@@ -41,7 +42,7 @@ bool nextRun(RunCursor& cursor, TextRun& run) {
     }
     const char* start = p;
     // The end of the line and the four code bytes are the bytes 0 to 4.
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
     // The host's library looks for them many bytes a step; a 16-bit one
     // would try the four codes at every byte, slower than the loop.
     p += strcspn(p, "\x01\x02\x03\x04");
@@ -64,14 +65,25 @@ void plainText(const char* line, char* out, uint16_t size) {
     if (size == 0) {
         return;
     }
+    // The codes are stepped over and each stretch of text between them is
+    // copied in one go, with none of the bookkeeping of a run.
     uint16_t written = 0;
     RunCursor cursor(line);
-    TextRun run;
-    while (written < size - 1 && nextRun(cursor, run)) {
-        uint16_t room = static_cast<uint16_t>(size - 1 - written);
-        uint16_t count = run.length < room ? run.length : room;
-        memcpy(out + written, run.text, count);
+    const char* p = line;
+    while (written < size - 1u) {
+        const char* text = p;
+        while (static_cast<uint8_t>(*p) > 4) {
+            ++p;
+        }
+        uint16_t room = static_cast<uint16_t>(size - 1u - written);
+        uint16_t count =
+            static_cast<uint16_t>(p - text) < room ? static_cast<uint16_t>(p - text) : room;
+        memcpy(out + written, text, count);
         written = static_cast<uint16_t>(written + count);
+        if (*p == '\0') {
+            break;
+        }
+        p = passCode(p, cursor);
     }
     out[written] = '\0';
 }

@@ -34,6 +34,14 @@ struct RunCursor {
     explicit RunCursor(const char* line) : position(line), column(0), style('0'), link(0) {}
 };
 
+// The bytes 1 to 4 are codes.
+inline bool isCode(char c) {
+    return static_cast<uint8_t>(c) - 1u < 4u;
+}
+// Steps over the code at p (isCode), noting in the cursor what it sets;
+// where the text goes on.
+const char* passCode(const char* p, RunCursor& cursor);
+
 // The next run of the line, false at its end.  Every call moves the cursor
 // forward, so a walk ends whatever bytes the line holds.
 bool nextRun(RunCursor& cursor, TextRun& run);

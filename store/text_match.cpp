@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/portability.h"
 #include "store/run_cursor.h"
 #include "text/code_page.h"
 
@@ -49,20 +50,22 @@ uint16_t foldNeedle(const char* text, char* out, uint16_t size, uint16_t codePag
 }
 
 uint16_t foldDisplayText(char* line, uint16_t codePage) {
-    // The runs are moved down over the codes: a run never starts before
-    // the place it is written to, and the cursor is past it already.
+    // One pass: the text moves down over the codes, folded on the way; it
+    // is never written past the place it is read from.
+    Fold fold(codePage);
     uint16_t written = 0;
     RunCursor cursor(line);
-    TextRun run;
-    while (nextRun(cursor, run)) {
-        memmove(line + written, run.text, run.length);
-        written = static_cast<uint16_t>(written + run.length);
+    const char* p = line;
+    for (;;) {
+        if (static_cast<uint8_t>(*p) > 4) {
+            line[written++] = fold(*p++);
+        } else if (*p == '\0') {
+            break;
+        } else {
+            p = passCode(p, cursor);
+        }
     }
     line[written] = '\0';
-    Fold fold(codePage);
-    for (char* c = line; *c != '\0'; ++c) {
-        *c = fold(*c);
-    }
     return written;
 }
 
@@ -83,11 +86,11 @@ int16_t findFoldedFrom(const char* text, uint16_t length, const char* needle, ui
     char first = needle[0];
     for (uint16_t at = from; at <= last; ++at) {
         // The first character alone rules out nearly every place.
-        const void* hit = memchr(text + at, first, static_cast<size_t>(last - at) + 1u);
+        const char* hit = findByte(text + at, first, static_cast<size_t>(last - at) + 1u);
         if (hit == nullptr) {
             return -1;
         }
-        at = static_cast<uint16_t>(static_cast<const char*>(hit) - text);
+        at = static_cast<uint16_t>(hit - text);
         if (matchesAt(text, needle, needleLength, at)) {
             return static_cast<int16_t>(at);
         }

@@ -3,6 +3,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "base/portability.h"
+
 namespace {
 
 bool isContinuation(uint8_t byte) {
@@ -76,6 +78,15 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         ++w;
     const char* r = w;
     for (;;) {
+        // The ASCII between two characters of more bytes is found first and
+        // moved down in one go: most of a line of text is ASCII.
+        const char* run = r;
+        while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
+            ++r;
+        if (r != run) {
+            memmove(w, run, static_cast<size_t>(r - run));
+            w += r - run;
+        }
         uint8_t b = static_cast<uint8_t>(*r++);
         if (b == 0) {
             *w = '\0';
@@ -108,7 +119,7 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
 bool hasHighBytes(const char* text, uint16_t length) {
     const char* p = text;
     const char* end = text + length;
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
     // Eight bytes a step where the registers are wide enough; a 16-bit
     // machine would spend more on the 32-bit words than it saves.
     while (end - p >= 8) {

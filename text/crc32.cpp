@@ -2,12 +2,14 @@
 
 #include <stdint.h>
 
+#include "base/portability.h"
+
 namespace {
 
 // A machine with 32-bit registers takes eight bytes a step through eight
 // tables (8 KB); a 16-bit one keeps the single 1 KB table, where the wider
 // arithmetic would cost more than it saves.
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
 const int tableCount = 8;
 #else
 const int tableCount = 1;
@@ -35,7 +37,7 @@ void buildTable() {
     tableBuilt = true;
 }
 
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
 uint32_t littleEndianWord(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
@@ -56,7 +58,7 @@ void Crc32::update(const void* data, uint32_t length) {
         buildTable();
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     uint32_t r = ~current;
-#if SIZE_MAX > 0xFFFFu
+#if QUARVEL_WIDE_PATHS
     while (length >= 8) {
         uint32_t low = r ^ littleEndianWord(bytes);
         uint32_t high = littleEndianWord(bytes + 4);

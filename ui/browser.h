@@ -82,6 +82,22 @@ private:
     uint16_t listVersion;
     uint16_t listIndexVersion;
     uint16_t listSearchLength;
+    // What each search since the last full look at the index found: entry
+    // p first failed the search when it was failedAt[p] characters long
+    // (stillMatches when it holds the whole search), known for every
+    // length from keptFrom on.  Backspace puts back what the longer text
+    // dropped, without a look at a single title.
+    static const uint8_t stillMatches = 0xFF;
+    uint8_t failedAt[maxFiltered];
+    uint16_t keptFrom;
+    // Which folded characters each entry's title and route hold
+    // (FoldedNeedle::characterBit), made once per index, when its whole
+    // list is built: most entries fail a search on a character they lack,
+    // told by one test, and a search of one letter is decided by it
+    // without a look at the texts.
+    uint32_t entryCharacters[maxFiltered];
+    uint16_t charactersIndexVersion;
+    bool charactersKnown;
 
     BackHistory history;
 
@@ -104,6 +120,12 @@ private:
     // Contents screen and search.
     void rebuildList(uint16_t keepNumber);
     void narrowList();
+    // The list of the search one character shorter, from failedAt.
+    void widenList();
+    // The entries that match the search as failedAt has it, into filtered.
+    void collectMatches(uint16_t keepNumber);
+    // The contents search: entry p's title or route holds the needle.
+    bool entryHolds(int16_t p, const FoldedNeedle& needle) const;
     void listChanged();
     uint16_t selectedNumber() const;
     void drawContentsScreen();

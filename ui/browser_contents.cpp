@@ -22,18 +22,36 @@ const uint16_t searchLength = Browser::searchSize - 1;
 }  // namespace
 
 void Browser::rebuildList(uint16_t keepNumber) {
-    filteredCount = 0;
-    int16_t newSelected = 0;
     int16_t total = index->count();
     finder.forgetStaleList();
     FoldedNeedle needle(search, settings->codePage);
+    uint16_t length = static_cast<uint16_t>(strlen(search));
+    if (!charactersKnown || charactersIndexVersion != index->version()) {
+        for (int16_t p = 0; p < total; ++p) {
+            const PageIndexEntry& entry = index->entry(p);
+            entryCharacters[p] =
+                needle.charactersOf(entry.route, needle.charactersOf(entry.title, 0));
+        }
+        charactersIndexVersion = index->version();
+        charactersKnown = true;
+    }
+    // Every entry is tried, also those a list of pages found leaves out,
+    // so that what is kept holds for the whole index.
+    for (int16_t p = 0; p < total; ++p)
+        failedAt[p] =
+            length == 0 || entryHolds(p, needle) ? stillMatches : static_cast<uint8_t>(length);
+    keptFrom = length;
+    collectMatches(keepNumber);
+}
+
+void Browser::collectMatches(uint16_t keepNumber) {
+    filteredCount = 0;
+    int16_t newSelected = 0;
+    int16_t total = index->count();
     for (int16_t p = 0; p < total && filteredCount < maxFiltered; ++p) {
-        if (finder.listing() && finder.foundLine(p) < 0)
+        if (failedAt[p] != stillMatches || (finder.listing() && finder.foundLine(p) < 0))
             continue;
-        const PageIndexEntry& entry = index->entry(p);
-        if (search[0] != '\0' && !needle.foundIn(entry.title) && !needle.foundIn(entry.route))
-            continue;
-        if (entry.number == keepNumber)
+        if (index->entry(p).number == keepNumber)
             newSelected = filteredCount;
         filtered[filteredCount] = p;
         ++filteredCount;
@@ -51,17 +69,45 @@ void Browser::narrowList() {
     // so the new matches are among the old ones: the same list as a full
     // rebuild, from a look at far fewer entries.
     FoldedNeedle needle(search, settings->codePage);
+    uint8_t length = static_cast<uint8_t>(strlen(search));
+    int16_t total = index->count();
     int16_t kept = 0;
-    for (int16_t k = 0; k < filteredCount; ++k) {
-        const PageIndexEntry& entry = index->entry(filtered[k]);
-        if (needle.foundIn(entry.title) || needle.foundIn(entry.route))
-            filtered[kept++] = filtered[k];
+    for (int16_t p = 0; p < total; ++p) {
+        if (failedAt[p] != stillMatches)
+            continue;
+        if (!entryHolds(p, needle)) {
+            failedAt[p] = length;
+            continue;
+        }
+        if ((!finder.listing() || finder.foundLine(p) >= 0) && kept < maxFiltered)
+            filtered[kept++] = p;
     }
     filteredCount = kept;
     listChanged();
     list.setCount(filteredCount);
     list.setPosition(0, list.top);
     list.clamp();
+}
+
+void Browser::widenList() {
+    uint8_t dropped = static_cast<uint8_t>(strlen(search) + 1u);
+    int16_t total = index->count();
+    for (int16_t p = 0; p < total; ++p) {
+        if (failedAt[p] == dropped)
+            failedAt[p] = stillMatches;
+    }
+    finder.forgetStaleList();
+    collectMatches(0);
+}
+
+bool Browser::entryHolds(int16_t p, const FoldedNeedle& needle) const {
+    uint32_t wanted = needle.characterSet();
+    if ((entryCharacters[p] & wanted) != wanted)
+        return false;
+    if (needle.oneLetter())
+        return true;
+    const PageIndexEntry& entry = index->entry(p);
+    return needle.foundIn(entry.title) || needle.foundIn(entry.route);
 }
 
 void Browser::listChanged() {
@@ -136,6 +182,15 @@ void Browser::typeCharacter(uint8_t ch) {
         if (length == 0)
             return;
         search[length - 1] = '\0';
+        // What the search one character shorter found is known while the
+        // list is the one of the longer text, over the same index.
+        if (length - 1u >= keptFrom && length > 1 && listSearchLength == length &&
+            listIndexVersion == index->version()) {
+            widenList();
+            list.setPosition(0, 0);
+            drawContentsScreen();
+            return;
+        }
     } else {
         // A search never starts with a blank: it would match nearly
         // everything and show nothing the reader can see.

@@ -52,6 +52,7 @@ void Browser::drawPageScreen() {
     model.linkColumn = selectedLink.column;
     model.linkLength = selectedLink.length;
     model.language = core->language();
+    model.version = version;
     if (finder.showsMatch()) {
         model.matchLine = finder.matchLine();
         model.matchColumn = finder.matchColumn();

@@ -17,14 +17,16 @@ const int statusLimit = 81;
 }  // namespace
 
 BrowserView::BrowserView(ScreenPainter* screenPainter, const char* versionText)
-    : painter(screenPainter), version(versionText), drawn(), rowDates() {
+    : painter(screenPainter), version(versionText), drawn(), pageDrawn(), rowDates() {
     drawn.valid = false;
+    pageDrawn.valid = false;
     for (int16_t row = 0; row < listRows; ++row)
         rowDates[row].known = false;
 }
 
 void BrowserView::forgetDrawing() {
     drawn.valid = false;
+    pageDrawn.valid = false;
 }
 
 void BrowserView::forgetEverything() {

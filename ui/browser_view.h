@@ -66,6 +66,22 @@ private:
         char search[32];
     };
 
+    // What the last drawing of the page screen showed, so that a scroll
+    // moves the rows that stay and draws only those that come into view,
+    // and a new selection or match redraws only the rows it changes.
+    struct PageDrawn {
+        bool valid;
+        uint16_t version;
+        int16_t lineCount;
+        int16_t top;
+        int16_t linkLine;
+        int16_t linkColumn;
+        int16_t linkLength;
+        int16_t matchLine;
+        int16_t matchColumn;
+        int16_t matchLength;
+    };
+
     // The date text last made for each list row, by its seconds.
     struct RowDate {
         bool known;
@@ -76,6 +92,7 @@ private:
     ScreenPainter* painter;
     const char* version;
     ContentsDrawn drawn;
+    PageDrawn pageDrawn;
     RowDate rowDates[listRows];
 
     bool sameContentsBesidesSelection(const ContentsModel& model) const;
@@ -85,6 +102,11 @@ private:
     void drawLegend(const char* legend);
     void drawListRow(const ContentsModel& model, int16_t row, int16_t item);
     void drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number);
+    // Scrolls what stays of the last drawing into place when it can; false
+    // when every row must be drawn.  changed[k] tells whether row k of the
+    // body must be drawn all the same.
+    bool keepPageRows(const PageModel& model, bool* changed);
+    void rememberPage(const PageModel& model);
 };
 
 #endif

@@ -69,6 +69,7 @@ void BrowserView::rememberContents(const ContentsModel& model) {
 }
 
 void BrowserView::drawContents(const ContentsModel& model) {
+    pageDrawn.valid = false;
     const ListView& shown = *model.list;
     if (sameContentsBesidesSelection(model)) {
         // Only the selection moved within the visible rows: the rows it

@@ -43,8 +43,49 @@ uint16_t appendDecimal(char* out, uint16_t size, uint16_t at, int value) {
 
 }  // namespace
 
+bool BrowserView::keepPageRows(const PageModel& model, bool* changed) {
+    const PageDrawn& old = pageDrawn;
+    if (!old.valid || old.version != model.version || old.lineCount != model.lineCount ||
+        model.shown != pageRows)
+        return false;
+    int16_t delta = static_cast<int16_t>(model.top - old.top);
+    if (delta >= pageRows || delta <= -pageRows)
+        return false;
+    if (delta != 0)
+        painter->screen()->scroll(layout::firstBodyRow,
+                                  static_cast<uint8_t>(layout::firstBodyRow + pageRows - 1), delta,
+                                  colour::normal);
+    bool linkMoved = old.linkLine != model.linkLine || old.linkColumn != model.linkColumn ||
+                     old.linkLength != model.linkLength;
+    bool matchMoved = old.matchLine != model.matchLine || old.matchColumn != model.matchColumn ||
+                      old.matchLength != model.matchLength;
+    for (int16_t k = 0; k < pageRows; ++k) {
+        int16_t line = static_cast<int16_t>(model.top + k);
+        bool entered = delta > 0 ? k >= pageRows - delta : k < -delta;
+        changed[k] = entered || (linkMoved && (line == old.linkLine || line == model.linkLine)) ||
+                     (matchMoved && (line == old.matchLine || line == model.matchLine));
+    }
+    return true;
+}
+
+void BrowserView::rememberPage(const PageModel& model) {
+    pageDrawn.valid = model.shown == pageRows;
+    pageDrawn.version = model.version;
+    pageDrawn.lineCount = model.lineCount;
+    pageDrawn.top = model.top;
+    pageDrawn.linkLine = model.linkLine;
+    pageDrawn.linkColumn = model.linkColumn;
+    pageDrawn.linkLength = model.linkLength;
+    pageDrawn.matchLine = model.matchLine;
+    pageDrawn.matchColumn = model.matchColumn;
+    pageDrawn.matchLength = model.matchLength;
+}
+
 void BrowserView::drawPage(const PageModel& model) {
-    forgetDrawing();
+    // The contents are drawn whole the next time.
+    drawn.valid = false;
+    bool changed[pageRows];
+    bool kept = keepPageRows(model, changed);
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
     if (last > model.lineCount)
@@ -65,6 +106,8 @@ void BrowserView::drawPage(const PageModel& model) {
     drawTitleBar(left, right);
 
     for (int16_t k = 0; k < pageRows; ++k) {
+        if (kept && !changed[k])
+            continue;
         int16_t row = static_cast<int16_t>(layout::firstBodyRow + k);
         if (k >= model.shown)
             painter->putField(0, row, "", colour::normal, ScreenPainter::columns);
@@ -72,7 +115,9 @@ void BrowserView::drawPage(const PageModel& model) {
             drawBodyLine(model, row, model.lines[k], static_cast<int16_t>(model.top + k));
     }
 
-    drawLegend(pageLegend);
+    if (!kept)
+        drawLegend(pageLegend);
+    rememberPage(model);
     painter->present();
 }
 
@@ -93,13 +138,16 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
         uint16_t room = static_cast<uint16_t>(rowEnd - column);
         uint16_t count = run.length < room ? run.length : room;
         bool matchHere = number == model.matchLine;
-        if (run.link == 0 && !matchHere) {
-            ScreenPainter::makeCells(cells + column, run.text, count, styleColour);
+        uint8_t linkColour =
+            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
+        // A run in one colour, as nearly all are: the text, or a link that
+        // is neither selected nor holds the text found.
+        if (!matchHere && (run.link == 0 || !onLinkLine)) {
+            ScreenPainter::makeCells(cells + column, run.text, count,
+                                     run.link == 0 ? styleColour : linkColour);
             column = static_cast<int16_t>(column + count);
             continue;
         }
-        uint8_t linkColour =
-            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
         for (uint16_t i = 0; i < count; ++i) {
             int textColumn = run.column + i;
             uint8_t attribute = styleColour;

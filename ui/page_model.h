@@ -14,6 +14,8 @@ struct PageModel {
     int16_t linkColumn;
     int16_t linkLength;
     const char* language;
+    // The document's version: the same version and top are the same lines.
+    uint16_t version = 0;
     int16_t matchLine = -1;  // the text found with F3, matchLine -1 for none
     int16_t matchColumn = 0;
     int16_t matchLength = 0;

@@ -58,7 +58,9 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       reached(false),
       exportSound(false),
       notedCutLanguage(),
-      cachedIndexPending(false) {
+      cachedIndexPending(false),
+      cachedIndexLanguage(),
+      cachedIndexCodePage(0) {
     exportDescriptor.reset();
     fileList[0] = '\0';
     transfer[0] = '\0';
@@ -116,6 +118,7 @@ bool WikiCore::readCachedExport() {
 
 bool WikiCore::loadIndexFile(const char* name) {
     cachedIndexPending = false;
+    cachedIndexLanguage[0] = '\0';
     pageIndex->clear();
     indexLoaded = false;
     int32_t length = cacheStore->readCached(lang, name, pageIndex->buffer(), PageIndex::bufferSize);
@@ -207,6 +210,10 @@ bool WikiCore::openCached() {
     readCachedExport();
     bool loaded = loadIndex();
     exportSound = checkCachedExport();
+    if (loaded) {
+        copyBounded(cachedIndexLanguage, lang, sizeof cachedIndexLanguage);
+        cachedIndexCodePage = settings->codePage;
+    }
     return loaded;
 }
 
@@ -231,8 +238,16 @@ SyncResult WikiCore::openLanguage() {
     // same generation, whether the index is whole decides whether the
     // export files are fetched again, and when the refresh fails it is the
     // index that stays in use.  A new generation brings its own index, and
-    // reading and parsing the old one would be a tenth of the SYNC.
-    cachedIndexPending = true;
+    // reading and parsing the old one would be a tenth of the SYNC.  When
+    // it is in memory already (F2 opens the cached language first), only
+    // whether the cache is whole is worked out again from what was read.
+    if (indexLoaded && compareNoCase(cachedIndexLanguage, lang) == 0 &&
+        cachedIndexCodePage == settings->codePage) {
+        exportSound = checkCachedExport();
+    } else {
+        cachedIndexPending = true;
+    }
+    cachedIndexLanguage[0] = '\0';
     reached = false;
     if (!openSession()) {
         loadPendingIndex();

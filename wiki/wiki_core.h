@@ -190,6 +190,12 @@ private:
     // openLanguage has not read the cached index yet: it is read when the
     // server's generation is the cached one or the refresh fails.
     bool cachedIndexPending;
+    // The language and code page of the cached INDEX.TXT that openCached
+    // has just read (the language is empty once anything else was loaded):
+    // the openLanguage that follows it, as F2 does, need not read and
+    // parse it a second time.  Taken once.
+    char cachedIndexLanguage[ExportDescriptor::codeSize];
+    uint16_t cachedIndexCodePage;
     void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.

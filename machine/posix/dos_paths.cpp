@@ -80,6 +80,10 @@ struct FolderMemory {
     struct timespec changed;
     uint32_t storeUsed;
     uint32_t slotsUsed;  // removed slots included
+    // Offset + 1 of the last name removed, whose bytes a new name of no
+    // more characters takes (0 for none): a download creates _NEW.TMP and
+    // renames it away for every page, and the store must not grow by it.
+    uint32_t freedEntry;
     // Offset + 1 of a name in the store; the byte before each name counts
     // the names in the folder that are the same without regard to case.
     uint32_t slots[slotCount];
@@ -134,6 +138,17 @@ uint32_t slotOf(const char* name) {
     }
 }
 
+// The slot where a name not held goes: the first removed one on its way,
+// so that names made and removed again and again (_NEW.TMP) never make the
+// way to an empty slot longer.
+uint32_t freeSlotOf(const char* name) {
+    uint32_t at = hashNoCase(name) & (FolderMemory::slotCount - 1);
+    while (memory.slots[at] != FolderMemory::emptySlot &&
+           memory.slots[at] != FolderMemory::removedSlot)
+        at = (at + 1) & (FolderMemory::slotCount - 1);
+    return at;
+}
+
 // False when the memory is full: it is then given up.
 bool rememberName(const char* name) {
     uint32_t at = slotOf(name);
@@ -148,14 +163,25 @@ bool rememberName(const char* name) {
         return true;
     }
     size_t length = strlen(name);
-    if (memory.storeUsed + length + 2 > FolderMemory::storeSize ||
-        memory.slotsUsed + 1 > FolderMemory::slotCount / 2)
+    at = freeSlotOf(name);
+    bool reusedSlot = memory.slots[at] == FolderMemory::removedSlot;
+    if (!reusedSlot && memory.slotsUsed + 1 > FolderMemory::slotCount / 2)
         return false;
-    memory.store[memory.storeUsed] = 1;
-    memcpy(memory.store + memory.storeUsed + 1, name, length + 1);
-    memory.slots[at] = memory.storeUsed + 1;
-    ++memory.slotsUsed;
-    memory.storeUsed = static_cast<uint32_t>(memory.storeUsed + length + 2);
+    uint32_t place;
+    if (memory.freedEntry != 0 && strlen(memory.store + memory.freedEntry) >= length) {
+        place = memory.freedEntry;
+        memory.freedEntry = 0;
+    } else {
+        if (memory.storeUsed + length + 2 > FolderMemory::storeSize)
+            return false;
+        place = memory.storeUsed + 1;
+        memory.storeUsed = static_cast<uint32_t>(memory.storeUsed + length + 2);
+    }
+    memory.store[place - 1] = 1;
+    memcpy(memory.store + place, name, length + 1);
+    memory.slots[at] = place;
+    if (!reusedSlot)
+        ++memory.slotsUsed;
     return true;
 }
 
@@ -169,6 +195,7 @@ void startMemory(const char* folder, const struct stat& status) {
     memset(memory.slots, 0, sizeof memory.slots);
     memory.storeUsed = 0;
     memory.slotsUsed = 0;
+    memory.freedEntry = 0;
 }
 
 bool hostEntryExists(const char* folder, const char* name) {
@@ -299,8 +326,10 @@ void FolderChange::apply(const char* entryPath, bool added) {
         kept = entry != FolderMemory::emptySlot &&
                static_cast<uint8_t>(memory.store[entry - 1]) == 1 &&
                strcmp(memory.store + entry, name) == 0;
-        if (kept)
+        if (kept) {
             memory.slots[at] = FolderMemory::removedSlot;
+            memory.freedEntry = entry;
+        }
     }
     memory.valid = kept;
     if (kept)

@@ -15,6 +15,10 @@ struct TcpSocket {
     uint16_t receiveSize;  // the window: capacity of the receive ring
     uint16_t ringStart;    // first unread byte
     uint16_t ringCount;    // unread bytes
+    // Steps after the peer's FIN that do not wait: the program is about to
+    // close the connection, and a server may answer on another connection
+    // only once it has (a data connection's end before its 226).
+    uint8_t stepsWithoutWait;
     uint8_t ring[tcpMaxReceiveBuffer];
 };
 

@@ -30,9 +30,14 @@ namespace {
 // would keep a processor busy for nothing.  Data that is ready ends the
 // wait at once, so transfers do not slow down.
 const int idleWaitMilliseconds = 1;
+// A program closes a connection within a few steps of seeing its end; one
+// that keeps it open longer waits again, rather than spinning.
+const uint8_t closingSteps = 64;
 
-// How long a close waits for the peer to acknowledge our FIN.
+// How long a close waits for the peer to acknowledge our FIN, and for how
+// much of that the steps do not sleep.
 const uint64_t closeGiveUpMilliseconds = 2000;
+const uint64_t closeAtOnceMilliseconds = 20;
 
 bool validSocket(const TcpSocket* socket) {
     if (socket == nullptr || !tcpHost.started) {
@@ -90,6 +95,7 @@ bool receiveFromHost(TcpSocket& socket) {
         if (got == 0) {
             // The peer's FIN, after its last byte.
             socket.state = tcpCloseWait;
+            socket.stepsWithoutWait = closingSteps;
             return true;
         }
         if (errno == EINTR) {
@@ -151,9 +157,9 @@ bool closeAcknowledged(TcpSocket& socket) {
 #endif
 }
 
-}  // namespace
-
-void tcpDrive() {
+// One step of the stack; with nothing to do it waits up to wait ms for a
+// socket to become ready.
+void driveStep(int wait) {
     hostRefreshScreen();
     if (!tcpHost.started) {
         return;
@@ -189,6 +195,10 @@ void tcpDrive() {
         if (socket.ringCount > 0) {
             dataWaiting = true;
         }
+        if (socket.descriptor >= 0 && socket.state == tcpCloseWait && socket.stepsWithoutWait > 0) {
+            --socket.stepsWithoutWait;
+            dataWaiting = true;
+        }
         if (socket.descriptor < 0) {
             continue;
         }
@@ -210,7 +220,7 @@ void tcpDrive() {
     if (count == 0 && busy) {
         return;
     }
-    int ready = ::poll(count > 0 ? watched : nullptr, count, busy ? 0 : idleWaitMilliseconds);
+    int ready = ::poll(count > 0 ? watched : nullptr, count, busy ? 0 : wait);
     if (ready <= 0) {
         return;
     }
@@ -227,6 +237,12 @@ void tcpDrive() {
     }
 }
 
+}  // namespace
+
+void tcpDrive() {
+    driveStep(idleWaitMilliseconds);
+}
+
 void tcpResetSocket(TcpSocket& socket) {
     socket.taken = false;
     socket.failed = false;
@@ -235,6 +251,7 @@ void tcpResetSocket(TcpSocket& socket) {
     socket.receiveSize = tcpMinReceiveBuffer;
     socket.ringStart = 0;
     socket.ringCount = 0;
+    socket.stepsWithoutWait = 0;
 }
 
 TcpSocket* tcpGetSocket() {
@@ -401,9 +418,16 @@ void tcpClose(TcpSocket* socket) {
         socket->state = socket->state == tcpEstablished ? tcpFinWait1 : tcpLastAck;
         if (::shutdown(socket->descriptor, SHUT_WR) == 0) {
             uint64_t begin = tcpHostMilliseconds();
-            while (!closeAcknowledged(*socket) &&
-                   tcpHostMilliseconds() - begin <= closeGiveUpMilliseconds) {
-                tcpDrive();
+            // The acknowledgement is there within a moment on a near
+            // network; the steps do not sleep meanwhile, as a server may
+            // answer on the control connection only once the data
+            // connection is closed.
+            for (;;) {
+                uint64_t waited = tcpHostMilliseconds() - begin;
+                if (closeAcknowledged(*socket) || waited > closeGiveUpMilliseconds) {
+                    break;
+                }
+                driveStep(waited < closeAtOnceMilliseconds ? 0 : idleWaitMilliseconds);
             }
         }
     }

@@ -104,6 +104,45 @@ void biosSetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
     }
 }
 
+void biosScrollWindow(bool up, uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left,
+                      uint8_t bottom, uint8_t right) {
+    ensureAdapter();
+    // A window past the screen's edge stops at it, as the adapter's does.
+    if (bottom >= videoRows) {
+        bottom = videoRows - 1;
+    }
+    if (right >= videoColumns) {
+        right = videoColumns - 1;
+    }
+    if (top > bottom || left > right) {
+        return;
+    }
+    uint8_t height = static_cast<uint8_t>(bottom - top + 1);
+    if (lines == 0 || lines > height) {
+        lines = height;
+    }
+    uint8_t* bytes = videoMemoryBytes.bytes;
+    const uint16_t width = static_cast<uint16_t>(2 * (right - left + 1));
+    for (uint8_t k = 0; k < height; ++k) {
+        // Up: row top + k takes row top + k + lines; down, from the bottom.
+        uint8_t row = up ? static_cast<uint8_t>(top + k) : static_cast<uint8_t>(bottom - k);
+        uint8_t* to = bytes + 2 * (row * videoColumns + left);
+        if (k + lines < height) {
+            uint8_t from =
+                up ? static_cast<uint8_t>(row + lines) : static_cast<uint8_t>(row - lines);
+            const uint8_t* source = bytes + 2 * (from * videoColumns + left);
+            for (uint16_t i = 0; i < width; ++i) {
+                to[i] = source[i];
+            }
+        } else {
+            for (uint16_t i = 0; i < width; i += 2) {
+                to[i] = 0x20;
+                to[i + 1] = attribute;
+            }
+        }
+    }
+}
+
 void videoHostState(VideoHostState& state) {
     state.cells = videoMemoryBytes.bytes;
     state.mode = adapter.mode;

@@ -8,6 +8,8 @@
 #                                        # (kept at the end when BENCH_KEEP is set)
 #     bench_serve ROOT USER PASSWORD     # sets $port; the server's messages
 #                                        # go to $work/server.log
+#     bench_serve_vsftpd ROOT            # the same with vsftpd (needs root),
+#                                        # serving ROOT to an anonymous login
 #     bench_nginx ROOT                   # nginx (root only) serving ROOT over
 #                                        # HTTP: sets $http_port
 #     bench_compare RUNS A B NAME_A NAME_B
@@ -67,6 +69,36 @@ bench_serve() {
     exit 1
 }
 
+bench_serve_vsftpd() {
+    [ -x /usr/sbin/vsftpd ] || { echo "vsftpd is not installed" >&2; exit 2; }
+    [ "$(id -u)" -eq 0 ] || { echo "vsftpd needs root to serve an anonymous login" >&2; exit 2; }
+    # The server's own user must reach the export.
+    chmod 755 "$work"
+    mkdir -p "$work/vsftpd-empty"
+    port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    printf '%s\n' listen=YES listen_ipv6=NO listen_address=127.0.0.1 "listen_port=$port" \
+        background=NO anonymous_enable=YES local_enable=NO write_enable=NO "anon_root=$1" \
+        no_anon_password=NO connect_from_port_20=NO "secure_chroot_dir=$work/vsftpd-empty" \
+        seccomp_sandbox=NO isolate=NO isolate_network=NO xferlog_enable=NO \
+        dirmessage_enable=NO hide_ids=YES >"$work/vsftpd.conf"
+    /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
+    bench_server_pid=$!
+    # Its greeting says it listens; waited for 15 s at most.
+    bench_tries=0
+    while [ "$bench_tries" -lt 150 ]; do
+        if /usr/bin/python3 -c 'import socket, sys
+sys.exit(socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).recv(3) != b"220")' \
+            "$port" 2>/dev/null; then
+            return 0
+        fi
+        kill -0 "$bench_server_pid" 2>/dev/null || break
+        sleep 0.1
+        bench_tries=$((bench_tries + 1))
+    done
+    echo "vsftpd did not start:" >&2
+    cat "$work/server.log" >&2
+    exit 1
+}
 # nginx in the foreground with a configuration of its own in $work/nginx,
 # one process, no log, keep-alive without a request limit.
 bench_nginx() {

@@ -61,6 +61,11 @@ printf 'PACKETINT 0x60\r\n' >"$program/MTCP.CFG"
 printf 'SERVER=127.0.0.1\r\nPORT=%s\r\nUSER=%s\r\nPASSWORD=%s\r\nPATH=/\r\nLANG=EN\r\nCODEPAGE=437\r\n' \
     "$port" "$user" "$password" >"$program/QUARVEL.CFG"
 
+# The DOS path of a host folder: the host's file system is drive C:.
+dos_path() {
+    printf 'C:%s' "$1" | tr / '\\'
+}
+
 # Instructions of a whole process under callgrind.
 instructions() {
     local name=$1
@@ -109,6 +114,100 @@ for dump in "$work"/keys.cg.*; do
     [ -n "$name" ] && figure[$name]=$total
 done
 
+# The formats' limits: 8 languages; EN and HU of 600 pages whose index is
+# as long as the reader takes, with accented titles, and in EN a page of
+# 6000 bulleted lines with styles and links.
+"$python" - "$work/limits" <<'PY'
+import os, sys
+root = sys.argv[1]
+languages = ["EN", "HU", "DE", "FR", "ES", "IT", "PL", "CS"]
+for language in languages:
+    os.makedirs(os.path.join(root, language))
+with open(os.path.join(root, "wiki.conf"), "w") as handle:
+    handle.write("name = Limits wiki\nlanguages = %s\nweb = https://wiki.example.org{route}\n"
+                 % ",".join(languages))
+def page(language, name, title, route, body):
+    with open(os.path.join(root, language, name), "w") as handle:
+        handle.write("title: %s\nroute: %s\nupdated: 2024-03-%02d\n\n%s"
+                     % (title, route, 1 + len(name) % 28, body))
+accented = ["Árvíztűrő", "tükörfúrógép", "Zürich", "Kőszeg", "öreg", "Ünnepély", "Ébresztő",
+            "Gödöllő", "çà", "Ñandú", "Ővé", "Straße", "Fußgänger", "Señor", "Ólomüveg"]
+def title(k):
+    words = [accented[(k * 3 + j) % len(accented)] for j in range(8)]
+    text = "%03d %s" % (k, " ".join(words))
+    while len(text.encode()) > 32:
+        text = text[:-1]
+    return text
+paragraph = " ".join("szó%d" % (k % 17) for k in range(300)) + "\n"
+bullet = ("- **%05d** on the __lake__ shore by [[/p%03d|page %03d]] and {c:code} "
+          "and ==more== text\n")
+long_body = "".join(bullet % (k, 1 + k % 20, 1 + k % 20) for k in range(5970))
+for language in ("EN", "HU"):
+    page(language, "home.txt", "Kezdőlap %s" % language, "/", "Üdvözöljük.\n")
+    for k in range(1, 599):
+        page(language, "p%03d.txt" % k, title(k), "/p%03d" % k, paragraph)
+    page(language, "long.txt", "A hosszú oldal", "/long",
+         long_body if language == "EN" else "Rövid.\n")
+for language in languages[2:]:
+    page(language, "home.txt", "Home %s" % language, "/", "Welcome.\n")
+PY
+# Titles padded (or cut) until each index is 39 999 bytes long.
+"$python" - "$work/limits" "$work/limits-export" "$bench_root/tools/build_export.py" <<'PY'
+import os, re, subprocess, sys
+source, export, builder = sys.argv[1:4]
+for attempt in range(6):
+    done = subprocess.run([sys.executable, builder, source, export], capture_output=True, text=True)
+    sizes = {}
+    for language in ("EN", "HU"):
+        said = re.search(r"%s: error: INDEX\.TXT would be (\d+) bytes" % language,
+                         done.stdout + done.stderr)
+        sizes[language] = int(said.group(1)) if said else os.path.getsize(
+            os.path.join(export, language, "INDEX.TXT"))
+    if done.returncode == 0 and all(size == 39999 for size in sizes.values()):
+        sys.exit(0)
+    for language, size in sizes.items():
+        change, k = 39999 - size, 1
+        while change != 0 and k < 599:
+            name = os.path.join(source, language, "p%03d.txt" % k)
+            lines = open(name, encoding="utf-8").read().split("\n")
+            title = lines[0][len("title: "):]
+            if change > 0:
+                title += "x" * min(change, 79 - len(title.encode()))
+            else:
+                title = title[:max(20, len(title) + change)]
+            change -= len(title.encode()) - len(lines[0].encode()) + len("title: ")
+            lines[0] = "title: " + title
+            open(name, "w", encoding="utf-8").write("\n".join(lines))
+            k += 1
+sys.stderr.write(done.stdout + done.stderr)
+sys.exit(1)
+PY
+limits="$work/limits-program"
+mkdir -p "$limits"
+cp "$build/quarvel" "$limits/quarvel"
+printf 'SOURCE=%s\r\nLANG=EN\r\nCODEPAGE=437\r\n' "$(dos_path "$work/limits-export")" \
+    >"$limits/QUARVEL.CFG"
+(unset MTCPCFG; "$limits/quarvel" SYNC EN >"$work/limits-sync.out" && "$limits/quarvel" SYNC HU \
+    >>"$work/limits-sync.out") || { cat "$work/limits-sync.out" >&2; exit 1; }
+figure[limits-show]=$(unset MTCPCFG; instructions limits-show "$limits/quarvel" SHOW /long)
+valgrind --tool=callgrind --compress-strings=no --callgrind-out-file="$work/limits.cg" \
+    "$build/key_costs" "$limits/CACHE" /long "kos" "zqxw" "zqxwv" "$work/limits-export" \
+    >"$work/limits-keys.out" 2>"$work/limits-keys.err" ||
+    { echo "key_costs failed:" >&2; cat "$work/limits-keys.out" "$work/limits-keys.err" >&2; exit 1; }
+for dump in "$work"/limits.cg.*; do
+    name=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+    total=$(sed -n 's/^summary: //p;s/^totals: //p' "$dump" | head -n 1)
+    [ -n "$name" ] && figure[limits-$name]=$total
+done
+# Of several keys of one kind the dearest counts.
+most() {
+    local name best=0
+    for name in "$@"; do
+        [ -n "${figure[$name]:-}" ] && [ "${figure[$name]}" -gt "$best" ] && best=${figure[$name]}
+    done
+    echo "$best"
+}
+
 row() {  # label, figure, budget
     local ok=over
     [ "$2" -le "$3" ] && ok=ok
@@ -133,3 +232,20 @@ row "opening a cached page of 6000 lines ($largest bytes)" \
     "${figure[open-long-page]}" 1500000
 row "page: Down" "${figure[page-down]}" 30000
 row "page: PgDn" "${figure[page-pgdn]}" 30000
+
+echo
+printf '%-58s %13s %13s\n' "At the formats' limits (8 languages)" "measured" "budget"
+row "contents: the first search character (39 999-byte index)" "${figure[limits-search-1]}" 50000
+row "contents: Backspace in a search" \
+    "$(most limits-backspace-1 limits-backspace-2 limits-backspace-3)" 50000
+row "contents: Backspace after a search that matches nothing" \
+    "$(most limits-miss-backspace-1 limits-miss-backspace-2 limits-miss-backspace-3 \
+        limits-miss-backspace-4)" 50000
+row "long page: Down" "${figure[limits-page-down]}" 12000
+row "long page: Up" "${figure[limits-page-up]}" 12000
+row "long page: PgDn" "${figure[limits-page-pgdn]}" 30000
+row "long page: End" "${figure[limits-page-end]}" 30000
+row "long page: Home" "${figure[limits-page-home]}" 30000
+row "SHOW of the long page, offline" "${figure[limits-show]}" 10000000
+row "F3 for a word that is not on the long page" "${figure[limits-page-find-absent]}" 8000000
+row "F2 to a language of 600 cached pages" "${figure[limits-f2]}" 1500000

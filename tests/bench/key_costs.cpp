@@ -4,8 +4,13 @@
 // the cache and runs this.
 //
 //     valgrind --tool=callgrind key_costs CACHE-FOLDER ROUTE-OF-LONG-PAGE SEARCH
+//                                         [MISS ABSENT-WORD EXPORT-FOLDER]
 //
-// Each figure goes into a callgrind dump of its own, named by the key.
+// Each figure goes into a callgrind dump of its own, named by the key.  With
+// the last three the keys of the formats' limits are measured too: each
+// Backspace of SEARCH and of MISS (a search that matches nothing), Up, End
+// and Home on the long page, F3 for a word that is not on it, and F2, with
+// the export folder as the server.
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -40,10 +45,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: key_costs CACHE-FOLDER ROUTE-OF-LONG-PAGE SEARCH\n");
+    if (argc != 4 && argc != 7) {
+        std::fprintf(stderr,
+                     "usage: key_costs CACHE-FOLDER ROUTE-OF-LONG-PAGE SEARCH"
+                     " [MISS ABSENT-WORD EXPORT-FOLDER]\n");
         return 2;
     }
+    const bool limits = argc == 7;
     OfflineNetwork net;
     StoppedClock clock;
     DosFileSystem files;
@@ -95,8 +103,25 @@ int main(int argc, char** argv) {
         std::string name = "search-" + std::to_string(k + 1);
         measure(name.c_str(), static_cast<uint8_t>(search[k]));
     }
-    while (browser.searchText()[0] != '\0')
-        browser.handleKey(key::backspace);
+    auto backspaces = [&](const char* prefix) {
+        for (size_t left = std::strlen(browser.searchText()); left > 0; --left) {
+            std::string name = prefix + std::to_string(left);
+            if (limits)
+                measure(name.c_str(), key::backspace);
+            else
+                browser.handleKey(key::backspace);
+        }
+    };
+    backspaces("backspace-");
+    if (limits) {
+        for (const char* c = argv[4]; *c != '\0'; ++c)
+            browser.handleKey(static_cast<uint8_t>(*c));
+        if (browser.listView().count != 0) {
+            std::fprintf(stderr, "the search %s matches some pages\n", argv[4]);
+            return 1;
+        }
+        backspaces("miss-backspace-");
+    }
 
     int16_t at = index.findByRoute(argv[2]);
     if (at < 0) {
@@ -111,6 +136,24 @@ int main(int argc, char** argv) {
     }
     measure("page-down", key::down);
     measure("page-pgdn", key::pageDown);
+    if (limits) {
+        measure("page-up", key::up);
+        measure("page-end", key::end);
+        measure("page-home", key::home);
+        keyboard.type(argv[5]);
+        keyboard.add(key::enter);
+        measure("page-find-absent", key::f3);
+        if (browser.topLine() != 0) {
+            std::fprintf(stderr, "the search for %s moved the page\n", argv[5]);
+            return 1;
+        }
+        remote.serve(argv[6]);
+        measure("f2", key::f2);
+        if (std::strcmp(core.language(), "EN") == 0) {
+            std::fprintf(stderr, "F2 did not change the language: %s\n", error.text());
+            return 1;
+        }
+    }
     view.close();
     return 0;
 }

@@ -3,12 +3,13 @@
 # mirroring the same files (WIKI.INI and the EN folder) from the same FTP
 # server on 127.0.0.1, in one run, the two taking turns.
 #
-#   tests/bench/sync_vs_lftp.sh [QUARVEL_BINARY] [RUNS] [WORKLOAD]
+#   tests/bench/sync_vs_lftp.sh [QUARVEL_BINARY] [RUNS] [WORKLOAD] [SERVER]
 #
 # The binary defaults to $QUARVEL_BIN, then build/quarvel; RUNS to 11.
 # WORKLOAD is demo (the demo wiki, the default), big (one page of 20 MiB)
 # or many (600 pages of 2 KiB); the last two are generated and built with
-# tools/build_export.py.  Both
+# tools/build_export.py.  SERVER is the tests' own FTP server (test, the
+# default) or vsftpd (run as root; an anonymous login).  Both
 # commands start with an empty target folder and fetch one file at a time
 # over passive FTP.  Before timing, both are run once and their files are
 # compared with the export.
@@ -22,6 +23,7 @@ set -euo pipefail
 binary=${1:-${QUARVEL_BIN:-$bench_root/build/quarvel}}
 runs=${2:-11}
 workload=${3:-demo}
+server=${4:-test}
 python=/usr/bin/python3
 
 [ -x "$binary" ] || { echo "no quarvel binary at $binary (build it first)" >&2; exit 2; }
@@ -37,9 +39,20 @@ esac
 "$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 
-user=bench
-password=bench-$$
-bench_serve "$work/export" "$user" "$password"
+case $server in
+test)
+    user=bench
+    password=bench-$$
+    bench_serve "$work/export" "$user" "$password"
+    ;;
+vsftpd)
+    user=anonymous
+    password=bench@
+    chmod -R a+rX "$work/export"
+    bench_serve_vsftpd "$work/export"
+    ;;
+*) echo "server: test or vsftpd" >&2; exit 2 ;;
+esac
 
 program="$work/program"
 mkdir -p "$program"

@@ -148,6 +148,24 @@ protected:
         keyboard.add(key::enter);
     }
 
+    // The screen as it stands is the one a whole redraw from fresh reads
+    // gives; else the first cell that differs.
+    ::testing::AssertionResult sameAsWholeRedraw() {
+        std::vector<uint16_t> before(MemoryScreen::cellCount);
+        for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
+            before[cell] = screen.getCell(static_cast<uint16_t>(cell));
+        view.forgetEverything();
+        browser->redraw();
+        for (int cell = 0; cell < MemoryScreen::cellCount; ++cell) {
+            uint16_t whole = screen.getCell(static_cast<uint16_t>(cell));
+            if (whole != before[cell])
+                return ::testing::AssertionFailure()
+                       << "row " << cell / 80 << " column " << cell % 80 << " is " << std::hex
+                       << before[cell] << ", a whole redraw gives " << whole << std::dec;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     // What the screen shows.
     std::string title() const { return screen.rowTrimmed(0); }
     // The last columns of the title bar, column 79 included.

@@ -54,6 +54,28 @@ uint16_t MemoryScreen::getCell(uint16_t index) {
     return static_cast<uint16_t>(characters[index] | (attributes[index] << 8));
 }
 
+void MemoryScreen::scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) {
+    ++scrollCount;
+    if (top > bottom || bottom >= rows || lines == 0)
+        return;
+    int height = bottom - top + 1;
+    int count = lines < 0 ? -lines : lines;
+    if (count > height)
+        count = height;
+    // Up: each row takes the one count below it, from the top; down, the
+    // one count above it, from the bottom.
+    for (int k = 0; k < height; ++k) {
+        int row = lines > 0 ? top + k : bottom - k;
+        int from = lines > 0 ? row + count : row - count;
+        for (int column = 0; column < columns; ++column) {
+            bool moved = k + count < height;
+            characters[row * columns + column] = moved ? characters[from * columns + column] : ' ';
+            attributes[row * columns + column] =
+                moved ? attributes[from * columns + column] : attribute;
+        }
+    }
+}
+
 void MemoryScreen::present() {
     ++presentCount;
     if (recording) {

@@ -23,6 +23,7 @@ public:
     void putCells(uint16_t index, const uint16_t* cells, uint16_t count) override;
     uint16_t getCell(uint16_t index) override;
     void present() override;
+    void scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) override;
     void hideCursor() override;
     void setCursor(uint8_t row, uint8_t column) override;
     bool monochrome() override { return mono; }
@@ -63,6 +64,7 @@ public:
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     long presents() const { return presentCount; }
+    long scrolls() const { return scrollCount; }
     long cellWrites() const { return writeCount; }
     long outsideWrites() const { return outsideCount; }
     int opens() const { return openCount; }
@@ -76,6 +78,7 @@ private:
     int row_;
     int column_;
     long presentCount;
+    long scrollCount = 0;
     long writeCount;
     long outsideCount;
     int openCount;

@@ -4,6 +4,7 @@
 #ifndef QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
 #define QUARVEL_TESTS_SUPPORT_OFFLINE_SERVICES_H
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bios_keys.h"
@@ -60,6 +61,23 @@ public:
     }
     uint16_t getCell(uint16_t index) override { return index < 2000 ? cells[index] : 0; }
     void present() override {}
+    void scroll(uint8_t top, uint8_t bottom, int16_t lines, uint8_t attribute) override {
+        if (top > bottom || bottom >= 25 || lines == 0)
+            return;
+        int height = bottom - top + 1;
+        int count = lines < 0 ? -lines : lines;
+        if (count < height) {
+            int from = lines > 0 ? top + count : top;
+            int to = lines > 0 ? top : top + count;
+            std::memmove(cells + to * 80, cells + from * 80,
+                         static_cast<size_t>(height - count) * 80 * sizeof cells[0]);
+        } else {
+            count = height;
+        }
+        int blankFrom = lines > 0 ? bottom + 1 - count : top;
+        std::fill_n(cells + blankFrom * 80, count * 80,
+                    static_cast<uint16_t>(' ' | (attribute << 8)));
+    }
     void hideCursor() override {}
     void setCursor(uint8_t, uint8_t) override {}
     bool monochrome() override { return false; }

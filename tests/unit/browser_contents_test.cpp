@@ -67,7 +67,6 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % range;
     };
-    std::vector<uint16_t> before(MemoryScreen::cellCount);
     int compared = 0;
     std::string history;
     for (int step = 0; step < 1500; ++step) {
@@ -96,14 +95,7 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
             continue;
         keyboard.then([&, step] {
             ASSERT_EQ(Browser::contentsMode, browser->currentMode());
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
-                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-            view.forgetEverything();
-            browser->redraw();
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
-                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
-                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step
-                    << ", keys: " << history;
+            ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step << ", keys: " << history;
             ++compared;
         });
     }
@@ -123,19 +115,12 @@ TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
         return (seed >> 16) % range;
     };
     openByTitle("long page");
-    std::vector<uint16_t> before(MemoryScreen::cellCount);
     int compared = 0;
     for (int step = 0; step < 800; ++step) {
         keyboard.add(pageKeys[next(sizeof pageKeys / sizeof pageKeys[0])]);
         keyboard.then([&, step] {
             ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
-                before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-            view.forgetEverything();
-            browser->redraw();
-            for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
-                ASSERT_EQ(screen.getCell(static_cast<uint16_t>(cell)), before[cell])
-                    << "row " << cell / 80 << " column " << cell % 80 << " after step " << step;
+            ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step;
             ++compared;
         });
     }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace browser_testing;
@@ -172,6 +176,77 @@ TEST_F(BrowserTest, TruncatedPageSaysWhereTheRestIs) {
     keyboard.add(key::end);
     keyboard.then([&] { EXPECT_EQ("  big 5996", pageRow(22)); });
     run();
+}
+
+// ------------------------------------------------------------ partial redraws
+
+TEST_F(BrowserTest, DownScrollsTheScreenAndDrawsOneRow) {
+    fillCache();
+    openByTitle("long page");
+    long scrolls = 0;
+    long writes = 0;
+    keyboard.then([&] {
+        scrolls = screen.scrolls();
+        writes = screen.cellWrites();
+    });
+    keyboard.add(key::down);
+    keyboard.then([&] {
+        EXPECT_EQ(scrolls + 1, screen.scrolls());
+        // The row that came into view and the title bar's position.
+        EXPECT_EQ(160, screen.cellWrites() - writes);
+        EXPECT_EQ(" Line 001", pageRow(1));
+        EXPECT_EQ(" Line 022", pageRow(22));
+        EXPECT_EQ("EN  2-23/100  ", titleRight(14));
+        scrolls = screen.scrolls();
+    });
+    keyboard.add(key::end);
+    keyboard.then([&] {
+        EXPECT_EQ(scrolls, screen.scrolls()) << "a jump past a screen draws every row";
+        EXPECT_EQ(" Line 099", pageRow(22));
+    });
+    run();
+}
+
+TEST_F(BrowserTest, PartialPageRedrawsLeaveTheScreenAsAWholeRedrawWould) {
+    fillCache();
+    // Scrolls of every size, link selections and finds (a match marked,
+    // moved and gone) follow one another for a few keys between the
+    // comparisons, as they do when someone reads.
+    const uint16_t pageKeys[] = {key::up,   key::down, key::pageUp, key::pageDown,
+                                 key::home, key::end,  key::tab,    key::shiftTab,
+                                 key::f3,   key::f3,   key::shiftF3};
+    uint32_t seed = 20261225;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    openByTitle("long page");
+    int compared = 0;
+    std::string history;
+    for (int step = 0; step < 2000; ++step) {
+        uint16_t key = pageKeys[next(sizeof pageKeys / sizeof pageKeys[0])];
+        keyboard.add(key);
+        history += std::to_string(key >> 8) + " ";
+        if (key == key::f3) {
+            // A text on some lines, or Enter alone for the next match.
+            char text[16];
+            std::snprintf(text, sizeof text, "ne %02u", static_cast<unsigned>(next(12)));
+            if (next(2) == 0)
+                keyboard.type(text);
+            keyboard.add(key::enter);
+            history += std::string(text) + " ";
+        }
+        if (next(3) != 0)
+            continue;
+        keyboard.then([&, step] {
+            ASSERT_EQ(Browser::pageMode, browser->currentMode()) << "step " << step;
+            ASSERT_TRUE(sameAsWholeRedraw()) << "after step " << step << ", keys: " << history;
+            ++compared;
+        });
+    }
+    run();
+    EXPECT_GT(compared, 500);
+    EXPECT_GT(screen.scrolls(), 100) << "the keys scrolled the screen";
 }
 
 }  // namespace

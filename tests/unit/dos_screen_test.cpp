@@ -141,6 +141,60 @@ TEST_F(DosScreenTest, ARunOfCellsLeavesWhatOneCellAtATimeLeaves) {
     }
 }
 
+TEST_F(DosScreenTest, AScrollMovesWholeRowsAndBlanksTheRowsThatComeFree) {
+    // Each row of the screen starts with its own letter; after the scroll
+    // row r holds the letter of the row it came from, '.' for a blank.
+    struct Case {
+        uint8_t top;
+        uint8_t bottom;
+        int16_t lines;
+        const char* rows;  // the 25 rows' letters afterwards
+    };
+    const Case cases[] = {
+        {1, 22, 1, "acdefghijklmnopqrstuvw.xy"},   // Down on a page
+        {1, 22, -1, "a.bcdefghijklmnopqrstuvxy"},  // Up
+        {1, 22, 21, "aw.....................xy"},  // PgDn keeps one row
+        {1, 22, -21, "a.....................bxy"},
+        {1, 22, 22, "a......................xy"},  // the whole window
+        {1, 22, -40, "a......................xy"},
+        {0, 24, 24, "y........................"},
+        {5, 5, 1, "abcde.ghijklmnopqrstuvwxy"},
+        {3, 7, 0, "abcdefghijklmnopqrstuvwxy"},    // nothing to move
+        {7, 3, 1, "abcdefghijklmnopqrstuvwxy"},    // no window
+        {20, 30, 1, "abcdefghijklmnopqrstuvwxy"},  // past the screen
+    };
+    const uint8_t modes[] = {videoModeColourText, videoModeMonoText};
+    for (uint8_t mode : modes) {
+        DosScreen screen(true);
+        openIn(screen, mode);
+        // The blanks take the attribute as a cell of it would show it.
+        screen.putCell(0, ' ', 0x17);
+        const uint8_t blank = static_cast<uint8_t>(screen.getCell(0) >> 8);
+        for (const Case& c : cases) {
+            for (uint16_t row = 0; row < 25; ++row)
+                for (uint16_t column = 0; column < 80; ++column)
+                    screen.putCell(static_cast<uint16_t>(row * 80 + column),
+                                   static_cast<uint8_t>('a' + row), 0x1E);
+            screen.scroll(c.top, c.bottom, c.lines, 0x17);
+            for (uint16_t row = 0; row < 25; ++row) {
+                uint16_t first = screen.getCell(static_cast<uint16_t>(row * 80));
+                uint16_t last = screen.getCell(static_cast<uint16_t>(row * 80 + 79));
+                EXPECT_EQ(first, last) << "row " << row << " moves whole";
+                char expected = c.rows[row];
+                uint8_t attribute = static_cast<uint8_t>(first >> 8);
+                if (expected == '.') {
+                    EXPECT_EQ(' ', static_cast<char>(first)) << "row " << row;
+                    EXPECT_EQ(blank, attribute) << "row " << row;
+                } else {
+                    EXPECT_EQ(expected, static_cast<char>(first))
+                        << "mode " << int(mode) << ", rows " << int(c.top) << "-" << int(c.bottom)
+                        << " by " << c.lines << ", row " << row;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DosScreenTest, CloseLeavesABlankScreenWithTheCursorHome) {
     const uint8_t modes[] = {videoModeColourText, videoModeMonoText};
     for (uint8_t mode : modes) {
