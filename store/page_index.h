@@ -65,8 +65,8 @@ public:
     // holds: one bit of its own for each letter, a shared one for the rest.
     static uint32_t characterBit(uint8_t folded) {
         if (folded >= 'A' && folded <= 'Z')
-            return 1ul << (folded - 'A');
-        return 1ul << (26u + folded % 6u);
+            return static_cast<uint32_t>(1) << (folded - 'A');
+        return static_cast<uint32_t>(1) << (26u + folded % 6u);
     }
     // The bits of all the needle's characters: a text whose set lacks one
     // of them cannot hold it.
