@@ -8,11 +8,7 @@
 static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
               "the code bytes are 1 to 4");
 
-const char* passCode(const char* p, RunCursor& cursor) {
-    if (*p == markStyle && p[1] != '\0') {
-        cursor.style = p[1];
-        return p + 2;
-    }
+const char* passOtherCode(const char* p, RunCursor& cursor) {
     if (*p == markLink) {
         cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
         ++p;

@@ -33,7 +33,10 @@ void Browser::drawPageScreen() {
             break;
         int16_t slot = static_cast<int16_t>(line % pageRows);
         if (bufferedLine[slot] != line) {
-            if (!document->bodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize)) {
+            // Converted while drawn: a row comes into view once, so a
+            // conversion of its own would be a second pass over it.
+            if (document->storedBodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize) <
+                0) {
                 bufferedLine[slot] = -1;
                 break;
             }
@@ -53,6 +56,7 @@ void Browser::drawPageScreen() {
     model.linkLength = selectedLink.length;
     model.language = core->language();
     model.version = version;
+    model.codePage = document->displayCodePage();
     if (finder.showsMatch()) {
         model.matchLine = finder.matchLine();
         model.matchColumn = finder.matchColumn();

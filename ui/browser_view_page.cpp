@@ -6,6 +6,7 @@
 
 #include "platform/services.h"
 #include "store/run_cursor.h"
+#include "text/code_page.h"
 #include "ui/colours.h"
 #include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
@@ -128,51 +129,77 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // Column 0 is a margin, so that a coloured line never touches the edge.
     cells[0] = ScreenPainter::cell(' ', colour::normal);
     bool onLinkLine = number == model.linkLine;
+    bool matchHere = number == model.matchLine;
+    // Nearly every row is neither: its cells take the colour of the run
+    // they are in and nothing else.
+    bool marked = onLinkLine || matchHere;
     bool mono = onLinkLine && painter->screen()->monochrome();
-    int16_t column = 1;
-    const int16_t rowEnd = ScreenPainter::columns;
+    const CodePageMap& map = codePageMapOf(model.codePage);
+    // One walk makes the cells, steps over the codes and converts the
+    // characters of more bytes: each byte of the line is looked at once.
     RunCursor cursor(line);
-    TextRun run;
-    while (column < rowEnd && nextRun(cursor, run)) {
-        uint8_t styleColour = styleAttribute(run.style);
-        uint16_t room = static_cast<uint16_t>(rowEnd - column);
-        uint16_t count = run.length < room ? run.length : room;
-        bool matchHere = number == model.matchLine;
-        uint8_t linkColour =
-            static_cast<uint8_t>((styleColour & colour::backgroundMask) | colour::linkForeground);
-        // A run in one colour, as nearly all are: the text, or a link that
-        // is neither selected nor holds the text found.
-        if (!matchHere && (run.link == 0 || !onLinkLine)) {
-            ScreenPainter::makeCells(cells + column, run.text, count,
-                                     run.link == 0 ? styleColour : linkColour);
-            column = static_cast<int16_t>(column + count);
-            continue;
-        }
-        for (uint16_t i = 0; i < count; ++i) {
-            int textColumn = run.column + i;
-            uint8_t attribute = styleColour;
-            if (run.link != 0) {
-                bool selected = onLinkLine && textColumn >= model.linkColumn &&
-                                textColumn < model.linkColumn + model.linkLength;
-                if (selected)
-                    attribute = mono && (styleColour & colour::backgroundMask) != 0
-                                    ? colour::monoSelectedInBand
-                                    : colour::selectedLink;
-                else
-                    attribute = linkColour;
+    const char* p = line;
+    uint16_t* out = cells + 1;
+    uint16_t* const end = cells + ScreenPainter::columns;
+    uint8_t styleColour = styleAttribute(cursor.style);
+    uint8_t runColour = styleColour;
+    while (out != end) {
+        uint8_t character = static_cast<uint8_t>(*p);
+        // ASCII text (5 to 7F) is by far the most of a line.
+        if (character - 5u < 0x7Bu) {
+            if (!marked) {
+                // Locals of its own, which stay in registers.
+                const uint16_t high = static_cast<uint16_t>(runColour << 8);
+                const uint8_t* text = reinterpret_cast<const uint8_t*>(p);
+                uint16_t* cell = out;
+                unsigned byte = character;
+                do {
+                    *cell++ = static_cast<uint16_t>(high | byte);
+                    byte = *++text;
+                } while (byte - 5u < 0x7Bu && cell != end);
+                p = reinterpret_cast<const char*>(text);
+                out = cell;
+                continue;
             }
+            ++p;
+        } else if (character == 0) {
+            break;
+        } else if (character <= 4) {
+            p = passCode(p, cursor);
+            styleColour = styleAttribute(cursor.style);
+            runColour = cursor.link == 0
+                            ? styleColour
+                            : static_cast<uint8_t>((styleColour & colour::backgroundMask) |
+                                                   colour::linkForeground);
+            continue;
+        } else {
+            uint8_t shown;
+            p = convertCharacter(p, map, shown);
+            if (shown == 0)
+                continue;
+            character = shown;
+        }
+        uint8_t attribute = runColour;
+        if (marked) {
+            // Text columns count the bytes shown before, codes not counted.
+            int textColumn = static_cast<int>(out - cells) - 1;
+            if (cursor.link != 0 && onLinkLine && textColumn >= model.linkColumn &&
+                textColumn < model.linkColumn + model.linkLength)
+                attribute = mono && (styleColour & colour::backgroundMask) != 0
+                                ? colour::monoSelectedInBand
+                                : colour::selectedLink;
             if (matchHere && textColumn >= model.matchColumn &&
                 textColumn < model.matchColumn + model.matchLength)
                 attribute = colour::match;
-            cells[column++] = ScreenPainter::cell(static_cast<uint8_t>(run.text[i]), attribute);
         }
+        *out++ = ScreenPainter::cell(character, attribute);
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
     uint8_t background =
         static_cast<uint8_t>(styleAttribute(cursor.style) & colour::backgroundMask);
     const uint16_t blank = ScreenPainter::cell(' ', background);
-    for (; column < rowEnd; ++column)
-        cells[column] = blank;
+    while (out != end)
+        *out++ = blank;
     painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }
