@@ -73,7 +73,8 @@ const CodePageMap& codePageMapOf(uint16_t codePage) {
     return codePage == 852 ? codePageMap852 : codePageMap437;
 }
 
-const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown) {
+const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                             CharacterMemo* memo) {
     uint8_t b = static_cast<uint8_t>(*text++);
     shown = b;
     if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*text))) {
@@ -85,7 +86,18 @@ const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& 
             return text;
         // A byte-order mark, at the start or glued into the middle of a
         // text, has no width and is dropped.
-        shown = codePoint == 0xFEFF ? 0 : mapCodePoint(codePoint, map);
+        if (codePoint == 0xFEFF) {
+            shown = 0;
+        } else if (memo != nullptr && memo->map == &map && memo->codePoint == codePoint) {
+            shown = memo->byte;
+        } else {
+            shown = mapCodePoint(codePoint, map);
+            if (memo != nullptr) {
+                memo->map = &map;
+                memo->codePoint = codePoint;
+                memo->byte = shown;
+            }
+        }
         return text + length;
     }
     // Stray continuation bytes and bytes that never start UTF-8 pass

@@ -30,7 +30,15 @@ const CodePageMap& codePageMapOf(uint16_t codePage);
 // The one character at text, whose first byte is 0x80 or above, as
 // convertUtf8 converts it: shown receives its byte (0 for a byte-order mark,
 // which takes no room), the result is where the text goes on.
-const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown);
+// A reader that converts a great many characters keeps the last one it
+// looked up: a page's bullets and dashes are the same few characters.
+struct CharacterMemo {
+    const CodePageMap* map = nullptr;
+    uint16_t codePoint = 0;
+    uint8_t byte = 0;
+};
+const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                             CharacterMemo* memo = nullptr);
 // Whether any of the length bytes is 0x80 or above: text without one is
 // plain ASCII, which convertUtf8 leaves as it is.
 bool hasHighBytes(const char* text, uint16_t length);

@@ -9,6 +9,8 @@
 
 #include "base/status_sink.h"
 #include "store/page_index.h"
+#include "text/code_page.h"
+#include "ui/colours.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
 #include "ui/screen_layout.h"
@@ -40,7 +42,33 @@ public:
     // the legend row; the screen's own legend comes back with its redraw.
     void showFindPrompt(const char* text, bool onPage);
 
-    static uint8_t styleAttribute(char style);
+    // In the header: a page row asks it at every style code.
+    static uint8_t styleAttribute(char style) {
+        // Exact characters: an upper-case letter is the default style.
+        switch (style) {
+            case '1':
+                return colour::yellow;
+            case '2':
+                return colour::lightCyan;
+            case '3':
+            case 'b':
+            case 'h':
+                return colour::brightWhite;
+            case 'c':
+                return colour::lightGreen;
+            case 'i':
+                return colour::cyan;
+            case 'p':
+                return colour::lightGreyOnBlue;
+            case 'q':
+                return colour::brown;
+            case 'r':
+            case 't':
+                return colour::darkGrey;
+            default:
+                return colour::lightGrey;
+        }
+    }
 
     // From now on the view does not count on what it drew or worked out
     // before: the next drawing of a screen rewrites every row it owns.
@@ -93,6 +121,7 @@ private:
     const char* version;
     ContentsDrawn drawn;
     PageDrawn pageDrawn;
+    CharacterMemo lastCharacter;
     RowDate rowDates[listRows];
 
     bool sameContentsBesidesSelection(const ContentsModel& model) const;

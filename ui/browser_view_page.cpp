@@ -3,6 +3,7 @@
 #include "ui/browser_view.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/services.h"
 #include "store/run_cursor.h"
@@ -86,6 +87,8 @@ void BrowserView::drawPage(const PageModel& model) {
     // The contents are drawn whole the next time.
     drawn.valid = false;
     bool changed[pageRows];
+    // A page screen that is still on the screen has its legend there too.
+    bool legendShown = pageDrawn.valid;
     bool kept = keepPageRows(model, changed);
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
@@ -116,7 +119,7 @@ void BrowserView::drawPage(const PageModel& model) {
             drawBodyLine(model, row, model.lines[k], static_cast<int16_t>(model.top + k));
     }
 
-    if (!kept)
+    if (!legendShown)
         drawLegend(pageLegend);
     rememberPage(model);
     painter->present();
@@ -137,53 +140,73 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     const CodePageMap& map = codePageMapOf(model.codePage);
     // One walk makes the cells, steps over the codes and converts the
     // characters of more bytes: each byte of the line is looked at once.
-    RunCursor cursor(line);
-    const char* p = line;
+    // What the codes set is kept in locals, which stay in registers.
+    const uint8_t* text = reinterpret_cast<const uint8_t*>(line);
+    const uint8_t* const lineEnd = text + strlen(line);
     uint16_t* out = cells + 1;
     uint16_t* const end = cells + ScreenPainter::columns;
-    uint8_t styleColour = styleAttribute(cursor.style);
-    uint8_t runColour = styleColour;
+    char style = '0';
+    uint16_t link = 0;
+    uint8_t styleColour = styleAttribute(style);
+    uint16_t high = static_cast<uint16_t>(styleColour << 8);
     while (out != end) {
-        uint8_t character = static_cast<uint8_t>(*p);
+        unsigned character = *text;
         // ASCII text (5 to 7F) is by far the most of a line.
-        if (character - 5u < 0x7Bu) {
-            if (!marked) {
-                // Locals of its own, which stay in registers.
-                const uint16_t high = static_cast<uint16_t>(runColour << 8);
-                const uint8_t* text = reinterpret_cast<const uint8_t*>(p);
-                uint16_t* cell = out;
-                unsigned byte = character;
+        if (character - 5u < 0x7Bu && !marked) {
+            uint16_t* cell = out;
+            // A byte makes at most one cell: where the rest of the line
+            // fits in the row, the row's end needs no look at every byte.
+            if (lineEnd - text <= end - cell) {
                 do {
-                    *cell++ = static_cast<uint16_t>(high | byte);
-                    byte = *++text;
-                } while (byte - 5u < 0x7Bu && cell != end);
-                p = reinterpret_cast<const char*>(text);
-                out = cell;
-                continue;
+                    *cell++ = static_cast<uint16_t>(high | character);
+                    character = *++text;
+                } while (character - 5u < 0x7Bu);
+            } else {
+                do {
+                    *cell++ = static_cast<uint16_t>(high | character);
+                    character = *++text;
+                } while (character - 5u < 0x7Bu && cell != end);
             }
-            ++p;
-        } else if (character == 0) {
-            break;
-        } else if (character <= 4) {
-            p = passCode(p, cursor);
-            styleColour = styleAttribute(cursor.style);
-            runColour = cursor.link == 0
-                            ? styleColour
-                            : static_cast<uint8_t>((styleColour & colour::backgroundMask) |
-                                                   colour::linkForeground);
+            out = cell;
             continue;
+        }
+        if (character == 0)
+            break;
+        if (character <= 4) {
+            if (character == static_cast<uint8_t>(markStyle) && text[1] != '\0') {
+                style = static_cast<char>(text[1]);
+                text += 2;
+            } else {
+                RunCursor cursor(reinterpret_cast<const char*>(text));
+                cursor.style = style;
+                cursor.link = link;
+                text = reinterpret_cast<const uint8_t*>(
+                    passOtherCode(reinterpret_cast<const char*>(text), cursor));
+                style = cursor.style;
+                link = cursor.link;
+            }
+            styleColour = styleAttribute(style);
+            high = static_cast<uint16_t>(
+                (link == 0 ? styleColour
+                           : (styleColour & colour::backgroundMask) | colour::linkForeground)
+                << 8);
+            continue;
+        }
+        if (character < 0x80) {
+            ++text;
         } else {
             uint8_t shown;
-            p = convertCharacter(p, map, shown);
+            text = reinterpret_cast<const uint8_t*>(
+                convertCharacter(reinterpret_cast<const char*>(text), map, shown, &lastCharacter));
             if (shown == 0)
                 continue;
             character = shown;
         }
-        uint8_t attribute = runColour;
+        uint8_t attribute = static_cast<uint8_t>(high >> 8);
         if (marked) {
             // Text columns count the bytes shown before, codes not counted.
             int textColumn = static_cast<int>(out - cells) - 1;
-            if (cursor.link != 0 && onLinkLine && textColumn >= model.linkColumn &&
+            if (link != 0 && onLinkLine && textColumn >= model.linkColumn &&
                 textColumn < model.linkColumn + model.linkLength)
                 attribute = mono && (styleColour & colour::backgroundMask) != 0
                                 ? colour::monoSelectedInBand
@@ -192,12 +215,11 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
                 textColumn < model.matchColumn + model.matchLength)
                 attribute = colour::match;
         }
-        *out++ = ScreenPainter::cell(character, attribute);
+        *out++ = ScreenPainter::cell(static_cast<uint8_t>(character), attribute);
     }
     // The rest of the row takes the background of the style the line ends
     // in, so that a shaded paragraph is one band up to the right edge.
-    uint8_t background =
-        static_cast<uint8_t>(styleAttribute(cursor.style) & colour::backgroundMask);
+    uint8_t background = static_cast<uint8_t>(styleAttribute(style) & colour::backgroundMask);
     const uint16_t blank = ScreenPainter::cell(' ', background);
     while (out != end)
         *out++ = blank;
