@@ -43,6 +43,14 @@ uint16_t appendDecimal(char* out, uint16_t size, uint16_t at, int value) {
     return at;
 }
 
+// The colour of the text of a style, inside a link or not, in the high
+// byte of its cells.
+uint16_t runHigh(uint8_t styleColour, uint16_t link) {
+    return static_cast<uint16_t>(
+        (link == 0 ? styleColour : (styleColour & colour::backgroundMask) | colour::linkForeground)
+        << 8);
+}
+
 }  // namespace
 
 bool BrowserView::keepPageRows(const PageModel& model, bool* changed) {
@@ -152,21 +160,33 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     while (out != end) {
         unsigned character = *text;
         // ASCII text (5 to 7F) is by far the most of a line.
-        if (character - 5u < 0x7Bu && !marked) {
-            uint16_t* cell = out;
+        if (!marked && lineEnd - text <= end - out) {
             // A byte makes at most one cell: where the rest of the line
-            // fits in the row, the row's end needs no look at every byte.
-            if (lineEnd - text <= end - cell) {
-                do {
+            // fits in the row, the row's end needs no look at every byte,
+            // and the style codes between the text are taken on the way.
+            uint16_t* cell = out;
+            for (;;) {
+                while (character - 5u < 0x7Bu) {
                     *cell++ = static_cast<uint16_t>(high | character);
                     character = *++text;
-                } while (character - 5u < 0x7Bu);
-            } else {
-                do {
-                    *cell++ = static_cast<uint16_t>(high | character);
-                    character = *++text;
-                } while (character - 5u < 0x7Bu && cell != end);
+                }
+                if (character != static_cast<uint8_t>(markStyle) || text[1] == '\0' || cell == end)
+                    break;
+                style = static_cast<char>(text[1]);
+                text += 2;
+                styleColour = styleAttribute(style);
+                high = runHigh(styleColour, link);
+                character = *text;
             }
+            out = cell;
+            if (out == end)
+                break;
+        } else if (character - 5u < 0x7Bu && !marked) {
+            uint16_t* cell = out;
+            do {
+                *cell++ = static_cast<uint16_t>(high | character);
+                character = *++text;
+            } while (character - 5u < 0x7Bu && cell != end);
             out = cell;
             continue;
         }
@@ -186,10 +206,7 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
                 link = cursor.link;
             }
             styleColour = styleAttribute(style);
-            high = static_cast<uint16_t>(
-                (link == 0 ? styleColour
-                           : (styleColour & colour::backgroundMask) | colour::linkForeground)
-                << 8);
+            high = runHigh(styleColour, link);
             continue;
         }
         if (character < 0x80) {
