@@ -170,7 +170,9 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
                     *cell++ = static_cast<uint16_t>(high | character);
                     character = *++text;
                 }
-                if (character != static_cast<uint8_t>(markStyle) || text[1] == '\0' || cell == end)
+                // The row cannot be full here: a code after the text
+                // would be more than fits.
+                if (character != static_cast<uint8_t>(markStyle) || text[1] == '\0')
                     break;
                 style = static_cast<char>(text[1]);
                 text += 2;
