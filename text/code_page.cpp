@@ -76,6 +76,13 @@ const CodePageMap& codePageMapOf(uint16_t codePage) {
 const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
                              CharacterMemo* memo) {
     uint8_t b = static_cast<uint8_t>(*text++);
+    // The same bytes as the last time are the same character.
+    if (memo != nullptr && memo->bytes[0] == b && memo->map == &map &&
+        static_cast<uint8_t>(text[0]) == memo->bytes[1] &&
+        (memo->continuations == 1 || static_cast<uint8_t>(text[1]) == memo->bytes[2])) {
+        shown = memo->byte;
+        return text + memo->continuations;
+    }
     shown = b;
     if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*text))) {
         uint16_t length;
@@ -86,17 +93,14 @@ const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& 
             return text;
         // A byte-order mark, at the start or glued into the middle of a
         // text, has no width and is dropped.
-        if (codePoint == 0xFEFF) {
-            shown = 0;
-        } else if (memo != nullptr && memo->map == &map && memo->codePoint == codePoint) {
-            shown = memo->byte;
-        } else {
-            shown = mapCodePoint(codePoint, map);
-            if (memo != nullptr) {
-                memo->map = &map;
-                memo->codePoint = codePoint;
-                memo->byte = shown;
-            }
+        shown = codePoint == 0xFEFF ? 0 : mapCodePoint(codePoint, map);
+        if (memo != nullptr && length <= 2) {
+            memo->map = &map;
+            memo->bytes[0] = b;
+            memo->bytes[1] = static_cast<uint8_t>(text[0]);
+            memo->bytes[2] = length == 2 ? static_cast<uint8_t>(text[1]) : 0;
+            memo->continuations = static_cast<uint8_t>(length);
+            memo->byte = shown;
         }
         return text + length;
     }

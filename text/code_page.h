@@ -34,7 +34,8 @@ const CodePageMap& codePageMapOf(uint16_t codePage);
 // looked up: a page's bullets and dashes are the same few characters.
 struct CharacterMemo {
     const CodePageMap* map = nullptr;
-    uint16_t codePoint = 0;
+    uint8_t bytes[3] = {0, 0, 0};  // lead and continuation bytes; lead 0 for none
+    uint8_t continuations = 0;     // 1 or 2
     uint8_t byte = 0;
 };
 const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,

@@ -35,20 +35,24 @@ void Browser::drawPageScreen() {
         if (bufferedLine[slot] != line) {
             // Converted while drawn: a row comes into view once, so a
             // conversion of its own would be a second pass over it.
-            if (document->storedBodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize) <
-                0) {
+            int32_t length =
+                document->storedBodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize);
+            if (length < 0) {
                 bufferedLine[slot] = -1;
                 break;
             }
             bufferedLine[slot] = line;
+            bufferedLength[slot] = static_cast<uint16_t>(length);
         }
         linePointers[k] = lineBuffers[slot];
+        lineLengths[k] = bufferedLength[slot];
         ++shown;
     }
     PageModel model;
     model.title = document->title();
     model.lineCount = lineCount;
     model.lines = linePointers;
+    model.lengths = lineLengths;
     model.shown = shown;
     model.top = pageTop;
     model.linkLine = selectedLink.line;

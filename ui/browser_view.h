@@ -108,6 +108,7 @@ private:
         int16_t matchLine;
         int16_t matchColumn;
         int16_t matchLength;
+        int16_t rightLength;  // of the position text on the title bar
     };
 
     // The date text last made for each list row, by its seconds.
@@ -130,7 +131,9 @@ private:
 
     void drawLegend(const char* legend);
     void drawListRow(const ContentsModel& model, int16_t row, int16_t item);
-    void drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number);
+    // length: the bytes of line, which its NUL ends.
+    void drawBodyLine(const PageModel& model, int16_t row, const char* line, uint16_t length,
+                      int16_t number);
     // Scrolls what stays of the last drawing into place when it can; false
     // when every row must be drawn.  changed[k] tells whether row k of the
     // body must be drawn all the same.

@@ -97,6 +97,7 @@ void BrowserView::drawPage(const PageModel& model) {
     bool changed[pageRows];
     // A page screen that is still on the screen has its legend there too.
     bool legendShown = pageDrawn.valid;
+    bool titleShown = pageDrawn.valid && pageDrawn.version == model.version;
     bool kept = keepPageRows(model, changed);
     int first = model.lineCount > 0 ? model.top + 1 : 0;
     int last = model.top + pageRows;
@@ -112,10 +113,18 @@ void BrowserView::drawPage(const PageModel& model) {
     at = appendDecimal(right, sizeof right, at, last);
     at = appendText(right, sizeof right, at, "/");
     at = appendDecimal(right, sizeof right, at, model.lineCount);
-    appendText(right, sizeof right, at, " ");
-    char left[80];
-    appendText(left, sizeof left, appendText(left, sizeof left, 0, " "), model.title);
-    drawTitleBar(left, right);
+    int16_t rightLength = static_cast<int16_t>(appendText(right, sizeof right, at, " "));
+    // The same document under the same bar keeps its title: only the
+    // position on the right is written again.
+    if (titleShown && pageDrawn.rightLength == rightLength) {
+        painter->putField(static_cast<int16_t>(79 - rightLength), titleRow, right, colour::titleBar,
+                          static_cast<int16_t>(rightLength + 1));
+    } else {
+        char left[80];
+        appendText(left, sizeof left, appendText(left, sizeof left, 0, " "), model.title);
+        drawTitleBar(left, right);
+    }
+    pageDrawn.rightLength = rightLength;
 
     for (int16_t k = 0; k < pageRows; ++k) {
         if (kept && !changed[k])
@@ -124,7 +133,10 @@ void BrowserView::drawPage(const PageModel& model) {
         if (k >= model.shown)
             painter->putField(0, row, "", colour::normal, ScreenPainter::columns);
         else
-            drawBodyLine(model, row, model.lines[k], static_cast<int16_t>(model.top + k));
+            drawBodyLine(model, row, model.lines[k],
+                         model.lengths != nullptr ? model.lengths[k]
+                                                  : static_cast<uint16_t>(strlen(model.lines[k])),
+                         static_cast<int16_t>(model.top + k));
     }
 
     if (!legendShown)
@@ -134,7 +146,7 @@ void BrowserView::drawPage(const PageModel& model) {
 }
 
 void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line,
-                               int16_t number) {
+                               uint16_t length, int16_t number) {
     // The row is made up in memory and written in one go.
     uint16_t cells[ScreenPainter::columns];
     // Column 0 is a margin, so that a coloured line never touches the edge.
@@ -150,7 +162,7 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // characters of more bytes: each byte of the line is looked at once.
     // What the codes set is kept in locals, which stay in registers.
     const uint8_t* text = reinterpret_cast<const uint8_t*>(line);
-    const uint8_t* const lineEnd = text + strlen(line);
+    const uint8_t* const lineEnd = text + length;
     uint16_t* out = cells + 1;
     uint16_t* const end = cells + ScreenPainter::columns;
     char style = '0';
@@ -240,7 +252,10 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
     // in, so that a shaded paragraph is one band up to the right edge.
     uint8_t background = static_cast<uint8_t>(styleAttribute(style) & colour::backgroundMask);
     const uint16_t blank = ScreenPainter::cell(' ', background);
-    while (out != end)
-        *out++ = blank;
+    // Counted, not compared with the end at each cell: a loop the
+    // compiler can widen.
+    for (int16_t column = static_cast<int16_t>(out - cells); column < ScreenPainter::columns;
+         ++column)
+        cells[column] = blank;
     painter->putCells(painter->cellIndex(row, 0), cells, ScreenPainter::columns);
 }
