@@ -285,8 +285,8 @@ TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop) {
 // The page screen over prepared lines, as the document delivers them.
 class PageDrawingTest : public BrowserViewTest {
 protected:
-    void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
-              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0) {
+    // The lines kept in the fixture, shown from the top.
+    PageModel modelOf(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0) {
         lines = text;
         for (size_t k = 0; k < lines.size(); ++k)
             pointers[k] = lines[k].c_str();
@@ -296,10 +296,16 @@ protected:
         model.lines = pointers;
         model.shown = static_cast<int16_t>(lines.size());
         model.top = top;
+        model.language = "EN";
+        return model;
+    }
+
+    void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
+              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0) {
+        PageModel model = modelOf(text, lineCount, top);
         model.linkLine = linkLine;
         model.linkColumn = linkColumn;
         model.linkLength = linkLength;
-        model.language = "EN";
         view.drawPage(model);
     }
 
@@ -512,19 +518,11 @@ TEST_F(PageDrawingTest, RowsAreTheCellsOfTheirRunsInTheDisplayCodePage) {
     for (const std::string& text : texts) {
         for (const Marks& mark : marks) {
             screen.mono = mark.mono;
-            lines = {text};
-            pointers[0] = lines[0].c_str();
-            PageModel model;
-            model.title = "Zorda";
-            model.lineCount = 1;
-            model.lines = pointers;
-            model.shown = 1;
-            model.top = 0;
+            PageModel model = modelOf({text}, 1);
             bool linked = mark.linkLength > 0;
             model.linkLine = linked ? 0 : -1;
             model.linkColumn = mark.linkColumn;
             model.linkLength = mark.linkLength;
-            model.language = "EN";
             model.matchLine = mark.matchColumn >= 0 ? 0 : -1;
             model.matchColumn = mark.matchColumn;
             model.matchLength = mark.matchLength;
