@@ -199,15 +199,19 @@ bool PageDocument::isTruncated() {
     return truncated;
 }
 
-bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
+int32_t PageDocument::storedBodyLine(uint16_t index, char* out, uint16_t size) {
     uint32_t line = static_cast<uint32_t>(headerLines) + index;
     if (line >= lineCount) {
         if (size > 0) {
             out[0] = '\0';
         }
-        return false;
+        return -1;
     }
-    int32_t copied = copyLine(static_cast<uint16_t>(line), out, size);
+    return copyLine(static_cast<uint16_t>(line), out, size);
+}
+
+bool PageDocument::bodyLine(uint16_t index, char* out, uint16_t size) {
+    int32_t copied = storedBodyLine(index, out, size);
     if (copied < 0) {
         return false;
     }

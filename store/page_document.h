@@ -43,6 +43,11 @@ public:
     // Body line i, cut to size - 1 bytes and converted to the display code
     // page; false (and an empty line) when it cannot be read.
     bool bodyLine(uint16_t index, char* out, uint16_t size);
+    // The same line as the file holds it, in UTF-8, for a reader that
+    // converts it on its way (convertCharacter with codePageMapOf of
+    // displayCodePage); its length, -1 when it cannot be read.
+    int32_t storedBodyLine(uint16_t index, char* out, uint16_t size);
+    uint16_t displayCodePage() const { return codePage; }
     // The line holds the link code 0x02.
     bool bodyLineHasLink(uint16_t index);
     const char* title();

@@ -8,12 +8,20 @@
 static_assert(markStyle == 1 && markLink == 2 && markLinkNumberEnd == 3 && markLinkEnd == 4,
               "the code bytes are 1 to 4");
 
-const char* passCode(const char* p, RunCursor& cursor) {
-    if (*p == markStyle && p[1] != '\0') {
-        cursor.style = p[1];
-        return p + 2;
-    }
+const char* passOtherCode(const char* p, RunCursor& cursor) {
     if (*p == markLink) {
+        // The number as the export writes it, digits and its end, read in
+        // one go; anything else as parseDecimal reads it.
+        const char* digit = p + 1;
+        uint32_t value = 0;
+        while (*digit >= '0' && *digit <= '9') {
+            value = value * 10u + static_cast<uint32_t>(*digit - '0');
+            ++digit;
+        }
+        if (*digit == markLinkNumberEnd) {
+            cursor.link = static_cast<uint16_t>(value);
+            return digit + 1;
+        }
         cursor.link = static_cast<uint16_t>(parseDecimal(p + 1));
         ++p;
         while (*p != '\0' && *p != markLinkNumberEnd) {

@@ -38,9 +38,18 @@ struct RunCursor {
 inline bool isCode(char c) {
     return static_cast<uint8_t>(c) - 1u < 4u;
 }
+// passCode for all but a whole style code.
+const char* passOtherCode(const char* p, RunCursor& cursor);
 // Steps over the code at p (isCode), noting in the cursor what it sets;
-// where the text goes on.
-const char* passCode(const char* p, RunCursor& cursor);
+// where the text goes on.  The style codes, the most of all, are taken
+// here where the call costs nothing.
+inline const char* passCode(const char* p, RunCursor& cursor) {
+    if (*p == markStyle && p[1] != '\0') {
+        cursor.style = p[1];
+        return p + 2;
+    }
+    return passOtherCode(p, cursor);
+}
 
 // The next run of the line, false at its end.  Every call moves the cursor
 // forward, so a walk ends whatever bytes the line holds.

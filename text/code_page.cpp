@@ -69,8 +69,62 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     return '?';
 }
 
+const CodePageMap& codePageMapOf(uint16_t codePage) {
+    return codePage == 852 ? codePageMap852 : codePageMap437;
+}
+
+namespace {
+
+// convertCharacter without the memo, inline in the loop of convertUtf8;
+// used receives the continuation bytes taken, 0 for none.
+inline const char* convertOne(const char* text, const CodePageMap& map, uint8_t& shown,
+                              uint16_t& used) {
+    uint8_t b = static_cast<uint8_t>(*text++);
+    shown = b;
+    used = 0;
+    if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*text))) {
+        uint16_t codePoint = decodeUtf8Sequence(b, text, used);
+        // Broken: the lead stays, the continuation bytes that follow come
+        // one by one after it.
+        if (used == 0)
+            return text;
+        // A byte-order mark, at the start or glued into the middle of a
+        // text, has no width and is dropped.
+        shown = codePoint == 0xFEFF ? 0 : mapCodePoint(codePoint, map);
+        return text + used;
+    }
+    // Stray continuation bytes and bytes that never start UTF-8 pass
+    // unchanged, so text that is not UTF-8 at all stays readable.
+    return text;
+}
+
+}  // namespace
+
+const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                             CharacterMemo* memo) {
+    uint8_t b = static_cast<uint8_t>(text[0]);
+    // The same bytes as the last time are the same character.
+    if (memo != nullptr && memo->bytes[0] == b && memo->map == &map &&
+        static_cast<uint8_t>(text[1]) == memo->bytes[1] &&
+        (memo->continuations == 1 || static_cast<uint8_t>(text[2]) == memo->bytes[2])) {
+        shown = memo->byte;
+        return text + 1 + memo->continuations;
+    }
+    uint16_t used;
+    const char* after = convertOne(text, map, shown, used);
+    if (memo != nullptr && (used == 1 || used == 2)) {
+        memo->map = &map;
+        memo->bytes[0] = b;
+        memo->bytes[1] = static_cast<uint8_t>(text[1]);
+        memo->bytes[2] = used == 2 ? static_cast<uint8_t>(text[2]) : 0;
+        memo->continuations = static_cast<uint8_t>(used);
+        memo->byte = shown;
+    }
+    return after;
+}
+
 int32_t convertUtf8(char* text, uint16_t codePage) {
-    const CodePageMap& map = codePage == 852 ? codePageMap852 : codePageMap437;
+    const CodePageMap& map = codePageMapOf(codePage);
     char* w = text;
     // Until the first multi-byte character the text stays where it is:
     // ASCII is only passed over, not copied onto itself.
@@ -87,32 +141,17 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
             memmove(w, run, static_cast<size_t>(r - run));
             w += r - run;
         }
-        uint8_t b = static_cast<uint8_t>(*r++);
-        if (b == 0) {
+        if (*r == '\0') {
             *w = '\0';
             // Unsigned first: with 16-bit pointers the signed difference
             // of a text past 32767 bytes turns negative.
             return static_cast<int32_t>(static_cast<size_t>(w - text));
         }
-        if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*r))) {
-            uint16_t length;
-            uint16_t codePoint = decodeUtf8Sequence(b, r, length);
-            if (length == 0) {
-                // Broken: the lead stays, the continuation bytes that
-                // follow are copied one by one on the next turns.
-                *w++ = static_cast<char>(b);
-                continue;
-            }
-            r += length;
-            // A byte-order mark, at the start or glued into the middle of a
-            // text, has no width and is dropped.
-            if (codePoint != 0xFEFF)
-                *w++ = static_cast<char>(mapCodePoint(codePoint, map));
-            continue;
-        }
-        // ASCII, stray continuation bytes and bytes that never start UTF-8
-        // pass unchanged, so text that is not UTF-8 at all stays readable.
-        *w++ = static_cast<char>(b);
+        uint8_t shown;
+        uint16_t used;
+        r = convertOne(r, map, shown, used);
+        if (shown != 0)
+            *w++ = static_cast<char>(shown);
     }
 }
 

@@ -25,6 +25,21 @@ bool acceptCodePage(uint16_t value, uint16_t& out);
 // Converts the text in place; returns the new length.  The 852 tables are
 // used for 852, the 437 tables for any other value.
 int32_t convertUtf8(char* text, uint16_t codePage);
+// The tables convertUtf8 takes for the code page.
+const CodePageMap& codePageMapOf(uint16_t codePage);
+// The one character at text, whose first byte is 0x80 or above, as
+// convertUtf8 converts it: shown receives its byte (0 for a byte-order mark,
+// which takes no room), the result is where the text goes on.
+// A reader that converts a great many characters keeps the last one it
+// looked up: a page's bullets and dashes are the same few characters.
+struct CharacterMemo {
+    const CodePageMap* map = nullptr;
+    uint8_t bytes[3] = {0, 0, 0};  // lead and continuation bytes; lead 0 for none
+    uint8_t continuations = 0;     // 1 or 2
+    uint8_t byte = 0;
+};
+const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                             CharacterMemo* memo = nullptr);
 // Whether any of the length bytes is 0x80 or above: text without one is
 // plain ASCII, which convertUtf8 leaves as it is.
 bool hasHighBytes(const char* text, uint16_t length);

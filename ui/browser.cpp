@@ -39,6 +39,8 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* page
       lineBuffers(),
       linePointers(),
       bufferedLine(),
+      bufferedLength(),
+      lineLengths(),
       bufferedVersion(0),
       finder(wikiCore, pageDocument, pageIndex, browserView, keys, idleTask, runSettings, error) {
     list.setRows(listRows);

@@ -108,6 +108,9 @@ private:
     // Which body line each buffer holds (-1 for none), as the document
     // was at bufferedVersion.
     int16_t bufferedLine[pageRows];
+    // The bytes of each buffered line, and of each visible one in order.
+    uint16_t bufferedLength[pageRows];
+    uint16_t lineLengths[pageRows];
     uint16_t bufferedVersion;
 
     TextFinder finder;

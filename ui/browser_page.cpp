@@ -33,19 +33,26 @@ void Browser::drawPageScreen() {
             break;
         int16_t slot = static_cast<int16_t>(line % pageRows);
         if (bufferedLine[slot] != line) {
-            if (!document->bodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize)) {
+            // Converted while drawn: a row comes into view once, so a
+            // conversion of its own would be a second pass over it.
+            int32_t length =
+                document->storedBodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize);
+            if (length < 0) {
                 bufferedLine[slot] = -1;
                 break;
             }
             bufferedLine[slot] = line;
+            bufferedLength[slot] = static_cast<uint16_t>(length);
         }
         linePointers[k] = lineBuffers[slot];
+        lineLengths[k] = bufferedLength[slot];
         ++shown;
     }
     PageModel model;
     model.title = document->title();
     model.lineCount = lineCount;
     model.lines = linePointers;
+    model.lengths = lineLengths;
     model.shown = shown;
     model.top = pageTop;
     model.linkLine = selectedLink.line;
@@ -53,6 +60,7 @@ void Browser::drawPageScreen() {
     model.linkLength = selectedLink.length;
     model.language = core->language();
     model.version = version;
+    model.codePage = document->displayCodePage();
     if (finder.showsMatch()) {
         model.matchLine = finder.matchLine();
         model.matchColumn = finder.matchColumn();

@@ -81,30 +81,3 @@ void BrowserView::drawLegend(const char* legend) {
     painter->putField(0, legendRow, "", colour::legend, ScreenPainter::columns);
     painter->putLegend(painter->cellIndex(legendRow, 0), legend);
 }
-
-uint8_t BrowserView::styleAttribute(char style) {
-    // Exact characters: an upper-case letter is the default style.
-    switch (style) {
-        case '1':
-            return colour::yellow;
-        case '2':
-            return colour::lightCyan;
-        case '3':
-        case 'b':
-        case 'h':
-            return colour::brightWhite;
-        case 'c':
-            return colour::lightGreen;
-        case 'i':
-            return colour::cyan;
-        case 'p':
-            return colour::lightGreyOnBlue;
-        case 'q':
-            return colour::brown;
-        case 'r':
-        case 't':
-            return colour::darkGrey;
-        default:
-            return colour::lightGrey;
-    }
-}

@@ -9,6 +9,8 @@
 
 #include "base/status_sink.h"
 #include "store/page_index.h"
+#include "text/code_page.h"
+#include "ui/colours.h"
 #include "ui/contents_model.h"
 #include "ui/page_model.h"
 #include "ui/screen_layout.h"
@@ -40,7 +42,33 @@ public:
     // the legend row; the screen's own legend comes back with its redraw.
     void showFindPrompt(const char* text, bool onPage);
 
-    static uint8_t styleAttribute(char style);
+    // In the header: a page row asks it at every style code.
+    static uint8_t styleAttribute(char style) {
+        // Exact characters: an upper-case letter is the default style.
+        switch (style) {
+            case '1':
+                return colour::yellow;
+            case '2':
+                return colour::lightCyan;
+            case '3':
+            case 'b':
+            case 'h':
+                return colour::brightWhite;
+            case 'c':
+                return colour::lightGreen;
+            case 'i':
+                return colour::cyan;
+            case 'p':
+                return colour::lightGreyOnBlue;
+            case 'q':
+                return colour::brown;
+            case 'r':
+            case 't':
+                return colour::darkGrey;
+            default:
+                return colour::lightGrey;
+        }
+    }
 
     // From now on the view does not count on what it drew or worked out
     // before: the next drawing of a screen rewrites every row it owns.
@@ -80,6 +108,7 @@ private:
         int16_t matchLine;
         int16_t matchColumn;
         int16_t matchLength;
+        int16_t rightLength;  // of the position text on the title bar
     };
 
     // The date text last made for each list row, by its seconds.
@@ -93,6 +122,7 @@ private:
     const char* version;
     ContentsDrawn drawn;
     PageDrawn pageDrawn;
+    CharacterMemo lastCharacter;
     RowDate rowDates[listRows];
 
     bool sameContentsBesidesSelection(const ContentsModel& model) const;
@@ -101,7 +131,9 @@ private:
 
     void drawLegend(const char* legend);
     void drawListRow(const ContentsModel& model, int16_t row, int16_t item);
-    void drawBodyLine(const PageModel& model, int16_t row, const char* line, int16_t number);
+    // length: the bytes of line, which its NUL ends.
+    void drawBodyLine(const PageModel& model, int16_t row, const char* line, uint16_t length,
+                      int16_t number);
     // Scrolls what stays of the last drawing into place when it can; false
     // when every row must be drawn.  changed[k] tells whether row k of the
     // body must be drawn all the same.

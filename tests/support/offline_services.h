@@ -74,9 +74,12 @@ public:
         } else {
             count = height;
         }
-        int blankFrom = lines > 0 ? bottom + 1 - count : top;
-        std::fill_n(cells + blankFrom * 80, count * 80,
-                    static_cast<uint16_t>(' ' | (attribute << 8)));
+        // One blank row, copied to the others: the PC's BIOS blanks them in
+        // the same call, so this should cost the benchmark next to nothing.
+        uint16_t* blank = cells + (lines > 0 ? bottom + 1 - count : top) * 80;
+        std::fill_n(blank, 80, static_cast<uint16_t>(' ' | (attribute << 8)));
+        for (int row = 1; row < count; ++row)
+            std::memcpy(blank + row * 80, blank, 80 * sizeof cells[0]);
     }
     void hideCursor() override {}
     void setCursor(uint8_t, uint8_t) override {}

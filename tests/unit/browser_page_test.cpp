@@ -192,8 +192,9 @@ TEST_F(BrowserTest, DownScrollsTheScreenAndDrawsOneRow) {
     keyboard.add(key::down);
     keyboard.then([&] {
         EXPECT_EQ(scrolls + 1, screen.scrolls());
-        // The row that came into view and the title bar's position.
-        EXPECT_EQ(160, screen.cellWrites() - writes);
+        // The row that came into view and the position on the title bar
+        // ("EN  2-23/100 " and the blank column after it).
+        EXPECT_EQ(80 + 14, screen.cellWrites() - writes);
         EXPECT_EQ(" Line 001", pageRow(1));
         EXPECT_EQ(" Line 022", pageRow(22));
         EXPECT_EQ("EN  2-23/100  ", titleRight(14));

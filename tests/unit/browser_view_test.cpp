@@ -10,6 +10,8 @@
 #include "store/page_index.h"
 #include "store/run_cursor.h"
 #include "tests/support/memory_screen.h"
+#include "text/code_page.h"
+#include "ui/colours.h"
 #include "ui/list_view.h"
 #include "ui/screen_painter.h"
 
@@ -283,8 +285,8 @@ TEST_F(ContentsDrawingTest, ScrolledListShowsItemsFromTop) {
 // The page screen over prepared lines, as the document delivers them.
 class PageDrawingTest : public BrowserViewTest {
 protected:
-    void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
-              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0) {
+    // The lines kept in the fixture, shown from the top.
+    PageModel modelOf(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0) {
         lines = text;
         for (size_t k = 0; k < lines.size(); ++k)
             pointers[k] = lines[k].c_str();
@@ -294,10 +296,16 @@ protected:
         model.lines = pointers;
         model.shown = static_cast<int16_t>(lines.size());
         model.top = top;
+        model.language = "EN";
+        return model;
+    }
+
+    void draw(const std::vector<std::string>& text, int16_t lineCount, int16_t top = 0,
+              int16_t linkLine = -1, int16_t linkColumn = 0, int16_t linkLength = 0) {
+        PageModel model = modelOf(text, lineCount, top);
         model.linkLine = linkLine;
         model.linkColumn = linkColumn;
         model.linkLength = linkLength;
-        model.language = "EN";
         view.drawPage(model);
     }
 
@@ -439,3 +447,95 @@ TEST_F(PageDrawingTest, TheTextFoundIsMarkedOverStylesAndLinks) {
 }
 
 }  // namespace
+
+// A page row drawn in one walk over the stored UTF-8 line must give the
+// cells that converting the line first and colouring it run by run gives.
+std::vector<uint16_t> cellsRunByRun(std::string line, int16_t linkColumn, int16_t linkLength,
+                                    int16_t matchColumn, int16_t matchLength, bool mono) {
+    line.resize(convertUtf8(&line[0], 437));
+    std::vector<uint16_t> cells(1, ScreenPainter::cell(' ', colour::normal));
+    RunCursor cursor(line.c_str());
+    TextRun run;
+    while (cells.size() < 80 && nextRun(cursor, run)) {
+        uint8_t styleColour = BrowserView::styleAttribute(run.style);
+        for (uint16_t i = 0; i < run.length && cells.size() < 80; ++i) {
+            int column = run.column + i;
+            uint8_t attribute = styleColour;
+            if (run.link != 0)
+                attribute = column >= linkColumn && column < linkColumn + linkLength
+                                ? (mono && (styleColour & colour::backgroundMask) != 0
+                                       ? colour::monoSelectedInBand
+                                       : colour::selectedLink)
+                                : static_cast<uint8_t>((styleColour & colour::backgroundMask) |
+                                                       colour::linkForeground);
+            if (column >= matchColumn && column < matchColumn + matchLength)
+                attribute = colour::match;
+            cells.push_back(ScreenPainter::cell(static_cast<uint8_t>(run.text[i]), attribute));
+        }
+    }
+    uint8_t background =
+        static_cast<uint8_t>(BrowserView::styleAttribute(cursor.style) & colour::backgroundMask);
+    cells.resize(80, ScreenPainter::cell(' ', background));
+    return cells;
+}
+
+TEST_F(PageDrawingTest, RowsAreTheCellsOfTheirRunsInTheDisplayCodePage) {
+    const std::string filled(79, 'a');
+    const std::vector<std::string> texts = {
+        "\xE2\x80\xA2 \x01"
+        "b00001\x01"
+        "0 on \x02"
+        "7\x03page 7\x04 and \x01"
+        "ccode\x01"
+        "0",
+        filled + "\x01p",
+        filled.substr(1) + "\x01pb\x01q",
+        filled + "b\x01p",
+        filled + "bc",
+        "\x01p" + filled + "b",
+        "\x01"
+        "c" +
+            filled +
+            "\x01"
+            "0" +
+            filled + "\x01p",
+        "ab\xEF\xBB\xBF"
+        "cd \xC3(x \x80 \xF0\x9F\x98\x80 \xC3\xA9t\xC3\xA9 \xE2\x80\xA2",
+        "\x01p shaded, the band goes to the edge",
+        "stray \x03 codes \x02 7\x03x\x04 and \x02unended",
+        "\x02"
+        "12\x03\x01"
+        "blink in bold\x04 after\x01",
+        "\xE2\x80\xA2" + filled + "\x01p",
+        "",
+    };
+    struct Marks {
+        int16_t linkColumn, linkLength, matchColumn, matchLength;
+        bool mono;
+    };
+    const Marks marks[] = {
+        {0, 0, -1, 0, false}, {3, 6, -1, 0, false}, {0, 0, 2, 5, false}, {1, 10, 4, 3, true}};
+    for (const std::string& text : texts) {
+        for (const Marks& mark : marks) {
+            screen.mono = mark.mono;
+            PageModel model = modelOf({text}, 1);
+            bool linked = mark.linkLength > 0;
+            model.linkLine = linked ? 0 : -1;
+            model.linkColumn = mark.linkColumn;
+            model.linkLength = mark.linkLength;
+            model.matchLine = mark.matchColumn >= 0 ? 0 : -1;
+            model.matchColumn = mark.matchColumn;
+            model.matchLength = mark.matchLength;
+            view.forgetDrawing();
+            view.drawPage(model);
+            std::vector<uint16_t> expected =
+                cellsRunByRun(text, linked ? mark.linkColumn : 0, mark.linkLength,
+                              mark.matchColumn >= 0 ? mark.matchColumn : 0, mark.matchLength,
+                              mark.mono && linked);
+            for (uint16_t column = 0; column < 80; ++column)
+                EXPECT_EQ(expected[column], screen.getCell(static_cast<uint16_t>(80 + column)))
+                    << "column " << column << " of \"" << text << "\", mark " << mark.linkColumn
+                    << "/" << mark.matchColumn;
+        }
+    }
+}
