@@ -5,6 +5,9 @@ The terminal is an xterm with colours, read through pyte (pty_screen.py);
 the program is a program folder of quarvel_harness.py.
 """
 
+import os
+import subprocess
+import time
 import unittest
 
 import quarvel_harness as harness
@@ -73,6 +76,49 @@ class TerminalCase(unittest.TestCase):
     def start(self, *arguments, **options):
         return start_terminal(self, self.program, *arguments, **options)
 
+    def start_tmux(self, name, config_lines, environment, exported=()):
+        """The program in a tmux session of its own (a real terminal between the
+        keys and the program), ended by the test's cleanup."""
+        return TmuxSession(self, name, config_lines, environment, exported)
+
     def leave(self, terminal, **options):
         """Esc until the program ends; it must end with status 0 and give the terminal back."""
         leave_with_esc(self, terminal, **options)
+
+
+class TmuxSession:
+    """quarvel in tmux: `pane()` reads the screen as tmux shows it, `send(key)`
+    types a key by tmux's name for it, `wait(condition, what)` waits for a
+    screen the condition takes.  "ENDED" follows the program's end."""
+
+    # What the program needs of its environment inside the session.
+    passed = ("MTCPCFG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TERM")
+
+    def __init__(self, test, name, config_lines, environment, exported=()):
+        config = test.work.path(name + ".conf")
+        with open(config, "w") as handle:
+            handle.write("".join(line + "\n" for line in config_lines))
+        self.tmux = ["tmux", "-L", "%s-%d" % (name, os.getpid()), "-f", config]
+        command = "cd %s && ./quarvel; printf ENDED; sleep 60" % test.program.folder
+        exports = " ".join("%s='%s'" % (key, environment[key])
+                           for key in self.passed + tuple(exported) if key in environment)
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", "80", "-y", "25",
+                                    "env %s sh -c '%s'" % (exports, command)],
+                       check=True, timeout=20, env=dict(os.environ, TMUX=""))
+        test.addCleanup(subprocess.run, self.tmux + ["kill-server"], timeout=20,
+                        stderr=subprocess.DEVNULL)
+
+    def pane(self):
+        done = subprocess.run(self.tmux + ["capture-pane", "-p"], timeout=20,
+                              stdout=subprocess.PIPE, check=True)
+        return done.stdout.decode("utf-8", "replace").split("\n")
+
+    def send(self, key):
+        subprocess.run(self.tmux + ["send-keys", key], check=True, timeout=20)
+
+    def wait(self, condition, what, after=""):
+        deadline = time.monotonic() + WAIT
+        while not condition(self.pane()):
+            if time.monotonic() > deadline:
+                raise AssertionError("tmux: no %s%s:\n%s" % (what, after, "\n".join(self.pane())))
+            time.sleep(0.05)

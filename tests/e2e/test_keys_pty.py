@@ -7,7 +7,6 @@ server (a port where nothing listens) unless a test needs one on 127.0.0.1.
 import os
 import re
 import shutil
-import subprocess
 import sys
 import time
 import unittest
@@ -363,45 +362,20 @@ class KeysPtyTest(TerminalCase):
         # sends each key in the form of the terminal type it names.
         self.cache(thirty_pages())
         self.offline()
-        config = self.work.path("tmux.conf")
-        with open(config, "w") as handle:
-            handle.write("set -g default-terminal tmux-256color\nset -g status off\n"
-                         "set -g escape-time 0\n")
-        name = "quarvel-keys-%d" % os.getpid()
-        tmux = ["tmux", "-L", name, "-f", config]
-        env = self.program.environment({"TERM": "tmux-256color"})
-        command = "cd %s && ./quarvel; printf ENDED; sleep 60" % self.program.folder
-        exports = " ".join("%s='%s'" % (key, env[key]) for key in
-                           ("MTCPCFG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TERM", "LANG")
-                           if key in env)
-        subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25",
-                               "env %s sh -c '%s'" % (exports, command)],
-                       check=True, timeout=20, env=dict(os.environ, TMUX=""))
-        self.addCleanup(subprocess.run, tmux + ["kill-server"], timeout=20,
-                        stderr=subprocess.DEVNULL)
-
-        def pane():
-            done = subprocess.run(tmux + ["capture-pane", "-p"], timeout=20,
-                                  stdout=subprocess.PIPE, check=True)
-            return done.stdout.decode("utf-8", "replace").split("\n")
+        tmux = self.start_tmux("quarvel-keys", ["set -g default-terminal tmux-256color",
+                                                "set -g status off", "set -g escape-time 0"],
+                               self.program.environment({"TERM": "tmux-256color"}),
+                               exported=("LANG",))
+        pane = tmux.pane
 
         def press(key, condition, what):
-            subprocess.run(tmux + ["send-keys", key], check=True, timeout=20)
-            deadline = time.monotonic() + WAIT
-            while not condition(pane()):
-                if time.monotonic() > deadline:
-                    raise AssertionError("tmux: no %s after %s:\n%s"
-                                         % (what, key, "\n".join(pane())))
-                time.sleep(0.05)
+            tmux.send(key)
+            tmux.wait(condition, what, " after %s" % key)
 
         def count(expected):
             return lambda lines: lines[22][66:].strip() == expected
 
-        deadline = time.monotonic() + WAIT
-        while not pane()[23].startswith(" Error: "):
-            if time.monotonic() > deadline:
-                raise AssertionError("tmux: no start:\n%s" % "\n".join(pane()))
-            time.sleep(0.05)
+        tmux.wait(lambda lines: lines[23].startswith(" Error: "), "start")
         press("Down", count("2/30"), "the second page")
         press("End", count("30/30"), "the last page")
         press("Home", count("1/30"), "the first page")

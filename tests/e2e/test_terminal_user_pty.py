@@ -75,42 +75,18 @@ class TerminalUserTest(TerminalCase):
     def test_tmux_without_alternate_screen_gets_a_blank_screen(self):
         self.cache_english()
         self.offline()
-        config = self.work.path("tmux.conf")
-        with open(config, "w") as handle:
-            handle.write("set -g alternate-screen off\nset -g default-terminal tmux-256color\n"
-                         "set -g status off\n")
         for term in ("tmux-256color", "linux", "vt100"):
             with self.subTest(term):
-                name = "quarvel-%d-%s" % (os.getpid(), term)
-                tmux = ["tmux", "-L", name, "-f", config]
                 env = self.program.environment({"TERM": term})
                 env.pop("NO_COLOR", None)
-                command = "cd %s && ./quarvel; printf ENDED; sleep 60" % self.program.folder
-                exports = " ".join("%s='%s'" % (key, env[key]) for key in
-                                   ("MTCPCFG", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TERM")
-                                   if key in env)
-                subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "25",
-                                       "env %s sh -c '%s'" % (exports, command)],
-                               check=True, timeout=20, env=dict(os.environ, TMUX=""))
-                self.addCleanup(subprocess.run, tmux + ["kill-server"], timeout=20,
-                                stderr=subprocess.DEVNULL)
-
-                def pane():
-                    done = subprocess.run(tmux + ["capture-pane", "-p"], timeout=20,
-                                          stdout=subprocess.PIPE, check=True)
-                    return done.stdout.decode("utf-8", "replace").split("\n")
-
-                def wait(condition, what):
-                    deadline = time.monotonic() + WAIT
-                    while not condition():
-                        if time.monotonic() > deadline:
-                            raise AssertionError("tmux: no %s:\n%s" % (what, "\n".join(pane())))
-                        time.sleep(0.1)
-
-                wait(lambda: " Error: " in pane()[23], "refresh error on the status line")
-                subprocess.run(tmux + ["send-keys", "Escape"], check=True, timeout=20)
-                wait(lambda: "ENDED" in "\n".join(pane()), "end")
-                lines = pane()
+                tmux = self.start_tmux("quarvel-" + term,
+                                       ["set -g alternate-screen off",
+                                        "set -g default-terminal tmux-256color",
+                                        "set -g status off"], env)
+                tmux.wait(lambda lines: " Error: " in lines[23], "refresh error on the status line")
+                tmux.send("Escape")
+                tmux.wait(lambda lines: "ENDED" in "\n".join(lines), "end")
+                lines = tmux.pane()
                 self.assertEqual("ENDED", lines[0].rstrip(), "\n".join(lines))
                 self.assertEqual([""] * 24, [line.rstrip() for line in lines[1:25]])
 
