@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import quarvel_harness as harness  # noqa: E402
 from keys import (ALT_F2, ALT_UP, DOWN, ENTER, ESC, F3, F6, TERMINAL_KEYS,  # noqa: E402
                   UP_APPLICATION)
-from program_terminal import WAIT, TerminalCase  # noqa: E402
+from program_terminal import TerminalCase  # noqa: E402
 
 REFUSAL = "The browser needs a terminal: use SYNC or SHOW"
 WEB = "https://wiki.velkarro.example/{lang}{route}"
