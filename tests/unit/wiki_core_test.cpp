@@ -474,8 +474,12 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
     const std::string changed = pageText("Changed", 4);
     const Case cases[] = {
         // Changed, gone, new and unchanged pages.
-        {{{1, a}, {2, b}, {3, c}, {5, a}}, {{1, a}, {2, changed}, {4, c}, {5, a}}, {}, {},
-         {1, 5}, nullptr},
+        {{{1, a}, {2, b}, {3, c}, {5, a}},
+         {{1, a}, {2, changed}, {4, c}, {5, a}},
+         {},
+         {},
+         {1, 5},
+         nullptr},
         // A leftover of a page only the new list names is stale there; one
         // that neither list names is no business of the sweep.
         {{{1, a}, {2, b}}, {{1, a}, {2, b}, {3, c}, {6, a}}, {3, 4}, {}, {1, 2, 4}, nullptr},
@@ -486,11 +490,23 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
         // Two read-only stale files: the gone page of the current list is
         // named before the leftover of the new one, although its name
         // comes later.
-        {{{1, a}, {7, b}}, {{1, a}, {2, c}}, {2}, {2, 7}, {1, 2, 7},
+        {{{1, a}, {7, b}},
+         {{1, a}, {2, c}},
+         {2},
+         {2, 7},
+         {1, 2, 7},
          "Cannot delete the cached file EN\\P0000007.TXT"},
-        {{{1, a}, {7, b}}, {{1, a}, {2, c}}, {2}, {2}, {1, 2, 7},
+        {{{1, a}, {7, b}},
+         {{1, a}, {2, c}},
+         {2},
+         {2},
+         {1, 2, 7},
          "Cannot delete the cached file EN\\P0000002.TXT"},
-        {{{1, a}, {2, b}, {3, c}}, {{1, a}, {2, changed}}, {}, {2}, {1, 2, 3},
+        {{{1, a}, {2, b}, {3, c}},
+         {{1, a}, {2, changed}},
+         {},
+         {2},
+         {1, 2, 3},
          "Cannot delete the cached file EN\\P0000002.TXT"},
     };
     auto reverseList = [this]() {
@@ -529,8 +545,7 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
                 files.addFile(("C:\\CACHE\\EN\\" + pageName(number)).c_str(), "old bytes");
             }
             for (int number : c.readOnly) {
-                files.setAttributes(("C:\\CACHE\\EN\\" + pageName(number)).c_str(),
-                                    attrReadOnly);
+                files.setAttributes(("C:\\CACHE\\EN\\" + pageName(number)).c_str(), attrReadOnly);
             }
             exported.generation = 2;
             exported.pages = c.after;
@@ -542,7 +557,8 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
                 EXPECT_EQ(core.openLanguage(), SyncResult::failed) << label;
                 EXPECT_STREQ(error.text(), c.refusal) << label;
             } else {
-                EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << label << ": " << error.text();
+                EXPECT_EQ(core.openLanguage(), SyncResult::fetched)
+                    << label << ": " << error.text();
             }
             std::vector<int> kept;
             for (int number = 1; number <= 9; ++number) {
