@@ -6,6 +6,21 @@
 #include "text/code_page.h"
 #include "text/text_tools.h"
 
+namespace {
+
+// The numbers of the builder's lines are bare digits, read here at once;
+// any other form takes the general conversion.
+uint32_t fieldNumber(const char* field) {
+    uint32_t value = 0;
+    const char* p = field;
+    for (; static_cast<uint8_t>(*p - '0') <= 9u; ++p) {
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    }
+    return *p == '\0' && p != field ? value : parseDecimal(field);
+}
+
+}  // namespace
+
 PageIndex::PageIndex(char* textBuffer)
     : text(textBuffer), entryCount(0), linesLeftOut(false), changes(0) {
     text[0] = '\0';
@@ -25,10 +40,27 @@ int16_t PageIndex::parse(uint16_t codePage) {
     ++changes;
     char* cursor = text;
     while (*cursor != '\0' && entryCount < capacity) {
-        char* line = cursor;
-        char* end = line;
-        while (*end != '\0' && *end != '\r' && *end != '\n') {
-            ++end;
+        // One walk over the line splits it and finds its end.  Only the
+        // first six TABs split: the title may hold TABs.
+        char* fields[fieldCount];
+        uint16_t found = 1;
+        fields[0] = cursor;
+        char* end = cursor;
+        for (;; ++end) {
+            // Of the bytes up to CR, only NUL, TAB, LF and CR mean anything.
+            if (static_cast<uint8_t>(*end) > '\r') {
+                continue;
+            }
+            if (*end == '\t') {
+                if (found < fieldCount) {
+                    *end = '\0';
+                    fields[found++] = end + 1;
+                }
+                continue;
+            }
+            if (*end == '\0' || *end == '\r' || *end == '\n') {
+                break;
+            }
         }
         // Any run of CR and LF ends one line, so there are no empty lines.
         cursor = end;
@@ -36,25 +68,14 @@ int16_t PageIndex::parse(uint16_t codePage) {
             ++cursor;
         }
         *end = '\0';
-
-        // Only the first six TABs split: the title may hold TABs.
-        char* fields[fieldCount];
-        uint16_t found = 1;
-        fields[0] = line;
-        for (char* p = line; *p != '\0' && found < fieldCount; ++p) {
-            if (*p == '\t') {
-                *p = '\0';
-                fields[found++] = p + 1;
-            }
-        }
         if (found < fieldCount) {
             continue;
         }
         PageIndexEntry& e = entries[entryCount];
-        e.number = static_cast<uint16_t>(parseDecimal(fields[0]));
-        e.auxNumber = static_cast<uint16_t>(parseDecimal(fields[1]));
-        e.level = static_cast<uint8_t>(parseDecimal(fields[2]));
-        e.updated = parseDecimal(fields[3]);
+        e.number = static_cast<uint16_t>(fieldNumber(fields[0]));
+        e.auxNumber = static_cast<uint16_t>(fieldNumber(fields[1]));
+        e.level = static_cast<uint8_t>(fieldNumber(fields[2]));
+        e.updated = fieldNumber(fields[3]);
         e.language = fields[4];
         e.route = fields[5];
         convertUtf8(fields[6], codePage);

@@ -202,6 +202,8 @@ private:
     // parse it a second time.  Taken once.
     char cachedIndexLanguage[ExportDescriptor::codeSize];
     uint16_t cachedIndexCodePage;
+    // What that openCached found of the cached WIKI.INI.
+    bool cachedExportRead;
     void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.
