@@ -133,9 +133,15 @@ FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     letter = length == 1 && folded[0] >= 'A' && folded[0] <= 'Z';
 }
 
-uint32_t FoldedNeedle::charactersOf(const char* text, uint32_t characters) const {
+CharacterSets::CharacterSets(uint16_t codePage) {
+    const uint8_t* fold = searchFoldTable(codePage);
+    for (uint16_t byte = 0; byte < 256; ++byte)
+        bitNumber[byte] = FoldedNeedle::characterBitNumber(fold[byte]);
+}
+
+uint32_t CharacterSets::of(const char* text, uint32_t characters) const {
     for (const uint8_t* t = reinterpret_cast<const uint8_t*>(text); *t != 0; ++t)
-        characters |= characterBit(fold[*t]);
+        characters |= static_cast<uint32_t>(1) << bitNumber[*t];
     return characters;
 }
 
