@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "text/code_page.h"
+#include "text/crc32.h"
 #include "text/text_tools.h"
 
 namespace {
@@ -34,37 +35,46 @@ void PageIndex::clear() {
 }
 
 int16_t PageIndex::parse(uint16_t codePage) {
+    Crc32 unused;
+    unused.reset();
+    return parse(codePage, static_cast<uint32_t>(strlen(text)), unused);
+}
+
+int16_t PageIndex::parse(uint16_t codePage, uint32_t length, Crc32& crc) {
     const uint16_t fieldCount = 7;
     entryCount = 0;
     linesLeftOut = false;
     ++changes;
+    const uint32_t* table;
+    uint32_t r = crc.begin(table);
     char* cursor = text;
     while (*cursor != '\0' && entryCount < capacity) {
-        // One walk over the line splits it and finds its end.  Only the
-        // first six TABs split: the title may hold TABs.
+        // One walk over the line checksums it, splits it and finds its
+        // end.  Only the first six TABs split: the title may hold TABs.
         char* fields[fieldCount];
         uint16_t found = 1;
         fields[0] = cursor;
         char* end = cursor;
         for (;; ++end) {
             // Of the bytes up to CR, only NUL, TAB, LF and CR mean anything.
-            if (static_cast<uint8_t>(*end) > '\r') {
+            uint8_t byte = static_cast<uint8_t>(*end);
+            if (byte > '\r') {
+                r = Crc32::step(table, r, byte);
                 continue;
             }
-            if (*end == '\t') {
-                if (found < fieldCount) {
-                    *end = '\0';
-                    fields[found++] = end + 1;
-                }
-                continue;
-            }
-            if (*end == '\0' || *end == '\r' || *end == '\n') {
+            if (byte == '\0' || byte == '\r' || byte == '\n') {
                 break;
+            }
+            r = Crc32::step(table, r, byte);
+            if (byte == '\t' && found < fieldCount) {
+                *end = '\0';
+                fields[found++] = end + 1;
             }
         }
         // Any run of CR and LF ends one line, so there are no empty lines.
         cursor = end;
         while (*cursor == '\r' || *cursor == '\n') {
+            r = Crc32::step(table, r, static_cast<uint8_t>(*cursor));
             ++cursor;
         }
         *end = '\0';
@@ -84,6 +94,10 @@ int16_t PageIndex::parse(uint16_t codePage) {
             ++entryCount;
         }
     }
+    crc.finish(r);
+    // The walk stops at a NUL or at the lines past capacity; the bytes
+    // from there on are checksummed as they stand.
+    crc.update(cursor, length - static_cast<uint32_t>(static_cast<size_t>(cursor - text)));
     linesLeftOut = *cursor != '\0';
     return entryCount;
 }

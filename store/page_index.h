@@ -9,6 +9,8 @@
 #include "base/portability.h"
 #include "store/page_index_entry.h"
 
+class Crc32;
+
 class PageIndex {
 public:
     static const uint16_t bufferSize = 40000;  // the owner's text buffer
@@ -23,6 +25,10 @@ public:
     void clear();
     // Parses the buffer in place and returns the number of entries.
     int16_t parse(uint16_t codePage);
+    // The same for the loader, which checks the file as it was read: the
+    // length bytes the buffer held before the parse go into crc, on the
+    // same walk.
+    int16_t parse(uint16_t codePage, uint32_t length, Crc32& crc);
     int16_t count() const { return entryCount; }
     // The last parse stopped at capacity with lines of the text left over.
     bool leftLinesOut() const { return linesLeftOut; }

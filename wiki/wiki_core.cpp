@@ -128,13 +128,13 @@ bool WikiCore::loadIndexFile(const char* name) {
         return false;
     }
     // The parse rewrites the text in place: its size and CRC-32 are taken
-    // first, for the check against the index's line in FILES.LST.
+    // on the way, for the check against the index's line in FILES.LST.
     Crc32 crc;
     crc.reset();
-    crc.update(pageIndex->buffer(), static_cast<uint32_t>(length));
+    int16_t count = pageIndex->parse(settings->codePage, static_cast<uint32_t>(length), crc);
     indexSize = static_cast<uint32_t>(length);
     indexCrc = crc.value();
-    indexLoaded = pageIndex->parse(settings->codePage) > 0;
+    indexLoaded = count > 0;
     return indexLoaded;
 }
 
