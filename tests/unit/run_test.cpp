@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/memory_allocator.h"
@@ -302,32 +303,38 @@ TEST(Run, TheBrowserWithoutATerminalSaysSoAndFails) {
 }
 
 TEST(Run, SettingsFilesOfAnyBytesNeverBreakTheStart) {
-    // None of these may stop the start: a CODEPAGE line after a NUL, a
-    // Ctrl-Z or the first 2047 bytes is never read.
+    // None of these may stop the start: a CODEPAGE line after a NUL or a
+    // Ctrl-Z is never read.  A file longer than the 2047 bytes the start
+    // reads is refused with its name, whatever it holds.
     const std::string nul = std::string("PORT=21\0CODEPAGE=850\n", 21) + std::string(10, 'x');
-    const std::vector<std::string> files = {
-        std::string("\0\xff\x01\x02=\n==\r\r\n", 11),
-        std::string(3000, 'A'),
-        std::string(3000, '='),
-        nul,
-        "PORT=21\x1A"
-        "CODEPAGE=850\n",
-        std::string(2047, 'K') + "\nCODEPAGE=850\n",
+    const std::string tooLong = "Error: C:\\QUARVEL\\QUARVEL.CFG is longer than 2047 bytes\n";
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {std::string("\0\xff\x01\x02=\n==\r\r\n", 11), usage},
+        {std::string(2047, 'A'), usage},
+        {std::string(2047, '='), usage},
+        {std::string(3000, 'A'), tooLong},
+        {nul, usage},
+        {"PORT=21\x1A"
+         "CODEPAGE=850\n",
+         usage},
+        {std::string(2047, 'K') + "\nCODEPAGE=850\n", tooLong},
     };
-    for (const std::string& content : files) {
+    for (const auto& file : files) {
+        const std::string& content = file.first;
         Machine machine;
         machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", content.data(), content.size());
         CountingAllocator allocator;
         EXPECT_EQ(machine.start({"/h"}, allocator), 1);
-        EXPECT_EQ(machine.output.text, usage) << content.substr(0, 20);
+        EXPECT_EQ(machine.output.text, file.second) << content.substr(0, 20);
         EXPECT_TRUE(allocator.held.empty());
     }
 
-    // Noise may by chance hold an invalid CODEPAGE; either way the start
-    // ends cleanly (and, under the sanitizers, without reading past a buffer).
+    // Noise as long as the start reads may by chance hold an invalid
+    // CODEPAGE; either way the start ends cleanly (and, under the
+    // sanitizers, without reading past a buffer).
     std::string noise;
     unsigned seed = 12345;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < 2047; ++i) {
         seed = seed * 1103515245u + 12345u;
         noise += static_cast<char>(seed >> 16);
     }
