@@ -74,6 +74,10 @@ void PageDocument::close() {
     emptyWindow();
 }
 
+// The scan puts a line end after each chunk it reads into the window.
+static_assert(PageDocument::scanChunk < PageDocument::windowSize,
+              "the window has room after a chunk");
+
 bool PageDocument::scan() {
     lineCount = 0;
     truncated = false;
@@ -91,34 +95,51 @@ bool PageDocument::scan() {
             length = position;
             return true;
         }
-        // A line at a time rather than a byte at a time: the C library's
-        // search for the line end and for a link mark is far quicker than a
-        // test of every byte in this loop.
+        // One pass over the bytes: the search stops only at the bytes up
+        // to the line end, which take in the codes, and tests four bytes a
+        // round, each against that one bound.  A line end put after the
+        // chunk stops it there without a test of the end at every byte.
         uint16_t count = static_cast<uint16_t>(got);
-        uint16_t at = 0;
-        while (at < count) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(cache);
+        const uint8_t* end = bytes + count;
+        cache[count] = '\n';
+        const uint8_t* p = bytes;
+        for (;;) {
             if (atLineStart) {
+                if (p == end) {
+                    break;
+                }
                 if (lineCount == capacity) {
                     truncated = true;
-                    length = position + at;
+                    length = position + static_cast<uint16_t>(p - bytes);
                     return true;
                 }
-                lineStarts[lineCount++] = position + at;
+                lineStarts[lineCount++] = position + static_cast<uint16_t>(p - bytes);
                 atLineStart = false;
             }
-            const char* lineEnd = findByte(cache + at, '\n', count - at);
-            uint16_t end = lineEnd != nullptr ? static_cast<uint16_t>(lineEnd - cache) : count;
-            if (findByte(cache + at, markLink, end - at) != nullptr) {
+            while (p[0] > '\n' && p[1] > '\n' && p[2] > '\n' && p[3] > '\n') {
+                p += 4;
+            }
+            if (p[0] > '\n') {
+                ++p;
+                if (p[0] > '\n') {
+                    ++p;
+                    if (p[0] > '\n') {
+                        ++p;
+                    }
+                }
+            }
+            if (*p == '\n') {
+                if (p == end) {
+                    break;
+                }
+                atLineStart = true;
+            } else if (*p == static_cast<uint8_t>(markLink)) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
             }
-            if (lineEnd != nullptr) {
-                atLineStart = true;
-                at = static_cast<uint16_t>(end + 1);
-            } else {
-                at = count;
-            }
+            ++p;
         }
         position += count;
     }

@@ -16,6 +16,7 @@
 
 class CacheStore;
 class ErrorText;
+struct CharacterMemo;
 
 class PageDocument {
 public:
@@ -84,7 +85,7 @@ private:
     void emptyWindow();
     // One whole line of a searched file: false once the needle is found.
     bool searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,
-                    const char* needle, uint16_t needleLength);
+                    const char* needle, uint16_t needleLength, CharacterMemo& memo);
 
     FileSystem* files;
     CacheStore* store;
