@@ -83,12 +83,27 @@ uint16_t walk(const uint8_t* p, uint8_t* out, uint16_t size, const CodePageMap& 
         }
         if (c <= 4) {
             ++p;
-            // A style code and its ASCII style byte, the most of all codes.
-            if (c == static_cast<uint8_t>(markStyle) && *p - 1u < 0x7Fu) {
-                ++p;
+            // The codes as the export writes them, a style code with its
+            // ASCII style byte and a link code with its digits and their
+            // end, are taken here; anything else the long way.
+            if (c == static_cast<uint8_t>(markStyle)) {
+                if (*p - 1u < 0x7Fu) {
+                    ++p;
+                    continue;
+                }
+            } else if (c == static_cast<uint8_t>(markLink)) {
+                const uint8_t* digit = p;
+                while (*digit - static_cast<unsigned>('0') < 10u) {
+                    ++digit;
+                }
+                if (*digit == static_cast<uint8_t>(markLinkNumberEnd)) {
+                    p = digit + 1;
+                    continue;
+                }
             } else {
-                p = passConvertedCode(c, p, map, memo);
+                continue;
             }
+            p = passConvertedCode(c, p, map, memo);
             continue;
         }
         // Its own variable: c stays in a register for the loop above.

@@ -84,6 +84,7 @@ bool PageDocument::scan() {
     memset(linkLines, 0, (static_cast<uint32_t>(capacity) + 7u) / 8u);
     uint32_t position = 0;
     bool atLineStart = true;
+    bool linkSeen = false;
     // The window is free while the file is scanned; its first 2048 bytes
     // take each chunk.
     for (;;) {
@@ -95,9 +96,10 @@ bool PageDocument::scan() {
             length = position;
             return true;
         }
-        // One pass over the bytes: the search stops only at the bytes up
-        // to the line end, which take in the codes, and tests four bytes a
-        // round, each against that one bound.  A line end put after the
+        // One pass over the bytes: until a line shows a link code, the
+        // search stops only at the bytes up to the line end, which take in
+        // the codes; after it, only at the line end.  Four bytes are tested
+        // a round, each against that one value.  A line end put after the
         // chunk stops it there without a test of the end at every byte.
         uint16_t count = static_cast<uint16_t>(got);
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(cache);
@@ -116,16 +118,26 @@ bool PageDocument::scan() {
                 }
                 lineStarts[lineCount++] = position + static_cast<uint16_t>(p - bytes);
                 atLineStart = false;
+                linkSeen = false;
             }
-            while (p[0] > '\n' && p[1] > '\n' && p[2] > '\n' && p[3] > '\n') {
-                p += 4;
-            }
-            if (p[0] > '\n') {
-                ++p;
+            if (linkSeen) {
+                while (p[0] != '\n' && p[1] != '\n' && p[2] != '\n' && p[3] != '\n') {
+                    p += 4;
+                }
+                while (*p != '\n') {
+                    ++p;
+                }
+            } else {
+                while (p[0] > '\n' && p[1] > '\n' && p[2] > '\n' && p[3] > '\n') {
+                    p += 4;
+                }
                 if (p[0] > '\n') {
                     ++p;
                     if (p[0] > '\n') {
                         ++p;
+                        if (p[0] > '\n') {
+                            ++p;
+                        }
                     }
                 }
             }
@@ -138,6 +150,7 @@ bool PageDocument::scan() {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
+                linkSeen = true;
             }
             ++p;
         }
@@ -181,7 +194,12 @@ int32_t PageDocument::copyLine(uint16_t index, char* out, uint16_t size) {
     }
     uint32_t count = end - start;
     memcpy(out, cache + (start - cacheStart), count);
-    while (count > 0 && (out[count - 1] == '\n' || out[count - 1] == '\r')) {
+    // A line holds one line feed, at its end, and maybe carriage returns
+    // before it.
+    if (count > 0 && out[count - 1] == '\n') {
+        --count;
+    }
+    while (count > 0 && out[count - 1] == '\r') {
         --count;
     }
     out[count] = '\0';
