@@ -116,16 +116,9 @@ inline const char* convertOne(const char* text, const CodePageMap& map, uint8_t&
 
 }  // namespace
 
-const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
-                             CharacterMemo* memo) {
+const char* convertNewCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                                CharacterMemo* memo) {
     uint8_t b = static_cast<uint8_t>(text[0]);
-    // The same bytes as the last time are the same character.
-    if (memo != nullptr && memo->bytes[0] == b && memo->map == &map &&
-        static_cast<uint8_t>(text[1]) == memo->bytes[1] &&
-        (memo->continuations == 1 || static_cast<uint8_t>(text[2]) == memo->bytes[2])) {
-        shown = memo->byte;
-        return text + 1 + memo->continuations;
-    }
     uint16_t used;
     const char* after = convertOne(text, map, shown, used);
     if (memo != nullptr && (used == 1 || used == 2)) {
