@@ -95,8 +95,17 @@ bool loadSettings(Platform& platform, WikiApp& app) {
     char settingsPath[pathSize];
     joinPath(settingsPath, platform.programFolder, "QUARVEL.CFG");
 
-    char text[settingsFileSize];
-    if (readTextFile(*platform.files, settingsPath, text, sizeof text) >= 0) {
+    // One byte more than is kept tells a longer file: its end cut off
+    // could leave a value half read, a server or password other than the
+    // one written.
+    char text[settingsFileSize + 1];
+    int32_t settingsLength = readTextFile(*platform.files, settingsPath, text, sizeof text);
+    if (settingsLength > static_cast<int32_t>(settingsFileSize - 1)) {
+        app.errorText.set("%s is longer than %u bytes", settingsPath,
+                          static_cast<unsigned>(settingsFileSize - 1));
+        return false;
+    }
+    if (settingsLength >= 0) {
         SettingsProblem problem;
         if (!parseSettings(app.settings, text, &problem)) {
             if (problem.kind == SettingsProblem::codePage) {

@@ -178,10 +178,16 @@ void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* 
             // and the style codes between the text are taken on the way.
             uint16_t* cell = out;
             for (;;) {
-                while (character - 5u < 0x7Bu) {
-                    *cell++ = static_cast<uint16_t>(high | character);
-                    character = *++text;
-                }
+                // Counted from one index, and tested as a signed byte: the
+                // bytes 0 to 4 and those of 0x80 up end the stretch in one
+                // comparison, the fewest steps a character can take.
+                const int8_t* run = reinterpret_cast<const int8_t*>(text);
+                size_t taken = 0;
+                for (int8_t byte = run[0]; byte > 4; byte = run[++taken])
+                    cell[taken] = static_cast<uint16_t>(high | static_cast<uint8_t>(byte));
+                text += taken;
+                cell += taken;
+                character = *text;
                 // The row cannot be full here: a code after the text
                 // would be more than fits.
                 if (character != static_cast<uint8_t>(markStyle) || text[1] == '\0')

@@ -92,6 +92,34 @@ class SettingsTest(BatchTest):
                 self.assertEqual(server.logins(), [])
                 shutil.rmtree(program.folder)
 
+    def test_a_settings_file_is_read_whole_or_refused(self):
+        export = self.small_export("wiki", paragraph_pages(2))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        with open(program.config_path, "rb") as handle:
+            settings = handle.read()
+        # Notes above the settings, as a user keeps them; the SERVER line
+        # last, where a cut would leave a server of another name.
+        lines = [line for line in settings.split(b"\r\n") if line]
+        server_line = [line for line in lines if line.startswith(b"SERVER=")][0]
+        lines.remove(server_line)
+        body = b"\r\n".join(lines + [server_line]) + b"\r\n"
+        for size, fits in ((2047, True), (2048, False), (2100, False)):
+            with self.subTest(size=size):
+                note = b"; " + b"n" * (size - len(body) - 4) + b"\r\n"
+                with open(program.config_path, "wb") as handle:
+                    handle.write(note + body)
+                self.assertEqual(os.path.getsize(program.config_path), size)
+                if fits:
+                    self.runOk(program, "SHOW", "/page-001")
+                    continue
+                before = qh.snapshot(self.work.root, skip=("logs",))
+                run = self.runFails(program, "SYNC")
+                self.assertEqual(run.lines, ["Error: %s is longer than 2047 bytes"
+                                             % dos_path(program.config_path)], run.describe())
+                self.assertEqual(qh.changes(before, qh.snapshot(self.work.root, skip=("logs",))),
+                                 [])
+
     def test_a_cache_folder_as_long_as_the_store_keeps(self):
         export = self.small_export("wiki", paragraph_pages(3))
         server = self.serve(export.root)
