@@ -45,8 +45,9 @@ public:
     // page; false (and an empty line) when it cannot be read.
     bool bodyLine(uint16_t index, char* out, uint16_t size);
     // The same line as the file holds it, in UTF-8, for a reader that
-    // converts it on its way (convertCharacter with codePageMapOf of
-    // displayCodePage); its length, -1 when it cannot be read.
+    // converts it on its way (displayText, store/display_text.h, or
+    // convertCharacter with codePageMapOf of displayCodePage); its length,
+    // -1 when it cannot be read.
     int32_t storedBodyLine(uint16_t index, char* out, uint16_t size);
     uint16_t displayCodePage() const { return codePage; }
     // The line holds the link code 0x02.
