@@ -8,6 +8,7 @@
 #include "base/error_text.h"
 #include "base/status_relay.h"
 #include "net/export_source.h"
+#include "text/code_page.h"
 #include "text/text_tools.h"
 
 namespace {
@@ -126,11 +127,13 @@ int BatchRunner::show(const char* route, const char* lang) {
         return fail();
     }
     char line[pageLineSize];
+    const CodePageMap& map = codePageMapOf(pageDocument->displayCodePage());
     for (uint16_t i = 0; i < pageDocument->bodyLineCount(); ++i) {
-        if (!pageDocument->bodyLine(i, line, sizeof line)) {
+        int32_t stored = pageDocument->storedBodyLine(i, line, sizeof line);
+        if (stored < 0) {
             break;
         }
-        printer->printPageLine(line);
+        printer->printPageLine(line, static_cast<uint16_t>(stored), map);
     }
     pageDocument->close();
     return 0;

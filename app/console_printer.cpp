@@ -4,8 +4,49 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
-#include "store/run_cursor.h"
+#include "store/display_text.h"
 #include "text/text_tools.h"
+
+namespace {
+
+// The code page 437 glyphs that live in the control range: a printer or a
+// file would take them as control codes, so they go out as look-alikes.
+char plainForm(unsigned char character) {
+    switch (character) {
+        case 7:
+            return '*';
+        case 16:
+            return '>';
+        case 17:
+            return '<';
+        case 24:
+            return '^';
+        case 25:
+            return 'v';
+        case 26:
+            return '>';
+        case 27:
+            return '<';
+        case 29:
+            return '-';
+        case 30:
+            return '^';
+        case 31:
+            return 'v';
+        default:
+            return character < 32 ? ' ' : static_cast<char>(character);
+    }
+}
+
+}  // namespace
+
+ConsolePrinter::ConsolePrinter(TextOutput* textOutput)
+    : output(textOutput), progressOpen(false), progressShown(0) {
+    lastProgress[0] = '\0';
+    for (uint16_t c = 0; c < 256; ++c) {
+        plainBytes[c] = static_cast<uint8_t>(plainForm(static_cast<unsigned char>(c)));
+    }
+}
 
 void ConsolePrinter::print(const char* format, ...) {
     endProgress();
@@ -89,51 +130,11 @@ void ConsolePrinter::printError(const ErrorText& error) {
     print("Error: %s\n", error.text());
 }
 
-namespace {
-
-// The code page 437 glyphs that live in the control range: a printer or a
-// file would take them as control codes, so they go out as look-alikes.
-char plainForm(unsigned char character) {
-    switch (character) {
-        case 7:
-            return '*';
-        case 16:
-            return '>';
-        case 17:
-            return '<';
-        case 24:
-            return '^';
-        case 25:
-            return 'v';
-        case 26:
-            return '>';
-        case 27:
-            return '<';
-        case 29:
-            return '-';
-        case 30:
-            return '^';
-        case 31:
-            return 'v';
-        default:
-            return character < 32 ? ' ' : static_cast<char>(character);
-    }
-}
-
-}  // namespace
-
-void ConsolePrinter::printPageLine(const char* line) {
+void ConsolePrinter::printPageLine(const char* line, uint16_t storedLength,
+                                   const CodePageMap& map) {
     char text[bufferSize + 1];
-    plainText(line, text, bufferSize);
-    // Only the control range has glyphs to replace: one pass finds the end
-    // and looks at nothing else twice.
-    size_t length = 0;
-    for (; text[length] != '\0'; ++length) {
-        const unsigned char character = static_cast<unsigned char>(text[length]);
-        if (character < 32) {
-            text[length] = plainForm(character);
-        }
-    }
+    size_t length =
+        displayText(line, storedLength, text, bufferSize, map, plainBytes, lastCharacter);
     while (length > 0 && text[length - 1] == ' ') {
         --length;
     }

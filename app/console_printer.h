@@ -12,6 +12,7 @@
 #include "base/portability.h"
 #include "base/status_sink.h"
 #include "platform/services.h"
+#include "text/code_page.h"
 
 class ErrorText;
 
@@ -22,10 +23,7 @@ public:
     // The longest progress line: it never wraps on an 80-column screen.
     static const uint16_t progressWidth = 79;
 
-    explicit ConsolePrinter(TextOutput* textOutput)
-        : output(textOutput), progressOpen(false), progressShown(0) {
-        lastProgress[0] = '\0';
-    }
+    explicit ConsolePrinter(TextOutput* textOutput);
 
     // Progress lines.  The byte count of a transfer stands beside the last
     // of them on the console, and is left out of a file or a printer.
@@ -34,8 +32,10 @@ public:
     void printUsage(const char* version);
     void printMessage(const char* text);
     void printError(const ErrorText& error);
-    // One body line of a page as plain text, for a file or a printer.
-    void printPageLine(const char* line);
+    // One body line of a page as plain text, for a file or a printer, from
+    // the line as the page file stores it (PageDocument::storedBodyLine,
+    // storedLength bytes), converted through map.
+    void printPageLine(const char* line, uint16_t storedLength, const CodePageMap& map);
 
 private:
     TextOutput* output;
@@ -45,6 +45,10 @@ private:
     bool progressOpen;
     uint16_t progressShown;
     char lastProgress[progressWidth + 1];
+    // Every byte of the code page as a page line goes out: the glyphs of
+    // the control range as look-alikes, all else as it is.
+    uint8_t plainBytes[256];
+    CharacterMemo lastCharacter;
 
     void showProgress(const char* text);
     void endProgress();

@@ -74,12 +74,17 @@ void PageDocument::close() {
     emptyWindow();
 }
 
+// The scan puts a line end after each chunk it reads into the window.
+static_assert(PageDocument::scanChunk < PageDocument::windowSize,
+              "the window has room after a chunk");
+
 bool PageDocument::scan() {
     lineCount = 0;
     truncated = false;
     memset(linkLines, 0, (static_cast<uint32_t>(capacity) + 7u) / 8u);
     uint32_t position = 0;
     bool atLineStart = true;
+    bool linkSeen = false;
     // The window is free while the file is scanned; its first 2048 bytes
     // take each chunk.
     for (;;) {
@@ -91,34 +96,63 @@ bool PageDocument::scan() {
             length = position;
             return true;
         }
-        // A line at a time rather than a byte at a time: the C library's
-        // search for the line end and for a link mark is far quicker than a
-        // test of every byte in this loop.
+        // One pass over the bytes: until a line shows a link code, the
+        // search stops only at the bytes up to the line end, which take in
+        // the codes; after it, only at the line end.  Four bytes are tested
+        // a round, each against that one value.  A line end put after the
+        // chunk stops it there without a test of the end at every byte.
         uint16_t count = static_cast<uint16_t>(got);
-        uint16_t at = 0;
-        while (at < count) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(cache);
+        const uint8_t* end = bytes + count;
+        cache[count] = '\n';
+        const uint8_t* p = bytes;
+        for (;;) {
             if (atLineStart) {
+                if (p == end) {
+                    break;
+                }
                 if (lineCount == capacity) {
                     truncated = true;
-                    length = position + at;
+                    length = position + static_cast<uint16_t>(p - bytes);
                     return true;
                 }
-                lineStarts[lineCount++] = position + at;
+                lineStarts[lineCount++] = position + static_cast<uint16_t>(p - bytes);
                 atLineStart = false;
+                linkSeen = false;
             }
-            const char* lineEnd = findByte(cache + at, '\n', count - at);
-            uint16_t end = lineEnd != nullptr ? static_cast<uint16_t>(lineEnd - cache) : count;
-            if (findByte(cache + at, markLink, end - at) != nullptr) {
+            if (linkSeen) {
+                while (p[0] != '\n' && p[1] != '\n' && p[2] != '\n' && p[3] != '\n') {
+                    p += 4;
+                }
+                while (*p != '\n') {
+                    ++p;
+                }
+            } else {
+                while (p[0] > '\n' && p[1] > '\n' && p[2] > '\n' && p[3] > '\n') {
+                    p += 4;
+                }
+                if (p[0] > '\n') {
+                    ++p;
+                    if (p[0] > '\n') {
+                        ++p;
+                        if (p[0] > '\n') {
+                            ++p;
+                        }
+                    }
+                }
+            }
+            if (*p == '\n') {
+                if (p == end) {
+                    break;
+                }
+                atLineStart = true;
+            } else if (*p == static_cast<uint8_t>(markLink)) {
                 uint16_t line = static_cast<uint16_t>(lineCount - 1);
                 linkLines[line / 8] =
                     static_cast<uint8_t>(linkLines[line / 8] | (1u << (line % 8)));
+                linkSeen = true;
             }
-            if (lineEnd != nullptr) {
-                atLineStart = true;
-                at = static_cast<uint16_t>(end + 1);
-            } else {
-                at = count;
-            }
+            ++p;
         }
         position += count;
     }
@@ -160,7 +194,12 @@ int32_t PageDocument::copyLine(uint16_t index, char* out, uint16_t size) {
     }
     uint32_t count = end - start;
     memcpy(out, cache + (start - cacheStart), count);
-    while (count > 0 && (out[count - 1] == '\n' || out[count - 1] == '\r')) {
+    // A line holds one line feed, at its end, and maybe carriage returns
+    // before it.
+    if (count > 0 && out[count - 1] == '\n') {
+        --count;
+    }
+    while (count > 0 && out[count - 1] == '\r') {
         --count;
     }
     out[count] = '\0';

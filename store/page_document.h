@@ -16,6 +16,7 @@
 
 class CacheStore;
 class ErrorText;
+struct CharacterMemo;
 
 class PageDocument {
 public:
@@ -44,8 +45,9 @@ public:
     // page; false (and an empty line) when it cannot be read.
     bool bodyLine(uint16_t index, char* out, uint16_t size);
     // The same line as the file holds it, in UTF-8, for a reader that
-    // converts it on its way (convertCharacter with codePageMapOf of
-    // displayCodePage); its length, -1 when it cannot be read.
+    // converts it on its way (displayText, store/display_text.h, or
+    // convertCharacter with codePageMapOf of displayCodePage); its length,
+    // -1 when it cannot be read.
     int32_t storedBodyLine(uint16_t index, char* out, uint16_t size);
     uint16_t displayCodePage() const { return codePage; }
     // The line holds the link code 0x02.
@@ -84,7 +86,7 @@ private:
     void emptyWindow();
     // One whole line of a searched file: false once the needle is found.
     bool searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,
-                    const char* needle, uint16_t needleLength);
+                    const char* needle, uint16_t needleLength, CharacterMemo& memo);
 
     FileSystem* files;
     CacheStore* store;

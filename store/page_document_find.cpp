@@ -5,13 +5,14 @@
 #include <string.h>
 
 #include "store/cache_store.h"
+#include "store/display_text.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "store/text_match.h"
 #include "text/code_page.h"
 
 bool PageDocument::searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,
-                              const char* needle, uint16_t needleLength) {
+                              const char* needle, uint16_t needleLength, CharacterMemo& memo) {
     while (used > 0 && line[used - 1] == '\r') {
         --used;
     }
@@ -21,8 +22,8 @@ bool PageDocument::searchLine(char* line, uint16_t used, bool& inBody, uint16_t&
         inBody = used == 0;
         return true;
     }
-    convertUtf8(line, codePage);
-    uint16_t textLength = foldDisplayText(line, codePage);
+    uint16_t textLength = displayText(line, used, line, static_cast<uint16_t>(used + 1u),
+                                      codePageMapOf(codePage), searchFoldTable(codePage), memo);
     if (findFoldedFrom(line, textLength, needle, needleLength, 0) >= 0) {
         return false;
     }
@@ -57,6 +58,7 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
     bool inBody = false;
     uint16_t bodyIndex = 0;
     bool going = true;
+    CharacterMemo memo;
     while (going) {
         int32_t got = files->read(file, cache, scanChunk);
         if (got < 0) {
@@ -64,7 +66,8 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
             break;
         }
         if (got == 0) {
-            if (lineOpen && !searchLine(line, used, inBody, bodyIndex, needle, needleLength)) {
+            if (lineOpen &&
+                !searchLine(line, used, inBody, bodyIndex, needle, needleLength, memo)) {
                 result = matchFound;
             }
             break;
@@ -98,7 +101,7 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
             }
             at = static_cast<uint16_t>(stop + 1);
             lineOpen = false;
-            if (!searchLine(line, used, inBody, bodyIndex, needle, needleLength)) {
+            if (!searchLine(line, used, inBody, bodyIndex, needle, needleLength, memo)) {
                 result = matchFound;
                 going = false;
                 break;

@@ -68,30 +68,3 @@ bool nextRun(RunCursor& cursor, TextRun& run) {
     cursor.column = static_cast<uint16_t>(cursor.column + run.length);
     return true;
 }
-
-void plainText(const char* line, char* out, uint16_t size) {
-    if (size == 0) {
-        return;
-    }
-    // The codes are stepped over and each stretch of text between them is
-    // copied in one go, with none of the bookkeeping of a run.
-    uint16_t written = 0;
-    RunCursor cursor(line);
-    const char* p = line;
-    while (written < size - 1u) {
-        const char* text = p;
-        while (static_cast<uint8_t>(*p) > 4) {
-            ++p;
-        }
-        uint16_t room = static_cast<uint16_t>(size - 1u - written);
-        uint16_t count =
-            static_cast<uint16_t>(p - text) < room ? static_cast<uint16_t>(p - text) : room;
-        memcpy(out + written, text, count);
-        written = static_cast<uint16_t>(written + count);
-        if (*p == '\0') {
-            break;
-        }
-        p = passCode(p, cursor);
-    }
-    out[written] = '\0';
-}

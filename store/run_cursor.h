@@ -55,7 +55,4 @@ inline const char* passCode(const char* p, RunCursor& cursor) {
 // forward, so a walk ends whatever bytes the line holds.
 bool nextRun(RunCursor& cursor, TextRun& run);
 
-// The text of all runs, without codes, cut to size - 1 characters.
-void plainText(const char* line, char* out, uint16_t size);
-
 #endif

@@ -11,13 +11,9 @@
 // most size - 1 characters); returns its length.
 uint16_t foldNeedle(const char* text, char* out, uint16_t size, uint16_t codePage);
 
-// Turns a body line, already converted to the display code page, into its
-// folded display text in place and returns its length.  Position k of the
-// result is text column k of the line, the column the page screen counts.
-uint16_t foldDisplayText(char* line, uint16_t codePage);
-
 // The column of the first occurrence of the folded needle in the folded
-// text that starts at or after from, or -1.
+// text (displayText through searchFoldTable, store/display_text.h) that
+// starts at or after from, or -1.
 int16_t findFoldedFrom(const char* text, uint16_t length, const char* needle, uint16_t needleLength,
                        uint16_t from);
 // The column of the last occurrence that starts before the column before,

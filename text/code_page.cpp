@@ -54,17 +54,25 @@ uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& lengt
 uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
-    int32_t low = 0;
-    int32_t high = static_cast<int32_t>(map.count) - 1;
-    while (low <= high) {
-        int32_t middle = (low + high) / 2;
+    if (map.count == 0 || codePoint < map.pairs[0].codePoint)
+        return '?';
+    // The pairs are sorted and of distinct code points, so that a code
+    // point lies no further into them than its distance from the first:
+    // the letters of Latin-1, the most of all, are found in fewer steps.
+    uint16_t low = 0;
+    uint16_t high = map.count;  // past the last place it can be
+    const uint16_t distance = static_cast<uint16_t>(codePoint - map.pairs[0].codePoint);
+    if (distance < high)
+        high = static_cast<uint16_t>(distance + 1u);
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2u);
         uint16_t found = map.pairs[middle].codePoint;
         if (found == codePoint)
             return map.pairs[middle].byte;
         if (found > codePoint)
-            high = middle - 1;
+            high = middle;
         else
-            low = middle + 1;
+            low = static_cast<uint16_t>(middle + 1u);
     }
     return '?';
 }
@@ -82,12 +90,20 @@ inline const char* convertOne(const char* text, const CodePageMap& map, uint8_t&
     uint8_t b = static_cast<uint8_t>(*text++);
     shown = b;
     used = 0;
-    if (b >= 0xC2 && b <= 0xF4 && isContinuation(static_cast<uint8_t>(*text))) {
-        uint16_t codePoint = decodeUtf8Sequence(b, text, used);
-        // Broken: the lead stays, the continuation bytes that follow come
-        // one by one after it.
-        if (used == 0)
-            return text;
+    const uint8_t next = static_cast<uint8_t>(*text);
+    if (b >= 0xC2 && b <= 0xF4 && isContinuation(next)) {
+        uint16_t codePoint;
+        // Two bytes, all the accented letters, are decoded here at once.
+        if (b < 0xE0) {
+            codePoint = static_cast<uint16_t>(((b & 0x1Fu) << 6) | (next & 0x3Fu));
+            used = 1;
+        } else {
+            codePoint = decodeUtf8Sequence(b, text, used);
+            // Broken: the lead stays, the continuation bytes that follow
+            // come one by one after it.
+            if (used == 0)
+                return text;
+        }
         // A byte-order mark, at the start or glued into the middle of a
         // text, has no width and is dropped.
         shown = codePoint == 0xFEFF ? 0 : mapCodePoint(codePoint, map);
@@ -100,16 +116,9 @@ inline const char* convertOne(const char* text, const CodePageMap& map, uint8_t&
 
 }  // namespace
 
-const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
-                             CharacterMemo* memo) {
+const char* convertNewCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                                CharacterMemo* memo) {
     uint8_t b = static_cast<uint8_t>(text[0]);
-    // The same bytes as the last time are the same character.
-    if (memo != nullptr && memo->bytes[0] == b && memo->map == &map &&
-        static_cast<uint8_t>(text[1]) == memo->bytes[1] &&
-        (memo->continuations == 1 || static_cast<uint8_t>(text[2]) == memo->bytes[2])) {
-        shown = memo->byte;
-        return text + 1 + memo->continuations;
-    }
     uint16_t used;
     const char* after = convertOne(text, map, shown, used);
     if (memo != nullptr && (used == 1 || used == 2)) {
@@ -132,15 +141,11 @@ int32_t convertUtf8(char* text, uint16_t codePage) {
         ++w;
     const char* r = w;
     for (;;) {
-        // The ASCII between two characters of more bytes is found first and
-        // moved down in one go: most of a line of text is ASCII.
-        const char* run = r;
+        // The ASCII between two characters of more bytes moves down a byte
+        // at a time as it is read: between accented letters it is a few
+        // bytes, less than the call of a copy would cost.
         while (static_cast<uint8_t>(*r) - 1u < 0x7Fu)
-            ++r;
-        if (r != run) {
-            memmove(w, run, static_cast<size_t>(r - run));
-            w += r - run;
-        }
+            *w++ = *r++;
         if (*r == '\0') {
             *w = '\0';
             // Unsigned first: with 16-bit pointers the signed difference

@@ -38,8 +38,20 @@ struct CharacterMemo {
     uint8_t continuations = 0;     // 1 or 2
     uint8_t byte = 0;
 };
-const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
-                             CharacterMemo* memo = nullptr);
+// convertCharacter past the memo: the lookup and the memo's update.
+const char* convertNewCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                                CharacterMemo* memo);
+// Inline, so that the same bytes as the last time cost no call.
+inline const char* convertCharacter(const char* text, const CodePageMap& map, uint8_t& shown,
+                                    CharacterMemo* memo = nullptr) {
+    if (memo != nullptr && memo->bytes[0] == static_cast<uint8_t>(text[0]) && memo->map == &map &&
+        static_cast<uint8_t>(text[1]) == memo->bytes[1] &&
+        (memo->continuations == 1 || static_cast<uint8_t>(text[2]) == memo->bytes[2])) {
+        shown = memo->byte;
+        return text + 1 + memo->continuations;
+    }
+    return convertNewCharacter(text, map, shown, memo);
+}
 // Whether any of the length bytes is 0x80 or above: text without one is
 // plain ASCII, which convertUtf8 leaves as it is.
 bool hasHighBytes(const char* text, uint16_t length);

@@ -5,7 +5,9 @@
 
 #include "base/bios_keys.h"
 #include "settings/settings.h"
+#include "store/display_text.h"
 #include "store/text_match.h"
+#include "text/code_page.h"
 #include "text/text_tools.h"
 #include "ui/browser_view.h"
 #include "ui/wait_for_key.h"
@@ -107,9 +109,15 @@ bool TextFinder::matchInView(int16_t top, int16_t rows) const {
 }
 
 int16_t TextFinder::matchIn(int16_t lineNumber, uint16_t column, bool backwards) {
-    if (lineNumber < 0 || !document->bodyLine(static_cast<uint16_t>(lineNumber), line, lineSize))
+    if (lineNumber < 0)
         return -1;
-    uint16_t length = foldDisplayText(line, settings->codePage);
+    int32_t stored = document->storedBodyLine(static_cast<uint16_t>(lineNumber), line, lineSize);
+    if (stored < 0)
+        return -1;
+    // Folded in place, straight from the line as the file holds it.
+    uint16_t length = displayText(line, static_cast<uint16_t>(stored), line, lineSize,
+                                  codePageMapOf(document->displayCodePage()),
+                                  searchFoldTable(settings->codePage), lastCharacter);
     if (backwards)
         return findFoldedBefore(line, length, folded, foldedLength, column);
     return findFoldedFrom(line, length, folded, foldedLength, column);

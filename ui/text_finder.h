@@ -10,6 +10,7 @@
 
 #include "store/page_document.h"
 #include "store/page_index.h"
+#include "text/code_page.h"
 
 class BrowserView;
 class ErrorText;
@@ -120,8 +121,10 @@ private:
     bool wasStopped;
     char headingText[headingSize];
 
-    // A line of a page on its way through the comparison.
+    // A line of a page on its way through the comparison, and the last
+    // character converted on the way.
     char line[lineSize];
+    CharacterMemo lastCharacter;
 
     void setText(const char* typed);
     void foldText();

@@ -1,9 +1,12 @@
-// Arbitrary body lines through the markup walk: runs, link spans, plain text.
+// Arbitrary body lines through the markup walk: runs, link spans, display text.
 #include <cstring>
 
+#include "store/display_text.h"
 #include "store/link_span.h"
 #include "store/run_cursor.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/display_reference.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -50,13 +53,22 @@ void walkLine(const char* line, size_t length) {
         from = static_cast<uint16_t>(span.column + 1);
     }
 
-    const uint16_t sizes[] = {1, 5, static_cast<uint16_t>(length + 1 > 65535 ? 65535 : length + 1)};
-    for (uint16_t outSize : sizes) {
-        FuzzBuffer out(outSize);
-        plainText(line, out.data(), outSize);
-        size_t written = strnlen(out.data(), outSize);
-        FUZZ_CHECK(written < outSize);
-        FUZZ_CHECK(written == (textBytes < outSize - 1u ? textBytes : outSize - 1u));
+    // The one-pass walk gives what converting the whole line first and
+    // then walking its runs gives, in both code pages and cut anywhere.
+    const uint16_t sizes[] = {1, 5, 256,
+                              static_cast<uint16_t>(length + 1 > 65535 ? 65535 : length + 1)};
+    const uint16_t codePages[] = {437, 852};
+    for (uint16_t codePage : codePages) {
+        CharacterMemo memo;
+        for (uint16_t outSize : sizes) {
+            FuzzBuffer out(outSize);
+            uint16_t written =
+                displayText(line, static_cast<uint16_t>(length), out.data(), outSize,
+                            codePageMapOf(codePage), searchFoldTable(codePage), memo);
+            FUZZ_CHECK(written < outSize && out.data()[written] == '\0');
+            FUZZ_CHECK(std::string(out.data(), written) ==
+                       displayReference(line, codePage, searchFoldTable(codePage), outSize));
+        }
     }
 }
 

@@ -4,10 +4,13 @@
 
 #include "base/error_text.h"
 #include "store/cache_store.h"
+#include "store/display_text.h"
 #include "store/link_span.h"
 #include "store/page_document.h"
 #include "store/run_cursor.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/support/display_reference.h"
+#include "text/code_page.h"
 // The fuzzers are built without the test libraries; the fake file system
 // comes along as source.
 #include "tests/support/memory_file_system.cpp"
@@ -47,7 +50,15 @@ void readEverything(PageDocument& document) {
         LinkSpan span;
         findLinkFrom(line.data(), 0, span);
         findLinkBefore(line.data(), 400, span);
-        plainText(line.data(), plain.data(), lineSize);
+        // The line as stored, walked in place as a find walks it.
+        int32_t stored = document.storedBodyLine(i, plain.data(), lineSize);
+        FUZZ_CHECK(stored >= 0 && stored < lineSize);
+        const std::string expected =
+            displayReference(plain.data(), 437, searchFoldTable(437), lineSize);
+        CharacterMemo memo;
+        uint16_t shown = displayText(plain.data(), static_cast<uint16_t>(stored), plain.data(),
+                                     lineSize, codePageMapOf(437), searchFoldTable(437), memo);
+        FUZZ_CHECK(std::string(plain.data(), shown) == expected);
     }
     FUZZ_CHECK(!document.bodyLine(count, line.data(), lineSize));
     FUZZ_CHECK(!document.bodyLineHasLink(count));

@@ -6,12 +6,14 @@
 #include "base/error_text.h"
 #include "base/portability.h"
 #include "store/cache_store.h"
+#include "store/display_text.h"
 #include "store/link_span.h"
 #include "store/page_document.h"
 #include "store/run_cursor.h"
 #include "store/text_match.h"
 #include "tests/probe/probe.h"
 #include "tests/probe/probe_files.h"
+#include "text/code_page.h"
 #include "text/crc32.h"
 
 namespace {
@@ -256,7 +258,8 @@ void longBodyLine(const char* name, const char*) {
     }
     text[at] = '\0';
     char plain[PageDocument::bodyLineSize];
-    plainText(text, plain, sizeof plain);
+    CharacterMemo memo;
+    displayText(text, at, plain, sizeof plain, codePageMapOf(437), searchFoldTable(437), memo);
     line.field("bytes", at).field("plain", static_cast<uint32_t>(strlen(plain)));
     LinkSpan span;
     uint16_t spans = 0;
@@ -268,7 +271,8 @@ void longBodyLine(const char* name, const char*) {
     line.field("spans", spans).field("lastColumn", span.column).field("number", span.number);
     bool before = findLinkBefore(text, 300, span);
     line.flag("before", before).field("column", span.column);
-    uint16_t length = foldDisplayText(text, 852);
+    uint16_t length =
+        displayText(text, at, text, sizeof text, codePageMapOf(852), searchFoldTable(852), memo);
     line.field("folded", length).crcField("text", text, length);
     line.signedField("from", findFoldedFrom(text, length, "ZZZ", 3, 0))
         .signedField("from200", findFoldedFrom(text, length,
@@ -330,9 +334,13 @@ void longRun(const char* name, const char*) {
     while (nextRun(cursor, run)) {
         line.field("col", run.column).field("len", run.length).field("style", run.style);
     }
-    plainText(text, plain, plainSize);
+    CharacterMemo memo;
+    const uint16_t stored = length + 5u;
+    displayText(text, stored, plain, plainSize, codePageMapOf(437), searchFoldTable(437), memo);
     line.field("plain", static_cast<uint32_t>(strlen(plain)));
-    line.field("folded", foldDisplayText(text, 437)).finish();
+    line.field("folded", displayText(text, stored, text, stored + 1u, codePageMapOf(437),
+                                     searchFoldTable(437), memo))
+        .finish();
 }
 
 class PatternFile : public FileContent {

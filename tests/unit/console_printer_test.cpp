@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/error_text.h"
 #include "tests/support/captured_output.h"
 
 namespace {
+
+// A page line as the page file stores it, in UTF-8, printed in 437.
+void printLine(ConsolePrinter& printer, const char* line) {
+    printer.printPageLine(line, static_cast<uint16_t>(strlen(line)), codePageMapOf(437));
+}
 
 TEST(ConsolePrinter, UsageIsTheFiveLines) {
     CapturedOutput output;
@@ -58,7 +64,7 @@ TEST(ConsolePrinter, OnTheConsoleTheProgressIsOneLineRewritten) {
     ConsolePrinter second(&wide);
     second.progress("INDEX.TXT", 100);
     second.status(std::string(100, 'r').c_str());
-    second.printPageLine("page");
+    printLine(second, "page");
     EXPECT_EQ(wide.text, "\rINDEX.TXT  100 bytes\r" + std::string(79, 'r') + "\npage\n");
 }
 
@@ -108,12 +114,18 @@ TEST(ConsolePrinter, PageLinesBecomePlainText) {
          "Bold and link.\n"},
         {"\x07 a\x18\x19\x1A\x1B\x1D\x1E\x1F\x11", "* a^v><-^v<\n"},
         {"tab\there\x05", "tab here\n"},
-        {"\x84rv\xE9zt\xFB", "\x84rv\xE9zt\xFB\n"},
+        // Converted to the code page on the way, the bullet and the arrow to
+        // their look-alikes, letters as they are.
+        {"\xE2\x80\xA2 \xC3\xA4rv\xC3\xA9z \xE2\x86\x92 \xE2\x88\x9A", "* \x84rv\x82z > \xFB\n"},
+        {"\x01"
+         "b\xE2\x80\xA2\x01"
+         "0 x  \xEF\xBB\xBF",
+         "* x\n"},
     };
     for (const Case& c : cases) {
         CapturedOutput output;
         ConsolePrinter printer(&output);
-        printer.printPageLine(c.line);
+        printLine(printer, c.line);
         EXPECT_EQ(output.text, c.printed) << c.line;
     }
 }
@@ -122,8 +134,8 @@ TEST(ConsolePrinter, ALongPageLineIsCutButKeepsItsLineEnd) {
     const std::string line(300, 'w');
     CapturedOutput output;
     ConsolePrinter printer(&output);
-    printer.printPageLine(line.c_str());
-    printer.printPageLine("next");
+    printLine(printer, line.c_str());
+    printLine(printer, "next");
     EXPECT_EQ(output.text, std::string(255, 'w') + "\nnext\n");
 }
 

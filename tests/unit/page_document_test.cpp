@@ -9,8 +9,10 @@
 
 #include "base/error_text.h"
 #include "store/cache_store.h"
+#include "store/display_text.h"
 #include "store/text_match.h"
 #include "tests/support/memory_file_system.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -375,8 +377,12 @@ TEST_F(PageDocumentTest, FindInFileMatchesWhatTheBodyLinesShow) {
         ASSERT_TRUE(document.open("EN", 7)) << c.name;
         int shown = -1;
         for (uint16_t i = 0; i < document.bodyLineCount() && shown < 0; ++i) {
-            ASSERT_TRUE(document.bodyLine(i, line, sizeof line));
-            uint16_t textLength = foldDisplayText(line, 437);
+            int32_t stored = document.storedBodyLine(i, line, sizeof line);
+            ASSERT_GE(stored, 0);
+            CharacterMemo memo;
+            uint16_t textLength =
+                displayText(line, static_cast<uint16_t>(stored), line, sizeof line,
+                            codePageMapOf(437), searchFoldTable(437), memo);
             if (findFoldedFrom(line, textLength, folded, length, 0) >= 0)
                 shown = i;
         }

@@ -1,4 +1,4 @@
-// The markup of body lines: runs, link spans and plain text.
+// The markup of body lines: runs and link spans.
 #include "store/run_cursor.h"
 #include "store/link_span.h"
 
@@ -227,36 +227,6 @@ TEST(LinkSpanTest, AdjacentRunsOfOneLinkAreOneSpan) {
                      "b here",
                      0, span));
     EXPECT_FALSE(findLinkBefore("no links", 50, span));
-}
-
-TEST(PlainTextTest, StripsTheCodesAndCuts) {
-    const struct {
-        const char* line;
-        uint16_t size;
-        const char* text;
-    } cases[] = {
-        {twoLinks, 100, "abclink1............twoend"},
-        {twoLinks, 5, "abcl"},
-        {"\x01"
-         "bab\x01"
-         "0cd",
-         5, "abcd"},
-        {"\x01"
-         "bab\x01"
-         "0cd",
-         4, "abc"},
-        {"abc", 1, ""},
-        {"\x02"
-         "12\x03\x04\x03",
-         10, ""},
-    };
-    for (const auto& c : cases) {
-        char out[128];
-        std::memset(out, '#', sizeof out);
-        plainText(c.line, out, c.size);
-        EXPECT_STREQ(c.text, out);
-        EXPECT_EQ('#', out[c.size]) << "nothing is written past size bytes";
-    }
 }
 
 }  // namespace

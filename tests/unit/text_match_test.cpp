@@ -4,12 +4,17 @@
 
 #include <string>
 
+#include "store/display_text.h"
+#include "text/code_page.h"
+
 namespace {
 
 std::string folded(const std::string& line, uint16_t codePage = 437) {
     std::string copy = line;
-    copy.push_back('\0');
-    uint16_t length = foldDisplayText(&copy[0], codePage);
+    CharacterMemo memo;
+    uint16_t length = displayText(&copy[0], static_cast<uint16_t>(copy.size()), &copy[0],
+                                  static_cast<uint16_t>(copy.size() + 1), codePageMapOf(codePage),
+                                  searchFoldTable(codePage), memo);
     EXPECT_EQ(length, std::string(copy.c_str()).size());
     return std::string(copy.c_str(), length);
 }
@@ -38,16 +43,16 @@ TEST(TextMatchTest, DisplayTextLeavesTheCodesOutAndFolds) {
         {"a\x03"
          "b\x01",
          "AB"},
-        // Code page 437: a with diaeresis, e with acute, N with tilde.
-        {"\x84\x82\xA5", "AEN"},
+        // a with diaeresis, e with acute, N with tilde.
+        {"\xC3\xA4\xC3\xA9\xC3\x91", "AEN"},
         {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, folded(c.line)) << c.line;
     // o with double acute is 0x8B in code page 852 and folds to O there.
-    EXPECT_EQ("O", folded("\x8B", 852));
-    EXPECT_EQ("I", folded("\x8B", 437)) << "and is i with diaeresis in 437";
-    EXPECT_EQ("\x91", folded("\x91", 437)) << "ae has no decomposition and stays";
+    EXPECT_EQ("O", folded("\xC5\x91", 852));
+    EXPECT_EQ("I", folded("\xC3\xAF", 437)) << "i with diaeresis is 0x8B in 437";
+    EXPECT_EQ("\x91", folded("\xC3\xA6", 437)) << "ae has no decomposition and stays";
 }
 
 TEST(TextMatchTest, NeedleIsFoldedAndCut) {
