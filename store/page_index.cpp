@@ -4,7 +4,23 @@
 #include <string.h>
 
 #include "text/code_page.h"
+#include "text/crc32.h"
 #include "text/text_tools.h"
+
+namespace {
+
+// The numbers of the builder's lines are bare digits, read here at once;
+// any other form takes the general conversion.
+uint32_t fieldNumber(const char* field) {
+    uint32_t value = 0;
+    const char* p = field;
+    for (; static_cast<uint8_t>(*p - '0') <= 9u; ++p) {
+        value = value * 10u + static_cast<uint32_t>(*p - '0');
+    }
+    return *p == '\0' && p != field ? value : parseDecimal(field);
+}
+
+}  // namespace
 
 PageIndex::PageIndex(char* textBuffer)
     : text(textBuffer), entryCount(0), linesLeftOut(false), changes(0) {
@@ -19,42 +35,57 @@ void PageIndex::clear() {
 }
 
 int16_t PageIndex::parse(uint16_t codePage) {
+    Crc32 unused;
+    unused.reset();
+    return parse(codePage, static_cast<uint32_t>(strlen(text)), unused);
+}
+
+int16_t PageIndex::parse(uint16_t codePage, uint32_t length, Crc32& crc) {
     const uint16_t fieldCount = 7;
     entryCount = 0;
     linesLeftOut = false;
     ++changes;
+    const uint32_t* table;
+    uint32_t r = crc.begin(table);
     char* cursor = text;
     while (*cursor != '\0' && entryCount < capacity) {
-        char* line = cursor;
-        char* end = line;
-        while (*end != '\0' && *end != '\r' && *end != '\n') {
-            ++end;
+        // One walk over the line checksums it, splits it and finds its
+        // end.  Only the first six TABs split: the title may hold TABs.
+        char* fields[fieldCount];
+        uint16_t found = 1;
+        fields[0] = cursor;
+        char* end = cursor;
+        for (;; ++end) {
+            // Of the bytes up to CR, only NUL, TAB, LF and CR mean anything.
+            uint8_t byte = static_cast<uint8_t>(*end);
+            if (byte > '\r') {
+                r = Crc32::step(table, r, byte);
+                continue;
+            }
+            if (byte == '\0' || byte == '\r' || byte == '\n') {
+                break;
+            }
+            r = Crc32::step(table, r, byte);
+            if (byte == '\t' && found < fieldCount) {
+                *end = '\0';
+                fields[found++] = end + 1;
+            }
         }
         // Any run of CR and LF ends one line, so there are no empty lines.
         cursor = end;
         while (*cursor == '\r' || *cursor == '\n') {
+            r = Crc32::step(table, r, static_cast<uint8_t>(*cursor));
             ++cursor;
         }
         *end = '\0';
-
-        // Only the first six TABs split: the title may hold TABs.
-        char* fields[fieldCount];
-        uint16_t found = 1;
-        fields[0] = line;
-        for (char* p = line; *p != '\0' && found < fieldCount; ++p) {
-            if (*p == '\t') {
-                *p = '\0';
-                fields[found++] = p + 1;
-            }
-        }
         if (found < fieldCount) {
             continue;
         }
         PageIndexEntry& e = entries[entryCount];
-        e.number = static_cast<uint16_t>(parseDecimal(fields[0]));
-        e.auxNumber = static_cast<uint16_t>(parseDecimal(fields[1]));
-        e.level = static_cast<uint8_t>(parseDecimal(fields[2]));
-        e.updated = parseDecimal(fields[3]);
+        e.number = static_cast<uint16_t>(fieldNumber(fields[0]));
+        e.auxNumber = static_cast<uint16_t>(fieldNumber(fields[1]));
+        e.level = static_cast<uint8_t>(fieldNumber(fields[2]));
+        e.updated = fieldNumber(fields[3]);
         e.language = fields[4];
         e.route = fields[5];
         convertUtf8(fields[6], codePage);
@@ -63,6 +94,10 @@ int16_t PageIndex::parse(uint16_t codePage) {
             ++entryCount;
         }
     }
+    crc.finish(r);
+    // The walk stops at a NUL or at the lines past capacity; the bytes
+    // from there on are checksummed as they stand.
+    crc.update(cursor, length - static_cast<uint32_t>(static_cast<size_t>(cursor - text)));
     linesLeftOut = *cursor != '\0';
     return entryCount;
 }
@@ -112,9 +147,15 @@ FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     letter = length == 1 && folded[0] >= 'A' && folded[0] <= 'Z';
 }
 
-uint32_t FoldedNeedle::charactersOf(const char* text, uint32_t characters) const {
+CharacterSets::CharacterSets(uint16_t codePage) {
+    const uint8_t* fold = searchFoldTable(codePage);
+    for (uint16_t byte = 0; byte < 256; ++byte)
+        bitNumber[byte] = FoldedNeedle::characterBitNumber(fold[byte]);
+}
+
+uint32_t CharacterSets::of(const char* text, uint32_t characters) const {
     for (const uint8_t* t = reinterpret_cast<const uint8_t*>(text); *t != 0; ++t)
-        characters |= characterBit(fold[*t]);
+        characters |= static_cast<uint32_t>(1) << bitNumber[*t];
     return characters;
 }
 

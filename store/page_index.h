@@ -9,6 +9,8 @@
 #include "base/portability.h"
 #include "store/page_index_entry.h"
 
+class Crc32;
+
 class PageIndex {
 public:
     static const uint16_t bufferSize = 40000;  // the owner's text buffer
@@ -23,6 +25,10 @@ public:
     void clear();
     // Parses the buffer in place and returns the number of entries.
     int16_t parse(uint16_t codePage);
+    // The same for the loader, which checks the file as it was read: the
+    // length bytes the buffer held before the parse go into crc, on the
+    // same walk.
+    int16_t parse(uint16_t codePage, uint32_t length, Crc32& crc);
     int16_t count() const { return entryCount; }
     // The last parse stopped at capacity with lines of the text left over.
     bool leftLinesOut() const { return linesLeftOut; }
@@ -63,16 +69,17 @@ public:
 
     // The bit of a folded character in a set of the characters a text
     // holds: one bit of its own for each letter, a shared one for the rest.
-    static uint32_t characterBit(uint8_t folded) {
+    static uint8_t characterBitNumber(uint8_t folded) {
         if (folded >= 'A' && folded <= 'Z')
-            return static_cast<uint32_t>(1) << (folded - 'A');
-        return static_cast<uint32_t>(1) << (26u + folded % 6u);
+            return static_cast<uint8_t>(folded - 'A');
+        return static_cast<uint8_t>(26u + folded % 6u);
+    }
+    static uint32_t characterBit(uint8_t folded) {
+        return static_cast<uint32_t>(1) << characterBitNumber(folded);
     }
     // The bits of all the needle's characters: a text whose set lacks one
     // of them cannot hold it.
     uint32_t characterSet() const { return set; }
-    // The set of the folded characters of text added to set.
-    uint32_t charactersOf(const char* text, uint32_t set) const;
     // The needle is one letter: a text holds it exactly when its set has
     // the letter's bit.
     bool oneLetter() const { return letter; }
@@ -85,6 +92,19 @@ private:
     bool letter;
     uint32_t set;
     uint8_t folded[capacity];
+};
+
+// The character sets (FoldedNeedle::characterBit) of many texts, such as
+// every entry of the index: the bit of each byte, folded, is looked up in
+// a table made once for all of them.
+class CharacterSets {
+public:
+    explicit CharacterSets(uint16_t codePage);
+    // The set of the folded characters of text added to set.
+    uint32_t of(const char* text, uint32_t set) const;
+
+private:
+    uint8_t bitNumber[256];
 };
 
 const uint16_t dateTextSize = 11;

@@ -52,6 +52,13 @@ void Crc32::reset() {
         buildTable();
 }
 
+uint32_t Crc32::begin(const uint32_t*& byteTable) {
+    if (!tableBuilt)
+        buildTable();
+    byteTable = table[0];
+    return ~current;
+}
+
 void Crc32::update(const void* data, uint32_t length) {
     // A checksum that was never reset still needs the table.
     if (!tableBuilt)

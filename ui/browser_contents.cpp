@@ -27,10 +27,10 @@ void Browser::rebuildList(uint16_t keepNumber) {
     FoldedNeedle needle(search, settings->codePage);
     uint16_t length = static_cast<uint16_t>(strlen(search));
     if (!charactersKnown || charactersIndexVersion != index->version()) {
+        CharacterSets sets(settings->codePage);
         for (int16_t p = 0; p < total; ++p) {
             const PageIndexEntry& entry = index->entry(p);
-            entryCharacters[p] =
-                needle.charactersOf(entry.route, needle.charactersOf(entry.title, 0));
+            entryCharacters[p] = sets.of(entry.route, sets.of(entry.title, 0));
         }
         charactersIndexVersion = index->version();
         charactersKnown = true;

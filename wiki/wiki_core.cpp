@@ -60,7 +60,8 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       notedCutLanguage(),
       cachedIndexPending(false),
       cachedIndexLanguage(),
-      cachedIndexCodePage(0) {
+      cachedIndexCodePage(0),
+      cachedExportRead(false) {
     exportDescriptor.reset();
     fileList[0] = '\0';
     transfer[0] = '\0';
@@ -127,13 +128,13 @@ bool WikiCore::loadIndexFile(const char* name) {
         return false;
     }
     // The parse rewrites the text in place: its size and CRC-32 are taken
-    // first, for the check against the index's line in FILES.LST.
+    // on the way, for the check against the index's line in FILES.LST.
     Crc32 crc;
     crc.reset();
-    crc.update(pageIndex->buffer(), static_cast<uint32_t>(length));
+    int16_t count = pageIndex->parse(settings->codePage, static_cast<uint32_t>(length), crc);
     indexSize = static_cast<uint32_t>(length);
     indexCrc = crc.value();
-    indexLoaded = pageIndex->parse(settings->codePage) > 0;
+    indexLoaded = count > 0;
     return indexLoaded;
 }
 
@@ -207,7 +208,7 @@ bool WikiCore::takeIndexNote(char* out, uint16_t size) {
 
 bool WikiCore::openCached() {
     readCachedList();
-    readCachedExport();
+    cachedExportRead = readCachedExport();
     bool loaded = loadIndex();
     exportSound = checkCachedExport();
     if (loaded) {
@@ -230,21 +231,24 @@ void WikiCore::loadPendingIndex() {
 }
 
 SyncResult WikiCore::openLanguage() {
-    if (!readCachedExport()) {
-        exportDescriptor.generation = 0;
-    }
-    readCachedList();
     // The cached index is read once it is wanted: when the server has the
     // same generation, whether the index is whole decides whether the
     // export files are fetched again, and when the refresh fails it is the
     // index that stays in use.  A new generation brings its own index, and
     // reading and parsing the old one would be a tenth of the SYNC.  When
-    // it is in memory already (F2 opens the cached language first), only
-    // whether the cache is whole is worked out again from what was read.
+    // openCached has just read the language (F2 opens the cached language
+    // first), its WIKI.INI, FILES.LST and index are in memory as they were
+    // read and checked, and nothing else has touched them since.
     if (indexLoaded && compareNoCase(cachedIndexLanguage, lang) == 0 &&
         cachedIndexCodePage == settings->codePage) {
-        exportSound = checkCachedExport();
+        if (!cachedExportRead) {
+            exportDescriptor.generation = 0;
+        }
     } else {
+        if (!readCachedExport()) {
+            exportDescriptor.generation = 0;
+        }
+        readCachedList();
         cachedIndexPending = true;
     }
     cachedIndexLanguage[0] = '\0';

@@ -174,6 +174,12 @@ private:
     };
     bool sweepPass(bool remove, bool sorted, StaleNotes* notes);
     bool isStale(const FileListEntry& entry, const FileList& other, const char*& hint, bool sorted);
+    // The stale files of two sorted lists from one merge of them: those of
+    // the current list in its order, then those of the new one in its
+    // order, as two sweep passes note them.  False when a list is not
+    // sorted or the notes overflow.
+    bool mergeStaleNotes(StaleNotes& notes);
+    bool staleWhenCached(const FileListEntry& entry);
     bool commitRefresh(const char* freshExport);
     SyncResult abandonRefresh();
 
@@ -196,6 +202,8 @@ private:
     // parse it a second time.  Taken once.
     char cachedIndexLanguage[ExportDescriptor::codeSize];
     uint16_t cachedIndexCodePage;
+    // What that openCached found of the cached WIKI.INI.
+    bool cachedExportRead;
     void loadPendingIndex();
     // The page numbers of a new index, sorted, and which of them the new
     // list names: checking them costs a sort and one pass over the list.

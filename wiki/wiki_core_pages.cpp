@@ -164,32 +164,43 @@ uint16_t WikiCore::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashe
 PageDownload WikiCore::downloadMissingPages() {
     FileList list;
     list.setText(fileList);
-    FileListEntry entry;
+    FileListEntry entries[2];
 
     // The first pass notes which lines are to be fetched: nothing of this
     // removes a file, so the second asks the disk again only about lines
     // beyond the notes.  A file cut short counts as missing: it is fetched
     // again.  Lines that name no page are skipped; a name listed twice is
-    // fetched and counted once (the builder's sorted lists name none twice).
+    // fetched and counted once (the builder's sorted lists name none twice,
+    // which the same pass finds out from each name and the one before).
     const uint16_t notedLines = listLines;
     uint8_t absent[(notedLines + 7) / 8];
     memset(absent, 0, sizeof absent);
-    const bool sorted = list.isSorted();
+    bool sorted = true;
     uint16_t hashCount = 0;
     bool hashesFull = false;
     int16_t missing = 0;
     uint16_t line = 0;
+    // The second pass starts at the first line to fetch: no line before it
+    // is fetched.
+    const char* firstMissing = nullptr;
+    uint16_t firstMissingLine = 0;
     const char* position = list.start();
-    for (; list.nextEntry(position, entry); ++line) {
+    for (const char* lineStart = position; list.nextEntry(position, entries[line % 2]);
+         lineStart = position, ++line) {
+        const FileListEntry& entry = entries[line % 2];
+        if (line > 0 && sorted && compareNoCase(entries[(line + 1) % 2].name, entry.name) >= 0) {
+            sorted = false;
+        }
         if (!isFetchableName(entry.name) || cachedWhole(entry)) {
             continue;
+        }
+        if (missing == 0) {
+            firstMissing = lineStart;
+            firstMissingLine = line;
         }
         ++missing;
         if (line < notedLines) {
             setBit(absent, line);
-        }
-        if (sorted) {
-            continue;
         }
         if (hashCount < PageIndex::capacity) {
             newNumbers[hashCount++] = nameHash(entry.name);
@@ -208,9 +219,12 @@ PageDownload WikiCore::downloadMissingPages() {
         download.done = false;
         return download;
     }
-    line = 0;
-    position = list.start();
-    for (; list.nextEntry(position, entry); ++line) {
+    FileListEntry& entry = entries[0];
+    line = firstMissingLine;
+    position = firstMissing;
+    // In a sorted list no fetch changes what another line finds in the
+    // cache, so once the missing lines are fetched the rest holds none.
+    for (; (!sorted || download.fetched < missing) && list.nextEntry(position, entry); ++line) {
         bool fetch = line < notedLines ? bitSet(absent, line)
                                        : isFetchableName(entry.name) && !cachedWhole(entry);
         if (!fetch) {

@@ -1,6 +1,7 @@
 #include "store/page_index.h"
 
 #include "text/code_page.h"
+#include "text/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,46 @@ TEST_F(PageIndexTest, TellsWhetherLinesWereLeftOut) {
         EXPECT_EQ(c.leftOut, index.leftLinesOut()) << c.content.size();
         index.clear();
         EXPECT_FALSE(index.leftLinesOut());
+    }
+}
+
+TEST_F(PageIndexTest, TheChecksumOfTheParseIsThatOfTheTextAsItWas) {
+    // The parse checksums the bytes while it rewrites them: what it comes
+    // to must be the CRC-32 of the text before, however the walk ends.
+    std::string lines;
+    for (int k = 1; k <= 605; ++k) {
+        lines += std::to_string(k) + "\t0\t0\t1\tEN\t/p" + std::to_string(k) + "\tP\xc3\xa1ge\n";
+    }
+    const std::string cases[] = {
+        "",
+        "1\t0\t0\t1\tEN\t/\tHome\n",
+        "1\t0\t0\t1\tEN\t/\tK\xc5\x91szeg \xc3\xb6reg\tand a tab\r\n\r\n2\t0\t0\t1\tEN\t/b\tB",
+        "malformed\x01\x0b line\n\n1\t0\t0\t1\tEN\t/\tHome\r",
+        std::string("1\t0\t0\t1\tEN\t/\tHome\n\0after a NUL\t\n", 30),
+        lines,  // past the capacity
+    };
+    for (const std::string& content : cases) {
+        ASSERT_LT(content.size(), text.size());
+        Crc32 expected;
+        expected.reset();
+        expected.update(content.data(), static_cast<uint32_t>(content.size()));
+        std::memcpy(index.buffer(), content.data(), content.size());
+        index.buffer()[content.size()] = '\0';
+        Crc32 crc;
+        crc.reset();
+        crc.update("before", 6);
+        Crc32 whole;
+        whole.reset();
+        whole.update("before", 6);
+        whole.update(content.data(), static_cast<uint32_t>(content.size()));
+        index.parse(437, static_cast<uint32_t>(content.size()), crc);
+        EXPECT_EQ(whole.value(), crc.value()) << content.substr(0, 40);
+        std::memcpy(index.buffer(), content.data(), content.size());
+        index.buffer()[content.size()] = '\0';
+        Crc32 fresh;
+        fresh.reset();
+        index.parse(437, static_cast<uint32_t>(content.size()), fresh);
+        EXPECT_EQ(expected.value(), fresh.value()) << content.substr(0, 40);
     }
 }
 

@@ -457,6 +457,120 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
     }
 }
 
+TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
+    // Pairs of a cached list and a new one: the files kept, and which
+    // read-only file stops the sweep.  The current list's stale files are
+    // looked at before the new one's, whatever their names, and lists in
+    // reverse order come to the same.
+    struct Case {
+        std::map<int, std::string> before;
+        std::map<int, std::string> after;
+        std::vector<int> leftovers;  // cached beside the first list, not named in it
+        std::vector<int> readOnly;
+        std::vector<int> kept;  // page files cached after the refresh
+        const char* refusal;    // or null
+    };
+    const std::string a = pageText("A", 2), b = pageText("B", 3), c = pageText("C", 2);
+    const std::string changed = pageText("Changed", 4);
+    const Case cases[] = {
+        // Changed, gone, new and unchanged pages.
+        {{{1, a}, {2, b}, {3, c}, {5, a}},
+         {{1, a}, {2, changed}, {4, c}, {5, a}},
+         {},
+         {},
+         {1, 5},
+         nullptr},
+        // A leftover of a page only the new list names is stale there; one
+        // that neither list names is no business of the sweep.
+        {{{1, a}, {2, b}}, {{1, a}, {2, b}, {3, c}, {6, a}}, {3, 4}, {}, {1, 2, 4}, nullptr},
+        // Every line changed, first and last too.
+        {{{1, a}, {2, b}, {3, c}}, {{1, b}, {2, c}, {3, a}}, {}, {}, {}, nullptr},
+        // Nothing changed: nothing is touched.
+        {{{1, a}, {2, b}}, {{1, a}, {2, b}}, {}, {2}, {1, 2}, nullptr},
+        // Two read-only stale files: the gone page of the current list is
+        // named before the leftover of the new one, although its name
+        // comes later.
+        {{{1, a}, {7, b}},
+         {{1, a}, {2, c}},
+         {2},
+         {2, 7},
+         {1, 2, 7},
+         "Cannot delete the cached file EN\\P0000007.TXT"},
+        {{{1, a}, {7, b}},
+         {{1, a}, {2, c}},
+         {2},
+         {2},
+         {1, 2, 7},
+         "Cannot delete the cached file EN\\P0000002.TXT"},
+        {{{1, a}, {2, b}, {3, c}},
+         {{1, a}, {2, changed}},
+         {},
+         {2},
+         {1, 2, 3},
+         "Cannot delete the cached file EN\\P0000002.TXT"},
+    };
+    auto reverseList = [this]() {
+        std::string& list = remote.files["EN/FILES.LST"];
+        std::string reversed;
+        for (size_t at = 0; at < list.size();) {
+            size_t end = list.find('\n', at) + 1;
+            reversed.insert(0, list.substr(at, end - at));
+            at = end;
+        }
+        list = reversed;
+        Export::setListCheck(remote, list);
+    };
+    auto pageName = [](int number) {
+        char name[13];
+        std::snprintf(name, sizeof name, "P%07d.TXT", number);
+        return std::string(name);
+    };
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        int at = 0;
+        for (const Case& c : cases) {
+            std::string label = "case " + std::to_string(at++) + (reversed ? " reversed" : "");
+            for (const std::string& path : files.fileNames()) {
+                files.setAttributes(path.c_str(), 0);
+                files.remove(path.c_str());
+            }
+            exported = Export();
+            exported.pages = c.before;
+            exported.publish(remote);
+            if (reversed) {
+                reverseList();
+            }
+            ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+            ASSERT_EQ(fetchedPages(core.downloadMissingPages()), static_cast<int>(c.before.size()));
+            for (int number : c.leftovers) {
+                files.addFile(("C:\\CACHE\\EN\\" + pageName(number)).c_str(), "old bytes");
+            }
+            for (int number : c.readOnly) {
+                files.setAttributes(("C:\\CACHE\\EN\\" + pageName(number)).c_str(), attrReadOnly);
+            }
+            exported.generation = 2;
+            exported.pages = c.after;
+            exported.publish(remote);
+            if (reversed) {
+                reverseList();
+            }
+            if (c.refusal != nullptr) {
+                EXPECT_EQ(core.openLanguage(), SyncResult::failed) << label;
+                EXPECT_STREQ(error.text(), c.refusal) << label;
+            } else {
+                EXPECT_EQ(core.openLanguage(), SyncResult::fetched)
+                    << label << ": " << error.text();
+            }
+            std::vector<int> kept;
+            for (int number = 1; number <= 9; ++number) {
+                if (isCached(pageName(number).c_str())) {
+                    kept.push_back(number);
+                }
+            }
+            EXPECT_EQ(kept, c.kept) << label;
+        }
+    }
+}
+
 TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
     // Few changed pages and more than the sweep notes while it checks; a
     // read-only one among them, first or last, stops the sweep before any
