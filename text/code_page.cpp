@@ -54,6 +54,9 @@ uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& lengt
 uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
+    const uint16_t place = static_cast<uint16_t>(codePoint - CodePageMap::latinFirst);
+    if (place < CodePageMap::latinCount && map.latin != nullptr)
+        return map.latin[place];
     if (map.count == 0 || codePoint < map.pairs[0].codePoint)
         return '?';
     // The pairs are sorted and of distinct code points, so that a code

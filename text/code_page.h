@@ -11,8 +11,13 @@ struct CodePagePair {
 };
 
 struct CodePageMap {
+    // The code points from latinFirst on, latinCount of them, by place
+    // ('?' for none), the rest as pairs.
+    static const uint16_t latinFirst = 0x00A0;
+    static const uint16_t latinCount = 0x0180 - latinFirst;
     const CodePagePair* pairs;  // sorted by codePoint, no duplicates
     uint16_t count;
+    const uint8_t* latin;  // latinCount bytes, or null
 };
 
 // Generated tables (text/code_page_tables.cpp).

@@ -30,6 +30,9 @@ import unicodedata
 
 CODE_PAGES = (437, 852)
 EXPECTED_COUNTS = {437: 422, 852: 384}
+# The code points the table of each map holds by place (CodePageMap::latin).
+LATIN_FIRST = 0x00A0
+LATIN_COUNT = 0x0180 - LATIN_FIRST
 
 # Rule 3.
 DOUBLE_ACUTE_437 = {0x0150: 0x99, 0x0151: 0x94, 0x0170: 0x9A, 0x0171: 0x81}
@@ -169,8 +172,25 @@ def render():
         'namespace {',
         '',
     ]
+    counts = {}
     for code_page in CODE_PAGES:
-        pairs = build_map(code_page)
+        everything = build_map(code_page)
+        # The letters of Latin-1 and Latin Extended-A, the most of all text
+        # after ASCII, are looked up by their place in a table of bytes;
+        # the rest by a search of the sorted pairs.
+        latin = {code_point: byte for code_point, byte, _ in everything
+                 if LATIN_FIRST <= code_point < LATIN_FIRST + LATIN_COUNT}
+        lines.append('// U+%04X..U+%04X of code page %d; \'?\' where it has no character.'
+                     % (LATIN_FIRST, LATIN_FIRST + LATIN_COUNT - 1, code_page))
+        lines.append('const uint8_t latin%d[%d] = {' % (code_page, LATIN_COUNT))
+        for row in range(0, LATIN_COUNT, 8):
+            cells = ', '.join('0x%02X' % latin.get(LATIN_FIRST + row + k, ord('?'))
+                              for k in range(8))
+            lines.append('    %s,  // U+%04X' % (cells, LATIN_FIRST + row))
+        lines.append('};')
+        lines.append('')
+        pairs = [pair for pair in everything if pair[0] not in latin]
+        counts[code_page] = len(pairs)
         lines.append('const CodePagePair pairs%d[] = {' % code_page)
         for code_point, byte, rule in pairs:
             lines.append('    {0x%04X, 0x%02X},  // %s (%s)'
@@ -179,11 +199,15 @@ def render():
         lines.append('static_assert(sizeof pairs%d / sizeof pairs%d[0] == %d, "pair count");'
                      % (code_page, code_page, len(pairs)))
         lines.append('')
+    lines.append('static_assert(CodePageMap::latinFirst == 0x%04X && CodePageMap::latinCount == %d,'
+                 % (LATIN_FIRST, LATIN_COUNT))
+    lines.append('              "the tables by place start and end where the maps say");')
+    lines.append('')
     lines.append('} // namespace')
     lines.append('')
     for code_page in CODE_PAGES:
-        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d};'
-                     % (code_page, code_page, EXPECTED_COUNTS[code_page]))
+        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, latin%d};'
+                     % (code_page, code_page, counts[code_page], code_page))
     lines.append('')
     for code_page in CODE_PAGES:
         fold = build_fold(code_page)

@@ -195,23 +195,40 @@ bool sortedWithoutDuplicates(const CodePageMap& map) {
 }
 
 TEST(CodePage, MapsAreSortedAndComplete) {
-    EXPECT_EQ(422, codePageMap437.count);
-    EXPECT_EQ(384, codePageMap852.count);
-    EXPECT_TRUE(sortedWithoutDuplicates(codePageMap437));
-    EXPECT_TRUE(sortedWithoutDuplicates(codePageMap852));
-
-    // Every pair is found by the search, the first and the last included,
-    // and every byte of the upper half is reachable from its own character.
-    const CodePageMap* maps[] = {&codePageMap437, &codePageMap852};
-    for (const CodePageMap* map : maps) {
+    // The generator's 422 and 384 characters, Latin-1 and Latin
+    // Extended-A by place and the rest as pairs.
+    const struct {
+        const CodePageMap* map;
+        uint16_t characters;
+    } maps[] = {{&codePageMap437, 422}, {&codePageMap852, 384}};
+    for (const auto& entry : maps) {
+        const CodePageMap& map = *entry.map;
+        EXPECT_TRUE(sortedWithoutDuplicates(map));
+        ASSERT_NE(nullptr, map.latin);
+        // Every character is found, the first and the last pair included,
+        // and every byte of the upper half is reachable from its own
+        // character.
         bool native[128] = {};
-        for (uint16_t i = 0; i < map->count; ++i) {
-            const CodePagePair& pair = map->pairs[i];
-            EXPECT_GE(pair.codePoint, 0x80);
-            EXPECT_EQ(pair.byte, mapCodePoint(pair.codePoint, *map)) << pair.codePoint;
+        uint16_t characters = 0;
+        for (uint16_t place = 0; place < CodePageMap::latinCount; ++place) {
+            const uint16_t codePoint = static_cast<uint16_t>(CodePageMap::latinFirst + place);
+            const uint8_t byte = map.latin[place];
+            EXPECT_EQ(byte, mapCodePoint(codePoint, map)) << codePoint;
+            if (byte == '?')
+                continue;
+            ++characters;
+            if (byte >= 0x80)
+                native[byte - 0x80] = true;
+        }
+        for (uint16_t i = 0; i < map.count; ++i) {
+            const CodePagePair& pair = map.pairs[i];
+            EXPECT_GE(pair.codePoint, CodePageMap::latinFirst + CodePageMap::latinCount);
+            EXPECT_EQ(pair.byte, mapCodePoint(pair.codePoint, map)) << pair.codePoint;
+            ++characters;
             if (pair.byte >= 0x80)
                 native[pair.byte - 0x80] = true;
         }
+        EXPECT_EQ(entry.characters, characters);
         for (int b = 0; b < 128; ++b)
             EXPECT_TRUE(native[b]) << b;
     }
@@ -226,8 +243,14 @@ TEST(CodePage, MapCodePoint) {
     EXPECT_EQ(0x8B, mapCodePoint(0x0151, codePageMap852));
     EXPECT_EQ(0xC9, mapCodePoint(0x2554, codePageMap437));
     EXPECT_EQ(0xC9, mapCodePoint(0x2554, codePageMap852));
-    const CodePageMap empty = {nullptr, 0};
+    // Some Latin letters, by place, and a code point just past them.
+    EXPECT_EQ(0x84, mapCodePoint(0x00E4, codePageMap437));
+    EXPECT_EQ(0x94, mapCodePoint(0x0151, codePageMap437));
+    EXPECT_EQ(0x8B, mapCodePoint(0x0151, codePageMap852));
+    EXPECT_EQ(0x9F, mapCodePoint(0x0192, codePageMap437));
+    const CodePageMap empty = {nullptr, 0, nullptr};
     EXPECT_EQ('?', mapCodePoint(0x00E4, empty));
+    EXPECT_EQ('?', mapCodePoint(0x2554, empty));
 }
 
 struct FoldCase {
