@@ -181,6 +181,28 @@ class ExportFilesBrowserTest(TerminalCase):
         terminal.wait_for(lambda: terminal.title().startswith(" Home "), "the way back")
         self.leave(terminal)
 
+    def test_f5_on_a_changed_page_fetches_it_in_the_session_of_the_refresh(self):
+        export = self.export(paragraph_pages(3))
+        server = self.serve(export)
+        terminal = self.start()
+        terminal.wait_for(lambda: "export #1" in terminal.status_line(), "the refresh")
+        terminal.type(ENTER)
+        terminal.wait_for(lambda: terminal.title().startswith(" Home "), "the home page")
+        with open(self.work.path("source", "EN", "home.txt"), "a", encoding="utf-8") as handle:
+            handle.write("\nThe ferry runs again.\n")
+        qh.build_export(self.work.path("source"), export.root)
+        home = "/EN/P%07d.TXT" % export.page_number("EN", "/")
+        mark = server.mark()
+        terminal.type(F5)
+        terminal.wait_for(lambda: "export #2" in terminal.status_line(), "the second refresh")
+        terminal.wait_for(lambda: any("The ferry runs again." in row for row in terminal.screen.display),
+                          "the new text of the open page")
+        # One login for the export's files and the page they changed.
+        sessions = server.logins(mark)
+        self.assertEqual(len(sessions), 1, server.events()[mark:])
+        self.assertIn((sessions[0], home), server.retrieved(mark))
+        self.leave(terminal)
+
 
 if __name__ == "__main__":
     unittest.main()
