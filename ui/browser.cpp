@@ -59,22 +59,15 @@ void Browser::runLoop() {
     // later; with no cache the list is simply empty.
     core->openCached();
     selectInContents(0);
-    // Each key is a command of its own, with one session for all it fetches
-    // (a refresh and the open page it changed, say), ended with it so that
-    // no login waits open for the next key.
     core->beginCommand();
-    core->keepSession();
     refresh();
-    core->endCommand();
     bool going = true;
     while (going) {
         uint16_t key = waitForKey(keyboard, idle);
-        // A Ctrl-Break pressed while nothing ran, or in the command before,
-        // must not end this one.
+        // Each key is a command of its own; a Ctrl-Break pressed while
+        // nothing ran, or in the command before, must not end this one.
         core->beginCommand();
-        core->keepSession();
         going = handleKey(key);
-        core->endCommand();
     }
     document->close();
     view->close();

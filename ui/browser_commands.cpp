@@ -44,10 +44,15 @@ void Browser::refresh() {
     uint16_t keep = keptNumber();
     int16_t top = pageTop;
     view->status("Looking for changes...");
+    // One session for the export's files and the open page they changed.
+    // It ends before the outcome is shown: a key pressed on seeing it must
+    // not be taken for one typed blind during the transfer, and dropped.
+    core->keepSession();
     SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
     showChangedExport(keep, top, true);
+    core->endCommand();
     if (result == SyncResult::failed) {
         showFailure(reason.text());
         return;
@@ -104,10 +109,14 @@ void Browser::switchLanguage() {
     // is asked afterwards.
     core->openCached();
     view->status("Changing the language...");
+    // One session, as for a refresh.
+    core->keepSession();
     SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
-    if (showChangedExport(keep, pageTop, false))
+    bool reported = showChangedExport(keep, pageTop, false);
+    core->endCommand();
+    if (reported)
         return;
     if (result == SyncResult::failed) {
         showFailure(reason.text());

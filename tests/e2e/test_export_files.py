@@ -14,7 +14,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import quarvel_harness as qh  # noqa: E402
-from keys import BACKSPACE, ENTER, F5, TAB  # noqa: E402
+from keys import BACKSPACE, DOWN, ENTER, F5, TAB  # noqa: E402
 from program_terminal import TerminalCase  # noqa: E402
 from test_batch import BatchTest, cut_index_in_a_line, paragraph_pages  # noqa: E402
 from test_folder_source import dos_path  # noqa: E402
@@ -201,6 +201,18 @@ class ExportFilesBrowserTest(TerminalCase):
         sessions = server.logins(mark)
         self.assertEqual(len(sessions), 1, server.events()[mark:])
         self.assertIn((sessions[0], home), server.retrieved(mark))
+        self.leave(terminal)
+
+    def test_a_key_pressed_on_seeing_the_refresh_is_taken(self):
+        # The server answers the first QUIT late: the session must be over
+        # before the outcome shows, or the key pressed on seeing it is taken
+        # for one typed blind during the transfer, and dropped.
+        self.serve(self.export(paragraph_pages(3)), stall_quit=2)
+        terminal = self.start()
+        terminal.wait_for(lambda: "export #1" in terminal.status_line(), "the refresh")
+        self.assertEqual(terminal.status_line(22)[-3:], "1/3")
+        terminal.type(DOWN)
+        terminal.wait_for(lambda: terminal.status_line(22).endswith("2/3"), "the second entry", 5)
         self.leave(terminal)
 
 
