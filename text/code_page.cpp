@@ -61,7 +61,7 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
         return '?';
     // The pairs are sorted and of distinct code points, so that a code
     // point lies no further into them than its distance from the first:
-    // the letters of Latin-1, the most of all, are found in fewer steps.
+    // the letters that follow Latin Extended-A are found in fewer steps.
     uint16_t low = 0;
     uint16_t high = map.count;  // past the last place it can be
     const uint16_t distance = static_cast<uint16_t>(codePoint - map.pairs[0].codePoint);
