@@ -12,14 +12,8 @@
 Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
                  BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
                  Settings* runSettings, ErrorText* error)
-    : core(wikiCore),
-      document(pageDocument),
-      index(pageIndex),
-      view(browserView),
-      keyboard(keys),
-      idle(idleTask),
-      settings(runSettings),
-      errorText(error),
+    : BrowserParts{wikiCore, pageDocument, pageIndex,   browserView,
+                   keys,     idleTask,     runSettings, error},
       mode(contentsMode),
       list(),
       filtered(),
@@ -42,7 +36,7 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* page
       bufferedLength(),
       lineLengths(),
       bufferedVersion(0),
-      finder(wikiCore, pageDocument, pageIndex, browserView, keys, idleTask, runSettings, error) {
+      finder(*this) {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();

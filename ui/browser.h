@@ -16,17 +16,9 @@
 #include "ui/screen_layout.h"
 #include "ui/text_finder.h"
 
-class BrowserView;
-class ErrorText;
-class IdleTask;
-class Keyboard;
-class PageDocument;
-class PageIndex;
-class WikiCore;
 struct LinkSpan;
-struct Settings;
 
-class Browser {
+class Browser : private BrowserParts {
 public:
     static const int16_t listRows = layout::listRows;
     static const int16_t maxFiltered = PageIndex::capacity;
@@ -62,14 +54,6 @@ public:
     const TextFinder& textFinder() const { return finder; }
 
 private:
-    WikiCore* core;
-    PageDocument* document;
-    PageIndex* index;
-    BrowserView* view;
-    Keyboard* keyboard;
-    IdleTask* idle;
-    Settings* settings;
-    ErrorText* errorText;
     Mode mode;
 
     ListView list;

@@ -20,17 +20,8 @@ const uint16_t pastAnyLine = TextFinder::lineSize;
 
 }  // namespace
 
-TextFinder::TextFinder(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
-                       BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
-                       Settings* runSettings, ErrorText* error)
-    : core(wikiCore),
-      document(pageDocument),
-      index(pageIndex),
-      view(browserView),
-      keyboard(keys),
-      idle(idleTask),
-      settings(runSettings),
-      errorText(error),
+TextFinder::TextFinder(const BrowserParts& parts)
+    : BrowserParts(parts),
       foldedLength(0),
       match(),
       listed(false),

@@ -11,15 +11,9 @@
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/code_page.h"
+#include "ui/browser_parts.h"
 
-class BrowserView;
-class ErrorText;
-class IdleTask;
-class Keyboard;
-class WikiCore;
-struct Settings;
-
-class TextFinder {
+class TextFinder : private BrowserParts {
 public:
     static const uint16_t textSize = 32;  // the rules of the contents search
     static const int16_t maxPages = PageIndex::capacity;
@@ -27,8 +21,7 @@ public:
     static const uint16_t headingSize = 81;
     static const uint16_t languageSize = 4;
 
-    TextFinder(WikiCore* core, PageDocument* document, PageIndex* index, BrowserView* view,
-               Keyboard* keyboard, IdleTask* idle, Settings* settings, ErrorText* errorText);
+    explicit TextFinder(const BrowserParts& parts);
 
     // The prompt, on the page or the contents screen: a new text, Enter
     // alone for the last one again, or nothing (Esc, or Enter alone before
@@ -81,15 +74,6 @@ public:
     bool stopped() const { return wasStopped; }
 
 private:
-    WikiCore* core;
-    PageDocument* document;
-    PageIndex* index;
-    BrowserView* view;
-    Keyboard* keyboard;
-    IdleTask* idle;
-    Settings* settings;
-    ErrorText* errorText;
-
     char findText[textSize];
     char folded[textSize];  // the same, folded for the comparison
     uint16_t foldedLength;
