@@ -6,87 +6,22 @@ logs what it served so that a test can count connections and requests."""
 
 import http.server
 import os
-import socket
 import socketserver
-import subprocess
 import threading
-import time
-import unittest
 
 import quarvel_harness as qh
 
 
-def wait_listening(port, process, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline and (process is None or process.poll() is None):
-        try:
-            with socket.create_connection(("127.0.0.1", port), timeout=1):
-                return True
-        except OSError:
-            time.sleep(0.05)
-    return False
-
-
-def readable(root):
-    """A daemon's worker reads the export as an unprivileged user."""
-    for folder, _, files in os.walk(root):
-        os.chmod(folder, 0o755)
-        for name in files:
-            os.chmod(os.path.join(folder, name), 0o644)
-    parent = os.path.dirname(root)
-    while parent not in ("/", ""):
-        os.chmod(parent, os.stat(parent).st_mode | 0o005)
-        parent = os.path.dirname(parent)
-
-
-class Daemon:
-    """A server program in the foreground, stopped at the end of the test."""
-
-    program = None
-    needs_root = True
-
-    def __init__(self, root, folder):
-        self.root = root
-        self.folder = folder
-        os.makedirs(folder, exist_ok=True)
-        self.port = qh.free_port()
-        self.process = None
-
-    def command(self):
-        raise NotImplementedError
-
-    def start(self):
-        if not os.path.exists(self.program):
-            raise unittest.SkipTest("%s is not installed" % self.program)
-        if self.needs_root and os.geteuid() != 0:
-            raise unittest.SkipTest("%s needs root to serve the export" % self.program)
-        self.log = open(os.path.join(self.folder, "output.log"), "wb")
-        self.process = subprocess.Popen(self.command(), stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT,
-                                        cwd=self.folder)
-        if not wait_listening(self.port, self.process):
-            self.stop()
-            with open(self.log.name, "rb") as handle:
-                said = handle.read().decode("utf-8", "replace")
-            raise unittest.SkipTest("%s did not start on 127.0.0.1:%d: %s"
-                                    % (self.program, self.port, said[-500:]))
-        return self
-
-    def stop(self):
-        if self.process is not None:
-            qh.end_process(self.process)
-            self.process = None
-            self.log.close()
-
+class WebDaemon(qh.Daemon):
     def url(self, path="/"):
         return "http://127.0.0.1:%d%s" % (self.port, path)
 
 
-class Nginx(Daemon):
+class Nginx(WebDaemon):
     program = "/usr/sbin/nginx"
 
     def __init__(self, root, folder, login=None, extra=""):
-        Daemon.__init__(self, root, folder)
+        WebDaemon.__init__(self, root, folder)
         self.login = login
         self.extra = extra
         self.access = os.path.join(folder, "access.log")
@@ -143,7 +78,7 @@ http {
         return found
 
 
-class Lighttpd(Daemon):
+class Lighttpd(WebDaemon):
     program = "/usr/sbin/lighttpd"
 
     def command(self):
@@ -165,7 +100,7 @@ class Lighttpd(Daemon):
         return [self.program, "-D", "-f", path]
 
 
-class PythonHttp(Daemon):
+class PythonHttp(WebDaemon):
     """python3's http.server: HTTP/1.0, one connection for each answer."""
     program = "/usr/bin/python3"
     needs_root = False
@@ -175,7 +110,7 @@ class PythonHttp(Daemon):
                 "--directory", self.root]
 
 
-class Tinyproxy(Daemon):
+class Tinyproxy(WebDaemon):
     program = "/usr/bin/tinyproxy"
 
     def command(self):

@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -322,6 +323,80 @@ def end_process(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait(timeout=5)
+
+
+def wait_listening(port, process, seconds=10):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and (process is None or process.poll() is None):
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.05)
+    return False
+
+
+def readable(root):
+    """A daemon's worker reads the export as an unprivileged user."""
+    for folder, _, files in os.walk(root):
+        os.chmod(folder, 0o755)
+        for name in files:
+            os.chmod(os.path.join(folder, name), 0o644)
+    parent = os.path.dirname(root)
+    while parent not in ("/", ""):
+        os.chmod(parent, os.stat(parent).st_mode | 0o005)
+        parent = os.path.dirname(parent)
+
+
+class Daemon:
+    """A server program of the system (a web or FTP server) in the
+    foreground, stopped at the end of the test; a test is skipped where the
+    program is not installed, needs root, or does not start."""
+
+    program = None
+    needs_root = True
+    # What root is needed for, in the reason a test is skipped.
+    root_for = "serve the export"
+    log_name = "output.log"
+
+    def __init__(self, root, folder):
+        self.root = root
+        self.folder = folder
+        os.makedirs(folder, exist_ok=True)
+        self.port = free_port()
+        self.process = None
+
+    def command(self):
+        raise NotImplementedError
+
+    def ready(self):
+        """Whether it serves on its port, and a note on what it said."""
+        return wait_listening(self.port, self.process), ""
+
+    def start(self):
+        if not os.path.exists(self.program):
+            raise unittest.SkipTest("%s is not installed" % self.program)
+        if self.needs_root and os.geteuid() != 0:
+            raise unittest.SkipTest("%s needs root to %s" % (self.program, self.root_for))
+        command = self.command()
+        self.log = open(os.path.join(self.folder, self.log_name), "wb")
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT,
+                                        cwd=self.folder)
+        serving, note = self.ready()
+        if not serving:
+            self.stop()
+            with open(self.log.name, "rb") as handle:
+                said = handle.read().decode("utf-8", "replace")
+            raise unittest.SkipTest("%s did not start on 127.0.0.1:%d%s: %s"
+                                    % (self.program, self.port, note, said[-500:]))
+        return self
+
+    def stop(self):
+        if self.process is not None:
+            end_process(self.process)
+            self.process = None
+            self.log.close()
 
 
 class FtpServer:

@@ -8,7 +8,6 @@ skipped."""
 
 import os
 import socket
-import subprocess
 import sys
 import time
 import unittest
@@ -41,17 +40,18 @@ def greeting(port, seconds, process):
     return None
 
 
-class DaemonServer:
+class DaemonServer(qh.Daemon):
     """vsftpd or proftpd in the foreground, serving root to anonymous."""
 
+    root_for = "serve an anonymous login"
+
     def __init__(self, kind, root, folder):
+        qh.Daemon.__init__(self, root, folder)
         self.kind = kind
-        self.root = root
-        self.folder = folder
-        self.port = qh.free_port()
+        self.program = "/usr/sbin/" + kind
+        self.log_name = kind + ".log"
         self.user = "anonymous"
         self.password = ANONYMOUS_PASSWORD
-        self.process = None
 
     def configuration(self):
         empty = os.path.join(self.folder, "empty")
@@ -82,31 +82,15 @@ class DaemonServer:
                     "  UserAlias anonymous ftp", "  RequireValidShell off",
                     "  <Limit WRITE>", "    DenyAll", "  </Limit>", "</Anonymous>", ""])
 
-    def start(self):
+    def command(self):
         command, text = self.configuration()
-        if not os.path.exists(command[0]):
-            raise unittest.SkipTest("%s is not installed" % self.kind)
-        if os.geteuid() != 0:
-            raise unittest.SkipTest("%s needs root to serve an anonymous login" % self.kind)
         with open(command[-1], "w") as handle:
             handle.write(text)
-        self.log = open(os.path.join(self.folder, self.kind + ".log"), "wb")
-        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-        first = greeting(self.port, 10, self.process)
-        if first is None or not first.startswith("220"):
-            self.stop()
-            with open(self.log.name, "rb") as handle:
-                said = handle.read().decode("utf-8", "replace")
-            raise unittest.SkipTest("%s did not start on 127.0.0.1:%d (%r): %s"
-                                    % (self.kind, self.port, first, said[-500:]))
-        return self
+        return command
 
-    def stop(self):
-        if self.process is not None:
-            qh.end_process(self.process)
-            self.process = None
-            self.log.close()
+    def ready(self):
+        first = greeting(self.port, 10, self.process)
+        return first is not None and first.startswith("220"), " (%r)" % (first,)
 
 
 class DaemonTest(BatchTest):
@@ -114,13 +98,8 @@ class DaemonTest(BatchTest):
 
     def setUp(self):
         BatchTest.setUp(self)
-        # The daemon reads the export as an unprivileged user.
-        os.chmod(self.work.root, 0o755)
         self.export = qh.copy_export(qh.demo_export(), self.work.path("export"))
-        for folder, dirs, files in os.walk(self.export.root):
-            os.chmod(folder, 0o755)
-            for name in files:
-                os.chmod(os.path.join(folder, name), 0o644)
+        qh.readable(self.export.root)
         if self.kind == "pyftpdlib":
             self.daemon = self.serve(self.export.root)
             return

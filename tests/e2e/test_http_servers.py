@@ -26,7 +26,7 @@ class WebServerTest(BatchTest):
     def setUp(self):
         BatchTest.setUp(self)
         self.export = qh.copy_export(qh.demo_export(), self.work.path("export"))
-        hs.readable(self.export.root)
+        qh.readable(self.export.root)
 
     def start(self, server):
         self.addCleanup(server.stop)
