@@ -67,6 +67,17 @@ namespace {
 
 using namespace browser_testing;
 
+// The heap allocations of one run of the browser's loop, with the status
+// shown on its view as the program shows it.
+long allocationsOfRun(Browser& browser, StatusRelay& relay, BrowserView& view) {
+    relay.setTarget(&view);
+    long before = heapAllocations;
+    browser.runLoop();
+    long used = heapAllocations - before;
+    relay.setTarget(nullptr);
+    return used;
+}
+
 TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     // A search over the 600 pages, twice (the first meets whatever the C
     // library sets up on first use), and one through the page of 6000 lines.
@@ -79,15 +90,6 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
             return std::chrono::duration<double, std::milli>(at[1] - at[0]).count();
         }
     };
-    auto measured = [&](ScriptedKeyboard& script, Browser& fresh) {
-        relay.setTarget(&view);
-        long before = heapAllocations;
-        fresh.runLoop();
-        long used = heapAllocations - before;
-        relay.setTarget(nullptr);
-        return used;
-    };
-
     useExport(wiki->bigExport);
     long allocations[2] = {0, 0};
     Marks contents;
@@ -103,7 +105,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
         script.add(key::right, 40);  // more than the looks at the keyboard in 600 pages
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
         script.add({key::enter, f3Key, key::enter, key::escape, key::escape, key::escape});
-        allocations[round] = measured(script, fresh);
+        allocations[round] = allocationsOfRun(fresh, relay, view);
         EXPECT_EQ(3, fresh.textFinder().pagesFound());
         EXPECT_EQ(600, fresh.textFinder().searched());
         EXPECT_EQ(0, script.extraEscapes());
@@ -125,7 +127,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add({key::escape, key::escape, key::escape});
-    long pageAllocations = measured(script, fresh);
+    long pageAllocations = allocationsOfRun(fresh, relay, view);
     EXPECT_EQ(-1, fresh.textFinder().matchLine()) << "not found, after every line";
     EXPECT_STREQ("nowhere", fresh.textFinder().text());
     EXPECT_EQ(0, pageAllocations);
@@ -165,12 +167,7 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
 
     auto session = [&](ScriptedKeyboard& script) {
         Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
-        relay.setTarget(&view);
-        long before = heapAllocations;
-        fresh.runLoop();
-        long used = heapAllocations - before;
-        relay.setTarget(nullptr);
-        return used;
+        return allocationsOfRun(fresh, relay, view);
     };
     // The first session meets whatever the C library sets up on first use.
     ScriptedKeyboard warm;
