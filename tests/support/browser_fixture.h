@@ -69,6 +69,21 @@ struct TestWiki {
 
 extern TestWiki* wiki;
 
+// The picks of the random key tests: the same sequence on every run, so
+// that a failure can be replayed.
+class RandomPicks {
+public:
+    explicit RandomPicks(uint32_t start) : seed(start) {}
+    // A number from 0 to range - 1.
+    uint32_t operator()(uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    }
+
+private:
+    uint32_t seed;
+};
+
 // ------------------------------------------------------------ the fixture
 
 class CountingIdle : public IdleTask {

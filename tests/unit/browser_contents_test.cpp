@@ -62,11 +62,7 @@ TEST_F(BrowserTest, PartialRedrawsLeaveTheScreenAsAWholeRedrawWould) {
     // the page, or clears the search that emptied the list).
     const uint16_t moves[] = {key::up, key::down, key::pageUp, key::pageDown, key::home, key::end};
     const char letters[] = "aeoprlt /";
-    uint32_t seed = 20261224;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
+    RandomPicks next(20261224);
     int compared = 0;
     std::string history;
     for (int step = 0; step < 1500; ++step) {
@@ -109,11 +105,7 @@ TEST_F(BrowserTest, LinesKeptAcrossScrollingShowWhatAFreshReadShows) {
     // every page screen must be what reading its lines afresh gives.
     const uint16_t pageKeys[] = {key::up,  key::down, key::pageUp,   key::pageDown, key::home,
                                  key::end, key::tab,  key::shiftTab, key::enter};
-    uint32_t seed = 77;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
+    RandomPicks next(77);
     openByTitle("long page");
     int compared = 0;
     for (int step = 0; step < 800; ++step) {

@@ -216,11 +216,7 @@ TEST_F(BrowserTest, PartialPageRedrawsLeaveTheScreenAsAWholeRedrawWould) {
     const uint16_t pageKeys[] = {key::up,   key::down, key::pageUp, key::pageDown,
                                  key::home, key::end,  key::tab,    key::shiftTab,
                                  key::f3,   key::f3,   key::shiftF3};
-    uint32_t seed = 20261225;
-    auto next = [&seed](uint32_t range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % range;
-    };
+    RandomPicks next(20261225);
     openByTitle("long page");
     int compared = 0;
     std::string history;
