@@ -49,24 +49,54 @@ bench_begin() {
     trap 'exit 143' TERM
 }
 
+# A port of 127.0.0.1 that nothing listens on now.
+bench_free_port() {
+    /usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Waits up to 15 s for a server started in the background, until the
+# command given succeeds, while the process lives; otherwise shows its logs
+# and ends the bench.
+#   bench_wait_started NAME PID "LOG FILES" COMMAND...
+bench_wait_started() {
+    bench_name=$1
+    bench_pid=$2
+    bench_logs=$3
+    shift 3
+    bench_tries=0
+    while [ "$bench_tries" -lt 150 ]; do
+        "$@" 2>/dev/null && return 0
+        kill -0 "$bench_pid" 2>/dev/null || break
+        sleep 0.1
+        bench_tries=$((bench_tries + 1))
+    done
+    echo "$bench_name did not start:" >&2
+    # shellcheck disable=SC2086
+    cat $bench_logs >&2
+    exit 1
+}
+
+# The test server prints "PORT <n>" once it listens.
+bench_port_said() {
+    port=$(sed -n 's/^PORT \([0-9][0-9]*\)$/\1/p' "$work/server.port")
+    [ -n "$port" ]
+}
+
+# vsftpd's greeting says it listens.
+bench_greets() {
+    /usr/bin/python3 -c 'import socket, sys
+sys.exit(socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).recv(3) != b"220")' "$1"
+}
+
+bench_listens() {
+    /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$1"
+}
+
 bench_serve() {
     /usr/bin/python3 "$bench_root/tests/support/ftp_server.py" --root "$1" --user "$2" \
         --password "$3" >"$work/server.port" 2>"$work/server.log" &
     bench_server_pid=$!
-    # The server prints "PORT <n>" once it listens; waited for 15 s at most.
-    bench_tries=0
-    while [ "$bench_tries" -lt 150 ]; do
-        port=$(sed -n 's/^PORT \([0-9][0-9]*\)$/\1/p' "$work/server.port")
-        if [ -n "$port" ]; then
-            return 0
-        fi
-        kill -0 "$bench_server_pid" 2>/dev/null || break
-        sleep 0.1
-        bench_tries=$((bench_tries + 1))
-    done
-    echo "the FTP server did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
+    bench_wait_started "the FTP server" "$bench_server_pid" "$work/server.log" bench_port_said
 }
 
 bench_serve_vsftpd() {
@@ -75,7 +105,7 @@ bench_serve_vsftpd() {
     # The server's own user must reach the export.
     chmod 755 "$work"
     mkdir -p "$work/vsftpd-empty"
-    port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    port=$(bench_free_port)
     printf '%s\n' listen=YES listen_ipv6=NO listen_address=127.0.0.1 "listen_port=$port" \
         background=NO anonymous_enable=YES local_enable=NO write_enable=NO "anon_root=$1" \
         no_anon_password=NO connect_from_port_20=NO "secure_chroot_dir=$work/vsftpd-empty" \
@@ -83,26 +113,12 @@ bench_serve_vsftpd() {
         dirmessage_enable=NO hide_ids=YES >"$work/vsftpd.conf"
     /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.log" 2>&1 &
     bench_server_pid=$!
-    # Its greeting says it listens; waited for 15 s at most.
-    bench_tries=0
-    while [ "$bench_tries" -lt 150 ]; do
-        if /usr/bin/python3 -c 'import socket, sys
-sys.exit(socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1).recv(3) != b"220")' \
-            "$port" 2>/dev/null; then
-            return 0
-        fi
-        kill -0 "$bench_server_pid" 2>/dev/null || break
-        sleep 0.1
-        bench_tries=$((bench_tries + 1))
-    done
-    echo "vsftpd did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
+    bench_wait_started vsftpd "$bench_server_pid" "$work/server.log" bench_greets "$port"
 }
 # nginx in the foreground with a configuration of its own in $work/nginx,
 # one process, no log, keep-alive without a request limit.
 bench_nginx() {
-    http_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    http_port=$(bench_free_port)
     mkdir -p "$work/nginx/temp"
     chmod -R a+rX "$1"
     cat >"$work/nginx/nginx.conf" <<CONF
@@ -125,18 +141,8 @@ http {
 CONF
     /usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" >"$work/nginx/output.log" 2>&1 &
     bench_nginx_pid=$!
-    bench_tries=0
-    while [ "$bench_tries" -lt 150 ]; do
-        if /usr/bin/python3 -c 'import socket, sys; socket.create_connection(("127.0.0.1", int(sys.argv[1])), 1)' "$http_port" 2>/dev/null; then
-            return 0
-        fi
-        kill -0 "$bench_nginx_pid" 2>/dev/null || break
-        sleep 0.1
-        bench_tries=$((bench_tries + 1))
-    done
-    echo "nginx did not start:" >&2
-    cat "$work/nginx/output.log" "$work/nginx/error.log" >&2
-    exit 1
+    bench_wait_started nginx "$bench_nginx_pid" "$work/nginx/output.log $work/nginx/error.log" \
+        bench_listens "$http_port"
 }
 
 # The wall times of two commands, in one run, taking turns: farm-bench's
