@@ -5,6 +5,7 @@
 
 #include "base/error_text.h"
 #include "base/portability.h"
+#include "net/http_address.h"
 #include "net/transfer_deadline.h"
 #include "net/transfer_listener.h"
 #include "text/data_sink.h"
@@ -184,6 +185,17 @@ bool HttpClient::connectNow() {
     return false;
 }
 
+void HttpClient::failConnect() {
+    if (net.interrupted()) {
+        error.set("Interrupted");
+        return;
+    }
+    // A redirect chose the name: it may hold the password.
+    char shown[HttpAddress::hostSize];
+    showSafely(hostName, shown, sizeof shown);
+    error.set("Cannot connect to %s:%u", shown, static_cast<unsigned>(port));
+}
+
 bool HttpClient::open(const char* name, const uint8_t serverAddress[4], uint16_t serverPort) {
     close();
     hostName = name;
@@ -192,11 +204,7 @@ bool HttpClient::open(const char* name, const uint8_t serverAddress[4], uint16_t
     if (connectNow()) {
         return true;
     }
-    if (net.interrupted()) {
-        error.set("Interrupted");
-    } else {
-        error.set("Cannot connect to %s:%u", hostName, static_cast<unsigned>(port));
-    }
+    failConnect();
     return false;
 }
 
@@ -730,11 +738,7 @@ HttpAnswer HttpClient::get(const HttpRequest& request, DataSink& sink, const cha
             }
         }
         if (handle < 0 && !connectNow()) {
-            if (net.interrupted()) {
-                error.set("Interrupted");
-            } else {
-                error.set("Cannot connect to %s:%u", hostName, static_cast<unsigned>(port));
-            }
+            failConnect();
             return HttpAnswer::failed;
         }
         uint32_t start = clock.milliseconds();

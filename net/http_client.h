@@ -101,6 +101,8 @@ private:
     enum class Head : uint8_t { read, failed, closedBeforeAnswer };
 
     bool connectNow();
+    // The message of a connection that could not be made, or Interrupted.
+    void failConnect();
     bool serverClosedIdle() const;
     bool sendRequest(const HttpRequest& request);
     bool sendAll(const char* bytes, uint16_t length);

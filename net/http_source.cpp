@@ -130,14 +130,17 @@ bool HttpSource::configure() {
 }
 
 bool HttpSource::resolveHost(const char* host, uint8_t address[4]) {
-    notify(status, "Resolving %s", host);
+    // A redirect chose the name: it may hold the password.
+    char shown[HttpAddress::hostSize];
+    http.showSafely(host, shown, sizeof shown);
+    notify(status, "Resolving %s", shown);
     if (net.resolve(host, address)) {
         return true;
     }
     if (net.interrupted()) {
         error.set("Interrupted");
     } else {
-        error.set("Cannot resolve %s", host);
+        error.set("Cannot resolve %s", shown);
     }
     return false;
 }
@@ -180,7 +183,9 @@ bool HttpSource::reach(const HttpAddress& address) {
     // A server that closed the connection after an answer is reached again
     // without a word: the user sees a new name only.
     if (!samePeer) {
-        notify(status, "Connecting to %s", host);
+        char shown[HttpAddress::hostSize];
+        http.showSafely(host, shown, sizeof shown);
+        notify(status, "Connecting to %s", shown);
         copyBounded(peerHost, host, sizeof peerHost);
         peerPort = port;
     }

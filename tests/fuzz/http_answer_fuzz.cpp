@@ -84,9 +84,12 @@ private:
     int connects = 0;
 };
 
+// Status lines are shown as they come: none may hold the password.
 class Silent : public StatusSink {
 public:
-    void status(const char*) override {}
+    void status(const char* text) override {
+        FUZZ_CHECK(std::strstr(text, "pw-of-reader") == nullptr);
+    }
 };
 
 class CountingSink : public DataSink {

@@ -131,7 +131,7 @@ void ScriptedNetwork::stop() {
 bool ScriptedNetwork::resolve(const char* hostName, uint8_t address[4]) {
     ++resolves;
     resolvedName = hostName;
-    if (!resolveSucceeds) {
+    if (!resolveSucceeds || resolvedName == unknownName) {
         return false;
     }
     std::memcpy(address, resolvedAddress, 4);

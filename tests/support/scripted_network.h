@@ -145,6 +145,8 @@ public:
     // What start and resolve answer.
     NetStart startFailure = NetStart::started;
     bool resolveSucceeds = true;
+    // A name that does not resolve while others do.
+    std::string unknownName;
     uint8_t resolvedAddress[4] = {192, 0, 2, 7};
 
     bool breakPressed = false;

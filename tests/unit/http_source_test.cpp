@@ -289,6 +289,41 @@ INSTANTIATE_TEST_SUITE_P(
                      {"http://u:pw@evil.example/"},
                      "Bad redirect: http://u:pw@evil.example/"}));
 
+struct RedirectHostCase {
+    const char* what;
+    bool resolves;
+    const char* message;
+};
+
+class HttpRedirectHostTest : public HttpSourceTest,
+                             public ::testing::WithParamInterface<RedirectHostCase> {};
+
+// A server can send the reader to a host named after the password it was
+// given; the name is shown in the status line and in the error, blotted.
+// The fixture checks every status line and the error for the password.
+TEST_P(HttpRedirectHostTest, AHostNamedAfterThePasswordIsBlotted) {
+    const RedirectHostCase& c = GetParam();
+    net.expectConnection().awaitRequest().data(
+        answer("302 Found", "Location: http://pw-0f-reader.invalid/WIKI.INI\r\n"));
+    if (!c.resolves) {
+        net.unknownName = "pw-0f-reader.invalid";
+    }
+    start();
+    char buffer[64];
+    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_STREQ(c.message, error.text());
+    EXPECT_EQ("pw-0f-reader.invalid", net.resolvedName);
+    const std::string blotted = "************.invalid";
+    EXPECT_NE(status.lines.end(),
+              std::find(status.lines.begin(), status.lines.end(), "Resolving " + blotted));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, HttpRedirectHostTest,
+    ::testing::Values(RedirectHostCase{"unknown", false, "Cannot resolve ************.invalid"},
+                      RedirectHostCase{"refused", true,
+                                       "Cannot connect to ************.invalid:80"}));
+
 TEST_F(HttpSourceTest, RelativeRedirectsAreFollowedFromTheFolderAskedFor) {
     net.expectConnection()
         .awaitRequest()
