@@ -64,7 +64,14 @@ bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_
             number = number * 10u + static_cast<uint32_t>(*p - '0');
         }
     }
-    if (p == digits || negative || number < low || number > high) {
+    // A number cut in two by a blank ("PORT=2 1") may be either half; a
+    // word after it reads as a remark and is left alone.
+    const char* after = p;
+    while (after < end && (*after == ' ' || *after == '\t')) {
+        ++after;
+    }
+    const bool splitNumber = after > p && after < end && *after >= '0' && *after <= '9';
+    if (p == digits || negative || splitNumber || number < low || number > high) {
         return false;
     }
     value = static_cast<uint16_t>(number);

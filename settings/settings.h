@@ -67,7 +67,8 @@ struct SettingsProblem {
 // cut to their fields: the start-up refuses a value too long for its user.
 bool parseSettings(Settings& settings, const char* text, SettingsProblem* problem = nullptr);
 // The whole number of a line's value (blanks, an optional sign, digits up
-// to the first other character), when it lies within low and high.
+// to the first other character), when it lies within low and high and no
+// other digit follows it after blanks.
 bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_t& value);
 
 #endif

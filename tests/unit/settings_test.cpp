@@ -124,6 +124,9 @@ TEST(Settings, Numbers) {
         {"PORT=65557\n", false, 21},
         {"PORT=12345678\n", false, 21},
         {"PORT=ftp\n", false, 21},
+        // Either half of a number cut by a blank could be the port meant.
+        {"PORT=2 1\n", false, 21},
+        {"PORT=21\t 8\n", false, 21},
         {"PORT=99561\nPORT=2121\n", false, 2121},
     };
     for (const Case& c : cases) {
