@@ -130,15 +130,29 @@ for number, answer in enumerate(answers):
 print("http_answer: %d seed answers" % (2 * len(answers)))
 EOF
 
+# The largest input each reader holds: libFuzzer would otherwise stop near
+# the largest seed or at 4 096 bytes, far short of a full INDEX.TXT or
+# FILES.LST, and begins with short inputs unless told not to.
+max_length() {
+    case $1 in
+        index) echo "-max_len=39999 -len_control=0" ;;
+        file_list) echo "-max_len=20503 -len_control=0" ;;
+        *) echo "" ;;
+    esac
+}
+
 failed=0
 for corpus in wiki_ini index file_list page_file markup http_answer; do
     fuzzer="$build/${corpus}_fuzz"
     mkdir -p "$work/$corpus-crashes"
     echo "== $corpus: $seconds s"
-    if "$fuzzer" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+    # shellcheck disable=SC2046
+    if "$fuzzer" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 $(max_length "$corpus") \
             -artifact_prefix="$work/$corpus-crashes/" "$work/$corpus" \
             >"$work/$corpus.log" 2>&1; then
         grep -E 'stat::number_of_executed_units|stat::peak_rss_mb' "$work/$corpus.log" | sed 's/^/   /'
+        largest=$(find "$work/$corpus" -type f -printf '%s\n' | sort -n | tail -n 1)
+        echo "   largest input in the corpus: $largest bytes"
     else
         failed=1
         keep=1
