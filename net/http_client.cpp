@@ -40,19 +40,43 @@ const uint16_t statusSwitchingProtocols = 101;
 
 const uint32_t noDeadline = 0xFFFFFFFFul;
 
-// The name of a header field, without regard to letter case, and where its
-// value starts (blanks skipped).
-const char* fieldValue(const char* line, const char* name) {
-    size_t length = strlen(name);
-    for (size_t i = 0; i < length; ++i) {
-        if (toUpperAscii(line[i]) != toUpperAscii(name[i])) {
-            return nullptr;
+// line starts with text, in any letter case.
+bool startsNoCase(const char* line, const char* text) {
+    for (; *text != '\0'; ++line, ++text) {
+        if (toUpperAscii(*line) != toUpperAscii(*text)) {
+            return false;
         }
     }
-    if (line[length] != ':') {
+    return true;
+}
+
+// The fields an answer is read by.
+const char* const readFields[] = {"Content-Length", "Transfer-Encoding", "Content-Encoding",
+                                  "Connection",     "Location",          "Content-Type"};
+
+// Where the value of the field name starts (blanks skipped), or null when
+// the line is another field; names are told without regard to case.
+const char* fieldValue(const char* line, const char* name) {
+    if (!startsNoCase(line, name)) {
         return nullptr;
     }
-    return skipBlanks(line + length + 1);
+    const char* colon = line + strlen(name);
+    return *colon == ':' ? skipBlanks(colon + 1) : nullptr;
+}
+
+// A blank between the name of a field the answer is read by and its colon
+// is no field HTTP allows: servers and proxies disagree on what it means,
+// so such an answer is refused rather than read one way or the other.
+bool spacedField(const char* line) {
+    for (const char* name : readFields) {
+        if (startsNoCase(line, name)) {
+            const char* after = line + strlen(name);
+            if ((*after == ' ' || *after == '\t') && *skipBlanks(after) == ':') {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 // value as a list of comma-separated tokens holds word.
@@ -430,6 +454,9 @@ bool HttpClient::parseHeader() {
     if (first != 'C' && first != 'T' && first != 'L') {
         return true;
     }
+    if (spacedField(line)) {
+        return failLine();
+    }
     const char* value = fieldValue(line, "Content-Length");
     if (value != nullptr) {
         const char* end = value;
@@ -487,8 +514,8 @@ bool HttpClient::parseHeader() {
     }
     value = fieldValue(line, "Content-Type");
     if (value != nullptr) {
-        htmlBody = strncmp(value, "text/html", 9) == 0 || strncmp(value, "TEXT/HTML", 9) == 0 ||
-                   strncmp(value, "application/xhtml", 17) == 0;
+        // Media types are told without regard to case: Text/HTML is HTML.
+        htmlBody = startsNoCase(value, "text/html") || startsNoCase(value, "application/xhtml");
     }
     return true;
 }
