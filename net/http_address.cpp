@@ -109,6 +109,26 @@ AddressParse parseAuthority(const char* p, HttpAddress& address) {
 
 }  // namespace
 
+bool blotLogin(char* text) {
+    char* start = strstr(text, "://");
+    start = start != nullptr ? start + 3 : text;
+    char* end = start;
+    while (*end != '\0' && *end != '/' && *end != '?' && *end != '#') {
+        ++end;
+    }
+    char* at = nullptr;
+    for (char* p = start; p < end; ++p) {
+        if (*p == '@') {
+            at = p;
+        }
+    }
+    if (at == nullptr) {
+        return false;
+    }
+    memset(start, '*', static_cast<size_t>(at - start));
+    return true;
+}
+
 HttpAddress::HttpAddress() : secure(false), port(httpPort) {
     host[0] = '\0';
     path[0] = '/';

@@ -36,6 +36,9 @@ struct HttpAddress {
 };
 
 AddressParse parseHttpAddress(const char* text, HttpAddress& address);
+// A login written into an address ("http://user:pw@host/", "user:pw@host:3128")
+// blotted out with '*' in place; false when text holds none.
+bool blotLogin(char* text);
 // location as a redirect gives it (absolute, without a scheme, an absolute
 // path, or a path relative to base) made into an address.
 AddressParse resolveLocation(const HttpAddress& base, const char* location, HttpAddress& address);

@@ -82,11 +82,18 @@ bool HttpSource::isWebAddress(const char* source) {
 }
 
 bool HttpSource::configure() {
+    // A refused setting is shown, but never a login written into it.
+    char shown[sizeof settings.source];
+    copyBounded(shown, settings.source, sizeof shown);
+    if (blotLogin(shown)) {
+        error.set("SOURCE holds a login: put it in USER and PASSWORD");
+        return false;
+    }
     AddressParse parsed = parseHttpAddress(settings.source, base);
     if (parsed != AddressParse::valid || strchr(base.path, '?') != nullptr) {
         error.set(parsed == AddressParse::tooLong ? "SOURCE is too long"
                                                   : "SOURCE: not a web address: %s",
-                  settings.source);
+                  shown);
         return false;
     }
     // The folder without its last slash: names are joined to it with one.
@@ -108,7 +115,10 @@ bool HttpSource::configure() {
         const char* colon = strrchr(settings.proxy, ':');
         if (parseHttpAddress(text, proxy) != AddressParse::valid || proxy.secure ||
             colon == nullptr || colon[1] < '0' || colon[1] > '9' || strcmp(proxy.path, "/") != 0) {
-            error.set("PROXY must be host:port: %s", settings.proxy);
+            char proxyShown[sizeof settings.proxy];
+            copyBounded(proxyShown, settings.proxy, sizeof proxyShown);
+            blotLogin(proxyShown);
+            error.set("PROXY must be host:port: %s", proxyShown);
             return false;
         }
         copyBounded(proxyHost, proxy.host, sizeof proxyHost);

@@ -457,7 +457,14 @@ struct SettingCase {
 
 TEST_F(HttpSourceTest, SettingsThatCannotBeUsedAreRefusedAtStart) {
     const SettingCase cases[] = {
-        {"http://user:pw@host/", "", "SOURCE: not a web address: http://user:pw@host/"},
+        // A login is never shown, not even the one written into a setting.
+        {"http://user:pw@host/", "", "SOURCE holds a login: put it in USER and PASSWORD"},
+        {"http://reader:pw-0f-reader@[::1]/", "",
+         "SOURCE holds a login: put it in USER and PASSWORD"},
+        {"http://host/", "u:secret@proxy.lan:3128",
+         "PROXY must be host:port: ********@proxy.lan:3128"},
+        {"http://host/", "http://u:secret@proxy.lan:3128/",
+         "PROXY must be host:port: http://********@proxy.lan:3128/"},
         {"http://[::1]/", "", "SOURCE: not a web address: http://[::1]/"},
         {"http://host:99999/", "", "SOURCE: not a web address: http://host:99999/"},
         {"http:///WIKI", "", "SOURCE: not a web address: http:///WIKI"},
