@@ -5,6 +5,7 @@
 
 #include "app/console_printer.h"
 #include "app/memory_allocator.h"
+#include "app/settings_file.h"
 #include "app/wiki_app.h"
 #include "base/status_relay.h"
 #include "files/file_utils.h"
@@ -15,7 +16,6 @@ const char* const programVersion = "0.2.0";
 
 namespace {
 
-const uint16_t settingsFileSize = 2048;
 const uint16_t pathSize = 128;
 // Room left in a 128-byte path for a backslash and "QUARVEL.CFG".
 const size_t longestProgramFolder = pathSize - 1 - 1 - 11;
@@ -95,17 +95,12 @@ bool loadSettings(Platform& platform, WikiApp& app) {
     char settingsPath[pathSize];
     joinPath(settingsPath, platform.programFolder, "QUARVEL.CFG");
 
-    // One byte more than is kept tells a longer file: its end cut off
-    // could leave a value half read, a server or password other than the
-    // one written.
-    char text[settingsFileSize + 1];
-    int32_t settingsLength = readTextFile(*platform.files, settingsPath, text, sizeof text);
-    if (settingsLength > static_cast<int32_t>(settingsFileSize - 1)) {
-        app.errorText.set("%s is longer than %u bytes", settingsPath,
-                          static_cast<unsigned>(settingsFileSize - 1));
+    char text[settingsTextLimit + 1];
+    SettingsRead read = readSettingsFile(*platform.files, settingsPath, text, app.errorText);
+    if (read == SettingsRead::refused) {
         return false;
     }
-    if (settingsLength >= 0) {
+    if (read == SettingsRead::read) {
         SettingsProblem problem;
         if (!parseSettings(app.settings, text, &problem)) {
             if (problem.kind == SettingsProblem::codePage) {

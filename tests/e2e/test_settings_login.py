@@ -104,7 +104,9 @@ class SettingsTest(BatchTest):
         server_line = [line for line in lines if line.startswith(b"SERVER=")][0]
         lines.remove(server_line)
         body = b"\r\n".join(lines + [server_line]) + b"\r\n"
-        for size, fits in ((2047, True), (2048, False), (2100, False)):
+        # At 2048 bytes only the last line feed lies past what the start
+        # reads; at 2049 the SERVER line itself is cut.
+        for size, fits in ((2047, True), (2048, True), (2049, False), (2100, False)):
             with self.subTest(size=size):
                 note = b"; " + b"n" * (size - len(body) - 4) + b"\r\n"
                 with open(program.config_path, "wb") as handle:

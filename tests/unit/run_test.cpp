@@ -303,21 +303,49 @@ TEST(Run, TheBrowserWithoutATerminalSaysSoAndFails) {
 }
 
 TEST(Run, SettingsFilesOfAnyBytesNeverBreakTheStart) {
-    // None of these may stop the start: a CODEPAGE line after a NUL or a
-    // Ctrl-Z is never read.  A file longer than the 2047 bytes the start
-    // reads is refused with its name, whatever it holds.
+    // None of these may stop the start but with a message that names the
+    // file: a CODEPAGE line after a Ctrl-Z is never read.  Past the 2047
+    // bytes the start reads, remarks and lines without a key are left
+    // unread; a setting there, or a zero byte that would end the text
+    // early, refuses the file rather than lose what follows.
+    const std::string path = "C:\\QUARVEL\\QUARVEL.CFG";
     const std::string nul = std::string("PORT=21\0CODEPAGE=850\n", 21) + std::string(10, 'x');
-    const std::string tooLong = "Error: C:\\QUARVEL\\QUARVEL.CFG is longer than 2047 bytes\n";
+    const std::string tooLong = "Error: " + path + " is longer than 2047 bytes\n";
+    const std::string zeroByte = "Error: " + path + " holds a zero byte: save it as plain text\n";
+    const std::string utf16 = "Error: " + path + " is UTF-16 text: save it as ASCII or UTF-8\n";
+    const std::string badCodePage = "Error: CODEPAGE in " + path + ": 437 or 852\n";
+    const std::string remark = "; " + std::string(3000, 'n') + "\r\n";
     const std::vector<std::pair<std::string, std::string>> files = {
-        {std::string("\0\xff\x01\x02=\n==\r\r\n", 11), usage},
+        {std::string("\0\xff\x01\x02=\n==\r\r\n", 11), zeroByte},
         {std::string(2047, 'A'), usage},
         {std::string(2047, '='), usage},
-        {std::string(3000, 'A'), tooLong},
-        {nul, usage},
-        {"PORT=21\x1A"
-         "CODEPAGE=850\n",
+        {std::string(3000, 'A'), usage},
+        {nul, zeroByte},
+        {std::string("PORT=21\x1A"
+                     "CODEPAGE=850\n\0",
+                     22),
          usage},
         {std::string(2047, 'K') + "\nCODEPAGE=850\n", tooLong},
+        // The settings before a long tail of remarks are read.
+        {"CODEPAGE=850\r\n" + remark + remark + "\r\n  # the end\r\n\r\n", badCodePage},
+        {"PORT=21\r\n" + remark + "[more]\r\nno key here\r\n=5\r\n", usage},
+        {"PORT=21\r\n" + remark + "CODEPAGE=850\r\n", tooLong},
+        {"PORT=21\r\n" + remark + std::string("x\0", 2), zeroByte},
+        {"PORT=21\r\n" + remark +
+             std::string("\x1A"
+                         "CODEPAGE=850\r\n\0",
+                         16),
+         usage},
+        // A setting cut by the limit is a setting lost.
+        {std::string(2040, '\n') + "SERVER=ftp.example.org\r\n", tooLong},
+        {"\xff\xfeP\0O\0R\0T\0=\0"
+         "2\0",
+         utf16},
+        {std::string("P\0O\0R\0T\0=\0"
+                     "2\0",
+                     12),
+         utf16},
+        {std::string("\0P\0O\0R\0T", 8), utf16},
     };
     for (const auto& file : files) {
         const std::string& content = file.first;

@@ -1,4 +1,5 @@
 #include "settings/settings.h"
+#include "settings/settings_tail.h"
 
 #include <gtest/gtest.h>
 
@@ -227,3 +228,33 @@ TEST(Settings, CodePage) {
 }
 
 }  // namespace
+
+TEST(SettingsTail, TellsARemarkFromASettingInPiecesOfAnySize) {
+    struct TailCase {
+        std::string text;
+        SettingsTail::Verdict verdict;
+    };
+    using V = SettingsTail::Verdict;
+    const TailCase cases[] = {
+        {"", V::remarksOnly},
+        {"; a remark\r\n# another\n[section]\r\n\r\n  \t \n", V::remarksOnly},
+        {"no key on this line\r\n=5\r\n  = 6\n", V::remarksOnly},
+        {"ND OF A CUT REMARK\r\n; more\r\n", V::remarksOnly},
+        {"; remark\r\nSERVER=x\r\n", V::setting},
+        {"  port = 21", V::setting},
+        {"; remark = with an equals sign\r\n", V::remarksOnly},
+        {std::string("; x\0 y", 6), V::zeroByte},
+        {std::string("; x\x1A\0SERVER=x", 15), V::remarksOnly},
+        {"; x\rPORT=2", V::setting},
+    };
+    for (const TailCase& c : cases) {
+        SettingsTail whole;
+        whole.take(c.text.data(), static_cast<uint16_t>(c.text.size()));
+        EXPECT_EQ(c.verdict, whole.verdict()) << c.text;
+        SettingsTail bytes;
+        for (char ch : c.text) {
+            bytes.take(&ch, 1);
+        }
+        EXPECT_EQ(c.verdict, bytes.verdict()) << c.text;
+    }
+}
