@@ -8,7 +8,6 @@
 #include "app/settings_file.h"
 #include "app/wiki_app.h"
 #include "base/status_relay.h"
-#include "files/file_utils.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 
