@@ -33,6 +33,15 @@ bool BatchRunner::useLanguage(const char* lang) {
 int BatchRunner::fail() {
     printer->printError(*errorText);
     errorText->clear();
+    // A misspelt key leaves its default in force without a word; when the
+    // command then fails, that may be why.
+    if (settings->strayLine != 0) {
+        char note[80];
+        snprintf(note, sizeof note,
+                 "Note: line %u of QUARVEL.CFG is no setting and was skipped: %s",
+                 static_cast<unsigned>(settings->strayLine), settings->strayWord);
+        printer->printMessage(note);
+    }
     return 1;
 }
 

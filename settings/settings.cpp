@@ -33,7 +33,8 @@ void dropTrailingBackslash(char* folder) {
 
 }  // namespace
 
-Settings::Settings() : port(21), codePage(437), loginGiven(false) {
+Settings::Settings() : port(21), codePage(437), loginGiven(false), strayLine(0) {
+    strayWord[0] = '\0';
     copyBounded(server, defaultServer, sizeof server);
     copyBounded(user, defaultUser, sizeof user);
     copyBounded(password, defaultPassword, sizeof password);
@@ -80,6 +81,24 @@ bool valueInRange(const KeyValueLine& line, uint16_t low, uint16_t high, uint16_
 
 namespace {
 
+// The first word of a line that is no setting: up to a blank or an equals
+// sign, so that a value, a password perhaps, is never taken along.
+void noteStray(Settings& settings, const KeyValueLine& line, uint16_t number) {
+    const char* start = skipBlanks(line.lineStart);
+    if (settings.strayLine != 0 || start == line.lineEnd || *start == ';' || *start == '#' ||
+        *start == '[') {
+        return;
+    }
+    uint16_t length = 0;
+    while (start + length != line.lineEnd && start[length] != ' ' && start[length] != '\t' &&
+           start[length] != '=' && length < Settings::strayWordSize - 1) {
+        settings.strayWord[length] = start[length];
+        ++length;
+    }
+    settings.strayWord[length] = '\0';
+    settings.strayLine = number;
+}
+
 void note(SettingsProblem* problem, SettingsProblem::Kind kind, const char* key, uint16_t longest) {
     if (problem != nullptr && problem->kind == SettingsProblem::none) {
         problem->kind = kind;
@@ -105,8 +124,11 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
     LineReader reader;
     reader.start(text);
     KeyValueLine line;
+    uint16_t lineNumber = 0;
     while (reader.next(line)) {
+        ++lineNumber;
         if (line.keyStart == nullptr) {
+            noteStray(settings, line, lineNumber);
             continue;
         }
         if (line.keyIs("PORT")) {
@@ -125,8 +147,10 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
             }
             continue;
         }
+        bool known = false;
         for (const TextKey& key : textKeys) {
             if (line.keyIs(key.name)) {
+                known = true;
                 const uint16_t longest = static_cast<uint16_t>(key.size - 1);
                 // The start-up has its own words for a CACHE or a SOURCE
                 // too long for the folders that keep them.  A language is
@@ -145,6 +169,9 @@ bool parseSettings(Settings& settings, const char* text, SettingsProblem* proble
                 }
                 break;
             }
+        }
+        if (!known) {
+            noteStray(settings, line, lineNumber);
         }
     }
     upcase(settings.lang);

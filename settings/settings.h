@@ -43,6 +43,14 @@ struct Settings {
     // USER or PASSWORD stands in the file: an http source sends them, the
     // defaults of an anonymous FTP login it never does.
     bool loginGiven;
+    // The first line that is neither a setting nor a remark (a key spelled
+    // wrong, an equals sign left out), by its number from 1 and its first
+    // word, never its value: 0 when there is none.  Such a line is skipped
+    // as before, but a command that then fails names it, since the default
+    // it left in force may be why.
+    static const uint16_t strayWordSize = 16;
+    uint16_t strayLine;
+    char strayWord[strayWordSize];
 
     Settings();  // the defaults
 };

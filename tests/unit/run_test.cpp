@@ -221,6 +221,39 @@ TEST(Run, ALanguageCodeIsCheckedWhereItEnters) {
     }
 }
 
+TEST(Run, ACommandThatFailsNamesTheFirstLineThatWasNoSetting) {
+    const std::string offline = "Error: mTCP is not set up (MTCPCFG)\n";
+    struct Case {
+        const char* settings;
+        std::vector<std::string> request;
+        const char* note;  // null: none
+    } const cases[] = {
+        {"; the server\r\nSERVR=127.0.0.1\r\nPORT=2121\r\n",
+         {"SYNC"},
+         "Note: line 2 of QUARVEL.CFG is no setting and was skipped: SERVR\n"},
+        {"\r\n\r\n  PASSWORD secret\r\nLANG=HU\r\n",
+         {"SHOW", "/"},
+         "Note: line 3 of QUARVEL.CFG is no setting and was skipped: PASSWORD\n"},
+        {"SERVER=x\n=5\n",
+         {"SYNC"},
+         "Note: line 2 of QUARVEL.CFG is no setting and was skipped: \n"},
+        {"SERVER=x\n; SERVR=y\n[net]\n\n", {"SYNC"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", c.settings);
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start(c.request, allocator), 1) << c.settings;
+        EXPECT_EQ(machine.output.text, offline + (c.note != nullptr ? c.note : "")) << c.settings;
+    }
+    // Skipped lines stay unheard of while nothing fails.
+    Machine machine;
+    machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", "SERVR=127.0.0.1\n");
+    CountingAllocator allocator;
+    EXPECT_EQ(machine.start({"-h"}, allocator), 0);
+    EXPECT_EQ(std::string::npos, machine.output.text.find("Note:"));
+}
+
 TEST(Run, ACacheFolderTooLongForTheStoreIsRefusedNotCut) {
     for (size_t length : {70u, 79u, 80u, 100u}) {
         Machine machine;

@@ -258,3 +258,26 @@ TEST(SettingsTail, TellsARemarkFromASettingInPiecesOfAnySize) {
         EXPECT_EQ(c.verdict, bytes.verdict()) << c.text;
     }
 }
+
+TEST(Settings, TheFirstLineThatIsNoSettingIsNotedByItsFirstWord) {
+    struct StrayCase {
+        const char* file;
+        uint16_t line;
+        const char* word;
+    };
+    const StrayCase cases[] = {
+        {"SERVER=x\r\nPORT=21\r\n; remark\r\n[section]\r\n\r\n", 0, ""},
+        {"SERVER=x\r\nSERVR = 127.0.0.1\r\nUSR=y\r\n", 2, "SERVR"},
+        // The word only: what follows may be a password.
+        {"\n\n\tPASSWORD secret\n", 3, "PASSWORD"},
+        {"=5\r\n", 1, ""},
+        {"A_KEY_FAR_LONGER_THAN_FIFTEEN=1\n", 1, "A_KEY_FAR_LONGE"},
+        {"\r\r\nX=1\n", 3, "X"},
+    };
+    for (const StrayCase& c : cases) {
+        Settings settings;
+        parseSettings(settings, c.file);
+        EXPECT_EQ(c.line, settings.strayLine) << c.file;
+        EXPECT_STREQ(c.word, settings.strayWord) << c.file;
+    }
+}
