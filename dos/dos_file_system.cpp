@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "dos/dos_keyboard.h"
 #include "machine/machine.h"
 
 namespace {
@@ -44,7 +43,7 @@ bool usable(int16_t handle) {
 
 }  // namespace
 
-DosFileSystem::DosFileSystem() {
+DosFileSystem::DosFileSystem(EscapeWatch& watch) : escape(watch) {
     dosSetCriticalErrorHandler(onCriticalError);
 }
 
@@ -172,7 +171,7 @@ void DosFileSystem::watchBreak(bool on) {
 
 bool DosFileSystem::interrupted() {
     // A copy from a folder stops on Esc in the browser, as a download does.
-    if (breakFlag == 0 && dosEscapeTyped()) {
+    if (breakFlag == 0 && escape.escapeTyped()) {
         breakFlag = 1;
     }
 

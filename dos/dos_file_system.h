@@ -7,8 +7,9 @@
 class DosFileSystem : public FileSystem {
 public:
     // Takes over the critical-error interrupt: a drive that is not ready
-    // fails the call that met it, instead of DOS asking the user.
-    DosFileSystem();
+    // fails the call that met it, instead of DOS asking the user.  Esc seen
+    // by the watch stops a copy as Ctrl-Break does.
+    explicit DosFileSystem(EscapeWatch& watch);
     void forEach(const char* pattern, uint16_t attributes, FileVisitor& visitor) override;
     bool find(const char* path, uint16_t attributes, FileEntry& entry) override;
     bool exists(const char* path) override;
@@ -29,6 +30,9 @@ public:
     void watchBreak(bool on) override;
     bool interrupted() override;
     void clearInterrupt() override;
+
+private:
+    EscapeWatch& escape;
 };
 
 #endif

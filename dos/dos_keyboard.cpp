@@ -5,16 +5,7 @@
 
 namespace {
 
-bool inUse = false;
-uint32_t lastKeyboardTick = 0xFFFFFFFFu;
-
-}  // namespace
-
-bool dosKeyboardInUse() {
-    return inUse;
-}
-
-bool dosTakeTypedKeys() {
+bool takeTypedKeys() {
     bool escape = false;
     while (biosKeyBuffered()) {
         if (biosReadKeystroke() == key::escape) {
@@ -24,16 +15,24 @@ bool dosTakeTypedKeys() {
     return escape;
 }
 
-bool dosEscapeTyped() {
+}  // namespace
+
+DosKeyboard::DosKeyboard() : inUse(false), lastLookTick(0xFFFFFFFFu) {}
+
+bool DosKeyboard::escapeTyped() {
     if (!inUse) {
         return false;
     }
     const uint32_t tick = biosTickCount();
-    if (tick == lastKeyboardTick) {
+    if (tick == lastLookTick) {
         return false;
     }
-    lastKeyboardTick = tick;
-    return dosTakeTypedKeys();
+    lastLookTick = tick;
+    return takeTypedKeys();
+}
+
+bool DosKeyboard::escapeTypedNow() {
+    return inUse && takeTypedKeys();
 }
 
 void DosKeyboard::begin() {

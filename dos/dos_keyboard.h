@@ -6,8 +6,13 @@
 
 #include "platform/services.h"
 
-class DosKeyboard : public Keyboard {
+// Also the watch for Esc that the file system and the network service ask
+// during a long operation: a key pressed then is meant for whoever has the
+// keyboard (the browser, or SYNC at the console), and only they know
+// whether they have it.
+class DosKeyboard : public Keyboard, public EscapeWatch {
 public:
+    DosKeyboard();
     void begin() override;
     void end() override;
     bool keyReady() override;
@@ -15,23 +20,15 @@ public:
     bool shiftDown() override;
     bool isConsole() override;
     bool escapeMeant() override;
+    bool escapeTyped() override;
+    bool escapeTypedNow() override;
+
+private:
+    // True between begin and end.
+    bool inUse;
+    // The timer tick of the last look for Esc, shared by every service that
+    // asks, so that together they look no more than once a tick.
+    uint32_t lastLookTick;
 };
-
-// True between begin and end: the browser reads keys, or a command at the
-// console (SYNC) watches them, and a key pressed during a long operation
-// is meant for it (Esc stops the operation).
-bool dosKeyboardInUse();
-
-// While the browser waits for a long operation (a download, a copy from a
-// folder), the keyboard is the user's way to stop it: Esc counts as
-// Ctrl-Break.  Every other key pressed meanwhile is taken off the keyboard
-// and dropped, so that nothing typed blind acts once the operation is over
-// (an Esc meant for a transfer must not leave the program afterwards).
-//
-// Takes the keys typed so far; true when one of them was Esc.
-bool dosTakeTypedKeys();
-// The same while the browser has the keyboard, at most once per timer
-// tick, which costs a transfer nothing; false at once otherwise.
-bool dosEscapeTyped();
 
 #endif

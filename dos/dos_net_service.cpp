@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "dos/dos_keyboard.h"
 #include "machine/machine.h"
 
 namespace {
@@ -13,14 +12,6 @@ volatile uint8_t breakFlag = 0;
 
 void onBreak() {
     breakFlag = 1;
-}
-
-// Esc typed while the browser waits for a transfer stops it, as Ctrl-Break
-// does.
-void watchKeyboard() {
-    if (breakFlag == 0 && dosEscapeTyped()) {
-        breakFlag = 1;
-    }
 }
 
 // DOS would end the program on Ctrl-C in the middle of a transfer, with the
@@ -86,7 +77,7 @@ const uint16_t DosNetService::poolSize;
 const uint16_t DosNetService::firstLocalPort;
 const uint16_t DosNetService::lastLocalPort;
 
-DosNetService::DosNetService() : localPort(0), started(false) {
+DosNetService::DosNetService(EscapeWatch& watch) : escape(watch), localPort(0), started(false) {
     for (uint16_t i = 0; i < poolSize; ++i) {
         connections[i] = nullptr;
     }
@@ -232,7 +223,7 @@ void DosNetService::close(int16_t handle) {
     tcpFreeSocket(socket);
     connections[handle] = nullptr;
     // The end of a transfer: what was typed since the last look goes too.
-    if (dosKeyboardInUse() && dosTakeTypedKeys()) {
+    if (escape.escapeTypedNow()) {
         breakFlag = 1;
     }
 }
@@ -244,7 +235,11 @@ void DosNetService::poll() {
 }
 
 bool DosNetService::interrupted() {
-    watchKeyboard();
+    // Esc typed while the browser waits for a transfer stops it, as
+    // Ctrl-Break does.
+    if (breakFlag == 0 && escape.escapeTyped()) {
+        breakFlag = 1;
+    }
     return breakFlag != 0;
 }
 

@@ -16,7 +16,8 @@ public:
     static const uint16_t firstLocalPort = 2048;
     static const uint16_t lastLocalPort = 30000;
 
-    DosNetService();
+    // Esc seen by the watch stops a transfer as Ctrl-Break does.
+    explicit DosNetService(EscapeWatch& watch);
 
     NetStart start() override;
     void stop() override;
@@ -36,6 +37,7 @@ public:
 private:
     TcpSocket* socketOf(int16_t handle) const;
 
+    EscapeWatch& escape;
     TcpSocket* connections[poolSize];
     uint16_t localPort;
     bool started;

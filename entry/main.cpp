@@ -12,14 +12,15 @@
 namespace {
 
 // Created in this order and never destroyed: the services outlive the run.
-DosNetService network;
+// The keyboard comes first: the network and the file system ask it for Esc.
+DosKeyboard keyboard;
+DosNetService network(keyboard);
 DosClock pcClock;
-DosFileSystem files;
+DosFileSystem files(keyboard);
 // Detect keeps the text mode that DOS is in and notices a monochrome card.
 DosScreen screen(true);
 DosTextOutput output;
 DosTextOutput errors(2);
-DosKeyboard keyboard;
 
 }  // namespace
 

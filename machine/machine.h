@@ -4,7 +4,8 @@
 #ifndef QUARVEL_MACHINE_MACHINE_H
 #define QUARVEL_MACHINE_MACHINE_H
 
-#include "machine/bios_video.h"      // BIOS video and keyboard, text video memory
+#include "machine/bios_keyboard.h"   // BIOS keyboard, its buffer and shift flags
+#include "machine/bios_video.h"      // BIOS video, text video memory
 #include "machine/dos_calls.h"       // INT 21h: files, folders, current folder, standard output
 #include "machine/dos_interrupts.h"  // INT 24h critical errors, INT 23h Ctrl-Break
 #include "machine/host.h"            // what the host does while the program waits

@@ -163,6 +163,25 @@ protected:
     ~Keyboard() {}
 };
 
+// The keyboard's part in stopping a long operation (a download, a copy
+// from a folder): while the browser or a command at the console has the
+// keyboard, Esc counts as Ctrl-Break.  The file system and the network
+// service are given one to ask; the keyboard service answers.
+class EscapeWatch {
+public:
+    // Takes the keys typed so far and drops them, so that nothing typed
+    // blind acts once the operation is over; true when one was Esc.  Looks
+    // at most once per timer tick, which costs a transfer nothing, and not
+    // at all (false) while nobody has the keyboard.
+    virtual bool escapeTyped() = 0;
+    // The same whatever the tick: the end of a transfer, where what was
+    // typed since the last look goes too.
+    virtual bool escapeTypedNow() = 0;
+
+protected:
+    ~EscapeWatch() {}
+};
+
 class TextOutput {
 public:
     // Writes the text to standard output and flushes it.

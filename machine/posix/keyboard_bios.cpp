@@ -12,7 +12,7 @@
 // Only as many bytes are read as the buffer has room for: the rest of a
 // burst (a held key on a fast link, a paste) waits in the terminal, which
 // holds far more than the PC's buffer, until the program has taken keys.
-#include "machine/bios_video.h"
+#include "machine/bios_keyboard.h"
 
 #include <cerrno>
 #include <ctime>

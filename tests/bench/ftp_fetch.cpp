@@ -14,6 +14,7 @@
 #include "dos/dos_clock.h"
 #include "dos/dos_net_service.h"
 #include "net/ftp_client.h"
+#include "tests/support/scripted_escape.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
 
@@ -34,7 +35,8 @@ public:
     uint32_t size;
 };
 
-DosNetService net;
+ScriptedEscape escape;
+DosNetService net(escape);
 DosClock clock;
 
 }  // namespace

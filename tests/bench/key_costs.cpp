@@ -28,6 +28,7 @@
 #include "store/page_index.h"
 #include "tests/support/folder_remote_source.h"
 #include "tests/support/offline_services.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_folder.h"
 #include "ui/browser.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
     const bool limits = argc == 7;
     OfflineNetwork net;
     StoppedClock clock;
-    DosFileSystem files;
+    ScriptedEscape escape;
+    DosFileSystem files(escape);
     CellScreen screen;
     ScriptedKeyboard keyboard;
     NoIdle idle;

@@ -24,6 +24,7 @@
 #include "tests/support/folder_remote_source.h"
 #include "tests/support/memory_screen.h"
 #include "tests/support/offline_services.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_folder.h"
 #include "ui/browser.h"
@@ -216,7 +217,8 @@ protected:
     ScriptedKeyboard keyboard;
     OfflineNetwork net;
     StoppedClock clock;
-    DosFileSystem files;
+    ScriptedEscape escape;
+    DosFileSystem files{escape};
     CountingIdle idle;
     ErrorText error;
     Settings settings;

@@ -3,6 +3,7 @@
 #include "dos/dos_file_system.h"
 #include "machine/dos_calls.h"
 #include "machine/dos_interrupts.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ protected:
     }
 
     TempFolder temp{"qfs"};
-    DosFileSystem files;
+    ScriptedEscape escape;
+    DosFileSystem files{escape};
 };
 
 TEST_F(DosFileSystemTest, NamesMatchWithoutCaseAndEitherSeparator) {
@@ -614,6 +616,46 @@ TEST_F(DosFileSystemTest, CtrlBreakIsAFlagWhileWatched) {
     EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
+// Esc typed during a copy stops it as Ctrl-Break does, and the flag holds
+// until cleared without another look at the keyboard.  Once Ctrl-Break is
+// seen the keyboard is not looked at: what was typed is left where it is.
+TEST_F(DosFileSystemTest, EscSeenByTheKeyboardIsABreak) {
+    struct Case {
+        const char* name;
+        bool breakBefore;
+        bool escapeTyped;
+        bool interrupted;
+        int looks;  // by the two questions together
+        bool escapeLeft;
+    } const cases[] = {
+        {"nothing typed", false, false, false, 2, false},
+        {"Esc typed", false, true, true, 1, false},
+        {"Ctrl-Break seen first", true, true, true, 0, true},
+    };
+    struct sigaction before;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &before));
+    for (const Case& c : cases) {
+        files.clearInterrupt();
+        escape = ScriptedEscape();
+        files.watchBreak(true);
+        if (c.breakBefore)
+            raise(SIGINT);
+        escape.typed = c.escapeTyped;
+        EXPECT_EQ(c.interrupted, files.interrupted()) << c.name;
+        EXPECT_EQ(c.interrupted, files.interrupted()) << c.name << ", asked again";
+        EXPECT_EQ(c.looks, escape.tickLooks) << c.name;
+        EXPECT_EQ(0, escape.nowLooks) << c.name << ": a copy looks once a tick at most";
+        EXPECT_EQ(c.escapeLeft, escape.typed) << c.name;
+        escape.typed = false;
+        files.clearInterrupt();
+        EXPECT_FALSE(files.interrupted()) << c.name << ", cleared";
+        files.watchBreak(false);
+    }
+    struct sigaction after;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &after));
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+}
+
 }  // namespace
 
 // --- Writes held back, as DOS buffers them -----------------------------------
@@ -700,7 +742,7 @@ TEST_F(DosFileSystemTest, AFileThatCannotGrowIsNeverReportedWhole) {
         struct rlimit limit = {30000, 30000};
         setrlimit(RLIMIT_FSIZE, &limit);
         signal(SIGXFSZ, SIG_IGN);
-        DosFileSystem fs;
+        DosFileSystem fs(escape);
         int16_t handle = fs.create(path.c_str());
         if (handle < 0)
             _exit(10);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos_clock.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -165,7 +166,8 @@ protected:
     void startStack() { ASSERT_EQ(net.start(), NetStart::started); }
 
     StackConfiguration configuration;
-    DosNetService net;
+    ScriptedEscape escape;
+    DosNetService net{escape};
 };
 
 // --- Start --------------------------------------------------------------
@@ -188,7 +190,8 @@ TEST_P(DosNetStartTest, StartNeedsConfigurationAndPacketDriver) {
     } else {
         configuration.write(c.configuration);
     }
-    DosNetService net;
+    ScriptedEscape escape;
+    DosNetService net(escape);
     NetStart result = net.start();
     EXPECT_EQ(c.result, result);
     if (c.result != NetStart::started) {
@@ -598,6 +601,73 @@ TEST_F(DosNetServiceTest, CtrlBreakSetsTheFlagWhileTheStackRuns) {
     raise(SIGINT);
     EXPECT_EQ(programHandlerCalls, 1);
     EXPECT_FALSE(net.interrupted());
+    sigaction(SIGINT, &before, nullptr);
+}
+
+// --- Esc ----------------------------------------------------------------
+
+// Esc typed while a transfer runs stops it as Ctrl-Break does.  A question
+// looks at the keyboard unless Ctrl-Break is already seen; the close of a
+// connection, the end of a transfer, always looks, so that nothing typed
+// blind during it is left to act afterwards.
+TEST_F(DosNetServiceTest, EscSeenByTheKeyboardIsABreak) {
+    enum class Step { ask, closeOpen, closeNotOpen };
+    struct Case {
+        const char* name;
+        bool breakBefore;
+        bool escapeTyped;
+        Step step;
+        bool interrupted;
+        int tickLooks;
+        int nowLooks;
+        bool escapeLeft;
+    } const cases[] = {
+        {"asked, nothing typed", false, false, Step::ask, false, 1, 0, false},
+        {"asked, Esc typed", false, true, Step::ask, true, 1, 0, false},
+        {"asked after Ctrl-Break", true, true, Step::ask, true, 0, 0, true},
+        {"closed, nothing typed", false, false, Step::closeOpen, false, 0, 1, false},
+        {"closed, Esc typed", false, true, Step::closeOpen, true, 0, 1, false},
+        {"closed after Ctrl-Break", true, true, Step::closeOpen, true, 0, 1, false},
+        {"a handle not open closed", false, true, Step::closeNotOpen, false, 0, 0, true},
+    };
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGINT, &ignore, &before), 0);
+    for (const Case& c : cases) {
+        net.clearInterrupt();
+        startStack();
+        Peer peer;
+        const int16_t handle = net.connect(loopback, peer.port, 1024);
+        ASSERT_EQ(handle, 0) << c.name;
+        ASSERT_GE(peer.accept(), 0) << c.name;
+        escape = ScriptedEscape();
+        if (c.breakBefore) {
+            raise(SIGINT);
+        }
+        escape.typed = c.escapeTyped;
+        switch (c.step) {
+            case Step::ask:
+                net.interrupted();
+                break;
+            case Step::closeOpen:
+                net.close(handle);
+                break;
+            case Step::closeNotOpen:
+                net.close(1);
+                break;
+        }
+        EXPECT_EQ(c.tickLooks, escape.tickLooks) << c.name;
+        EXPECT_EQ(c.nowLooks, escape.nowLooks) << c.name;
+        EXPECT_EQ(c.escapeLeft, escape.typed) << c.name;
+        escape.typed = false;
+        EXPECT_EQ(c.interrupted, net.interrupted()) << c.name;
+        EXPECT_EQ(c.interrupted, net.interrupted()) << c.name << ", asked again";
+        net.clearInterrupt();
+        EXPECT_FALSE(net.interrupted()) << c.name << ", cleared";
+        net.stop();
+    }
     sigaction(SIGINT, &before, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "files/file_utils.h"
 #include "dos/dos_file_system.h"
 #include "tests/support/memory_file_system.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ protected:
     }
 
     TempFolder temp{"qfu"};
-    DosFileSystem files;
+    ScriptedEscape escape;
+    DosFileSystem files{escape};
 };
 
 TEST_F(FileUtilsTest, ReadTextFileCutsAtTheBufferLessOne) {

@@ -29,6 +29,7 @@
 #include "net/ftp_client.h"
 #include "net/remote_source.h"
 #include "settings/settings.h"
+#include "tests/support/scripted_escape.h"
 #include "tests/support/temp_folder.h"
 #include "text/crc32.h"
 #include "text/data_sink.h"
@@ -273,7 +274,8 @@ protected:
     static TempFolder folder;
     static ServerProcess server;
 
-    DosNetService net;
+    ScriptedEscape escape;
+    DosNetService net{escape};
     DosClock clock;
     CountingNet counting{net};
     Settings settings;

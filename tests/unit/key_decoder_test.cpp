@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dos/dos_keyboard.h"
+#include "machine/machine_clock.h"
 
 namespace {
 
@@ -607,6 +608,84 @@ TEST_F(DosKeyboardTest, SequenceSplitAcrossWritesIsOneKey) {
 TEST_F(DosKeyboardTest, ReadKeyWaitsForTheKey) {
     type("x");
     EXPECT_EQ(0x2D78, keyboard.readKey());
+}
+
+// The watch for Esc that a transfer asks: it takes every key typed so far
+// while someone has the keyboard, and nothing at all otherwise.  A lone Esc
+// is known only after a short wait, so the watch is asked again for up to a
+// second, as a transfer asks it.
+TEST_F(DosKeyboardTest, TheEscapeWatchTakesTheKeysOnlyWhileTheKeyboardIsHeld) {
+    enum class Holder { nobody, held, givenBack };
+    struct Case {
+        const char* name;
+        Holder holder;
+        bool (EscapeWatch::*look)();
+        const char* typed;
+        bool escape;
+        bool keysLeft;
+    } const cases[] = {
+        {"an Esc after other keys", Holder::held, &EscapeWatch::escapeTyped, "ab\x1b", true, false},
+        {"an Esc, looked for now", Holder::held, &EscapeWatch::escapeTypedNow, "\x1b", true, false},
+        {"keys without an Esc", Holder::held, &EscapeWatch::escapeTyped, "ab\r", false, false},
+        {"keys without an Esc, now", Holder::held, &EscapeWatch::escapeTypedNow, "a\x1b[B", false,
+         false},
+        {"an Esc before the keyboard is held", Holder::nobody, &EscapeWatch::escapeTyped, "\x1b",
+         false, true},
+        {"an Esc after it is given back", Holder::givenBack, &EscapeWatch::escapeTypedNow, "\x1b",
+         false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.holder != Holder::nobody) {
+            keyboard.begin();
+        }
+        if (c.holder == Holder::givenBack) {
+            keyboard.end();
+        }
+        type(c.typed);
+        EscapeWatch& watch = keyboard;
+        bool escape = false;
+        struct timespec start;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        while (!escape && millisecondsSince(start) < 1000) {
+            escape = (watch.*c.look)();
+            usleep(5000);
+        }
+        EXPECT_EQ(c.escape, escape) << c.name;
+        if (c.keysLeft) {
+            EXPECT_TRUE(waitForKey()) << c.name;
+        } else {
+            EXPECT_FALSE(keyboard.keyReady()) << c.name;
+        }
+        while (keyboard.keyReady()) {
+            keyboard.readKey();
+        }
+        keyboard.end();
+    }
+}
+
+// A transfer asks on every chunk; the keyboard is looked at once a timer
+// tick at most, so a key typed within the tick of a look waits for the next.
+TEST_F(DosKeyboardTest, TheEscapeWatchLooksOncePerTick) {
+    keyboard.begin();
+    EscapeWatch& watch = keyboard;
+    for (int attempt = 0; attempt < timingTries; ++attempt) {
+        const uint32_t tick = biosTickCount();
+        EXPECT_FALSE(watch.escapeTyped());
+        type("x");
+        EXPECT_FALSE(watch.escapeTyped());
+        const bool sameTick = biosTickCount() == tick;
+        const bool left = keyboard.keyReady();
+        while (keyboard.keyReady()) {
+            keyboard.readKey();
+        }
+        if (sameTick) {
+            EXPECT_TRUE(left) << "the second look of a tick takes nothing";
+            keyboard.end();
+            return;
+        }
+    }
+    keyboard.end();
+    GTEST_SKIP() << "the machine is too busy to stay within one timer tick";
 }
 
 // With standard input at its end no key can ever come: the program ends

@@ -296,23 +296,27 @@ TEST(Run, TheStartUpTakesTheSixBlocksAndTheApplicationAndNothingElse) {
                 sizeof(WikiApp));
 }
 
+// The eight blocks of the start-up, then the browser itself, which only
+// the browser asks for.
 TEST(Run, EveryRefusedAllocationSaysNotEnoughMemoryAndGivesBackTheRest) {
-    for (int refuse = 1; refuse <= 8; ++refuse) {
-        Machine machine;
-        CountingAllocator allocator(refuse);
-        EXPECT_EQ(machine.start({"SYNC"}, allocator), 1) << refuse;
-        EXPECT_EQ(machine.output.text, "Not enough memory\n") << refuse;
-        EXPECT_EQ(allocator.requests, refuse) << "nothing is asked for after a refusal";
-        EXPECT_TRUE(allocator.held.empty()) << refuse;
+    struct Case {
+        std::vector<std::string> arguments;
+        int firstRefused;
+        int lastRefused;
+    } const cases[] = {
+        {{"SYNC"}, 1, 8},
+        {{}, 9, 9},
+    };
+    for (const Case& c : cases) {
+        for (int refuse = c.firstRefused; refuse <= c.lastRefused; ++refuse) {
+            Machine machine;
+            CountingAllocator allocator(refuse);
+            EXPECT_EQ(machine.start(c.arguments, allocator), 1) << refuse;
+            EXPECT_EQ(machine.output.text, "Not enough memory\n") << refuse;
+            EXPECT_EQ(allocator.requests, refuse) << "nothing is asked for after a refusal";
+            EXPECT_TRUE(allocator.held.empty()) << refuse;
+        }
     }
-}
-
-TEST(Run, ABrowserThatCannotBeAllocatedEndsQuietly) {
-    Machine machine;
-    CountingAllocator allocator(9);
-    EXPECT_EQ(machine.start({}, allocator), 0);
-    EXPECT_EQ(machine.output.text, "");
-    EXPECT_TRUE(allocator.held.empty());
 }
 
 TEST(Run, TheBrowserWithoutATerminalSaysSoAndFails) {
