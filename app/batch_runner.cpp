@@ -18,13 +18,23 @@ const uint16_t pageLineSize = 400;
 }  // namespace
 
 BatchRunner::BatchRunner(WikiCore* core, PageDocument* document, PageIndex* index,
-                         ConsolePrinter* console, const Settings* runSettings, ErrorText* error)
+                         ConsolePrinter* console, const Settings* runSettings, ErrorText* error,
+                         FileSystem* fileSystem)
     : wikiCore(core),
       pageDocument(document),
       pageIndex(index),
       printer(console),
       settings(runSettings),
-      errorText(error) {}
+      errorText(error),
+      files(fileSystem) {}
+
+bool BatchRunner::stopped() {
+    if (!files->interrupted()) {
+        return false;
+    }
+    errorText->set("Interrupted");
+    return true;
+}
 
 bool BatchRunner::useLanguage(const char* lang) {
     return wikiCore->chooseLanguage(lang != nullptr ? lang : settings->lang);
@@ -75,7 +85,7 @@ int BatchRunner::sync(const char* lang) {
     }
     // The export is checked and the pages fetched over one login.
     wikiCore->keepSession();
-    if (wikiCore->openLanguage() == SyncResult::failed) {
+    if (stopped() || wikiCore->openLanguage() == SyncResult::failed || stopped()) {
         wikiCore->endCommand();
         return fail();
     }
@@ -142,6 +152,11 @@ int BatchRunner::show(const char* route, const char* lang) {
         if (stored < 0) {
             break;
         }
+        // A long page on a slow printer is stopped as a download is.
+        if (stopped()) {
+            pageDocument->close();
+            return fail();
+        }
         printer->printPageLine(line, static_cast<uint16_t>(stored), map);
     }
     pageDocument->close();
@@ -151,7 +166,7 @@ int BatchRunner::show(const char* route, const char* lang) {
 int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv) {
     ConsolePrinter printer(platform.output);
     BatchRunner runner(&app.wikiCore, &app.pageDocument, &app.pageIndex, &printer, &app.settings,
-                       &app.errorText);
+                       &app.errorText, platform.files);
     if (argc >= 2 && compareNoCase(argv[1], "SYNC") == 0 && argc <= 3) {
         // At the console Esc stops a SYNC as Ctrl-Break does, and what is
         // typed meanwhile is taken and dropped, never shown in the progress.

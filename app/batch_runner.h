@@ -3,6 +3,7 @@
 #define QUARVEL_APP_BATCH_RUNNER_H
 
 class ConsolePrinter;
+class FileSystem;
 class ErrorText;
 class PageDocument;
 class PageIndex;
@@ -11,12 +12,17 @@ struct Settings;
 
 class BatchRunner {
 public:
+    // Ctrl-Break is watched through files for the command's whole run: a
+    // key pressed outside a transfer stops the command at its next step.
     BatchRunner(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
-                ConsolePrinter* printer, const Settings* settings, ErrorText* errorText);
+                ConsolePrinter* printer, const Settings* settings, ErrorText* errorText,
+                FileSystem* files);
 
     // The language of the command, or the one QUARVEL.CFG names.
     bool useLanguage(const char* lang);
     int fail();
+    // Ctrl-Break was pressed since the command began: "Interrupted" is set.
+    bool stopped();
     bool openWiki();
     int sync(const char* lang);
     int show(const char* route, const char* lang);
@@ -28,6 +34,7 @@ private:
     ConsolePrinter* printer;
     const Settings* settings;
     ErrorText* errorText;
+    FileSystem* files;
 };
 
 #endif

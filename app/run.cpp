@@ -188,6 +188,12 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
         return 0;
     }
 
+    // A batch command takes Ctrl-Break from its first step to its last: the
+    // key stops it with a message and a status, never by ending the program
+    // between two steps.  DOS gives the key back when the program ends.
+    if (argc > 1) {
+        platform.files->watchBreak(true);
+    }
     WorkBuffers* buffers = static_cast<WorkBuffers*>(allocator.allocate(sizeof(WorkBuffers)));
     bool obtained = false;
     if (buffers != nullptr) {

@@ -43,7 +43,7 @@ bool usable(int16_t handle) {
 
 }  // namespace
 
-DosFileSystem::DosFileSystem(EscapeWatch& watch) : escape(watch) {
+DosFileSystem::DosFileSystem(EscapeWatch& watch) : escape(watch), breakWatchers(0) {
     dosSetCriticalErrorHandler(onCriticalError);
 }
 
@@ -166,7 +166,15 @@ bool DosFileSystem::driveNotReady(const char* path) {
 }
 
 void DosFileSystem::watchBreak(bool on) {
-    dosSetBreakHandler(on ? onBreak : nullptr);
+    // A command watches for its whole run and a copy from a folder for its
+    // own part of it: the handler stays until the last of them is done.
+    if (on) {
+        if (breakWatchers++ == 0) {
+            dosSetBreakHandler(onBreak);
+        }
+    } else if (breakWatchers > 0 && --breakWatchers == 0) {
+        dosSetBreakHandler(nullptr);
+    }
 }
 
 bool DosFileSystem::interrupted() {

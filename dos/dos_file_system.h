@@ -33,6 +33,7 @@ public:
 
 private:
     EscapeWatch& escape;
+    uint8_t breakWatchers;
 };
 
 #endif

@@ -107,8 +107,10 @@ public:
     // "Abort, Retry, Fail?"; the file system fails the call instead, and
     // this tells afterwards whether the drive of path is such a drive now.
     virtual bool driveNotReady(const char*) { return false; }
-    // Ctrl-Break during file calls (a long copy from a floppy): while
-    // watched, the key sets a flag instead of ending the program.
+    // Ctrl-Break during file calls (a long copy from a floppy) and, for a
+    // batch command, during its whole run: while watched, the key sets a
+    // flag instead of ending the program.  Watches nest: the key ends the
+    // program again once each watch that began has ended.
     virtual void watchBreak(bool) {}
     virtual bool interrupted() { return false; }
     virtual void clearInterrupt() {}

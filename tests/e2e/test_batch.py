@@ -4,8 +4,11 @@ folder of its own, against a real FTP server on 127.0.0.1, with exports made
 by the project's export builder."""
 
 import os
+import random
 import re
+import signal
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -416,6 +419,62 @@ GLYPH_TEXT = {
     852: [b"  Item>", b"* > < ^ v ^ v < - > <", b"Bold and Home link", b"", b"",
           b"F\x8b utca, Gr\x94\xe1e", b"tab here", b"end"],
 }
+
+
+class CtrlBreakTest(BatchTest):
+    """Ctrl-C (SIGINT here) at any moment of a batch command ends it by
+    itself, with 0 or 1, never by the signal: before the network starts,
+    while it runs, after the summary line."""
+
+    def interrupted_run(self, program, delay, *args):
+        process = program.start(*args)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        time.sleep(delay)
+        process.send_signal(signal.SIGINT)
+        out, err = process.communicate(timeout=60)
+        return qh.Run(["quarvel"] + list(args), process.returncode, out, err, delay)
+
+    def test_ctrl_c_at_any_moment_ends_the_command_with_its_status(self):
+        export = self.small_export("wiki", paragraph_pages(12))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        picker = random.Random(20270105)
+        for attempt in range(24):
+            delay = picker.choice((0.0, 0.0005, 0.001, 0.002, 0.004)) + picker.random() * 0.03
+            args = picker.choice((("SYNC",), ("SHOW", "/page-003")))
+            with self.subTest(attempt=attempt, delay=delay, args=args):
+                run = self.interrupted_run(program, delay, *args)
+                self.assertSane(run)
+                if run.returncode == 1:
+                    self.assertTrue(run.lines and run.lines[-1] == "Error: Interrupted",
+                                    run.describe())
+                self.assertCacheSound(program, export, "EN")
+        # Whatever the key stopped, the next SYNC makes the cache the export.
+        self.runOk(program, "SYNC")
+        self.assertCacheEquals(program, export, "EN")
+
+    def test_ctrl_c_after_the_summary_line_leaves_the_status_of_the_work(self):
+        export = self.small_export("wiki", paragraph_pages(3))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                process = program.start("SYNC")
+                self.addCleanup(lambda: process.poll() is None and process.kill())
+                seen = b""
+                deadline = time.monotonic() + 30
+                while b"pages, " not in seen and time.monotonic() < deadline:
+                    chunk = os.read(process.stdout.fileno(), 4096)
+                    if not chunk:
+                        break
+                    seen += chunk
+                process.send_signal(signal.SIGINT)
+                out, err = process.communicate(timeout=30)
+                run = qh.Run(["quarvel", "SYNC"], process.returncode, seen + out, err, 0)
+                self.assertIn(b"EN: export #1, 3 pages", run.out, run.describe())
+                self.assertSane(run)
+                self.assertEqual(run.returncode, 0, run.describe())
 
 
 class LargestExportTest(BatchTest):

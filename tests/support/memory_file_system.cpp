@@ -57,6 +57,9 @@ void MemoryFileSystem::reset() {
     readsBeforeFailure = -1;
     seeksBeforeFailure = -1;
     faultPath.clear();
+    breakWatches = 0;
+    breakPressed = false;
+    readsBeforeBreak = -1;
     resetCounters();
 }
 
@@ -71,6 +74,7 @@ void MemoryFileSystem::resetCounters() {
     removeCalls = 0;
     renameCalls = 0;
     makeFolderCalls = 0;
+    unwatchedOpens = 0;
 }
 
 size_t MemoryFileSystem::openHandles() const {
@@ -206,8 +210,19 @@ bool MemoryFileSystem::exists(const char* path) {
     return nodes.find(key) != nodes.end();
 }
 
+void MemoryFileSystem::watchBreak(bool on) {
+    if (on) {
+        ++breakWatches;
+    } else if (breakWatches > 0) {
+        --breakWatches;
+    }
+}
+
 int16_t MemoryFileSystem::openRead(const char* path) {
     ++openReadCalls;
+    if (breakWatches == 0) {
+        ++unwatchedOpens;
+    }
     std::string key = normalize(path);
     if (failOpenRead && faultApplies(key)) {
         return -1;
@@ -251,6 +266,9 @@ int16_t MemoryFileSystem::create(const char* path) {
 
 int32_t MemoryFileSystem::read(int16_t handle, void* buffer, uint16_t count) {
     ++readCalls;
+    if (readsBeforeBreak >= 0 && readsBeforeBreak-- == 0) {
+        breakPressed = true;
+    }
     if (readsBeforeFailure == 0) {
         return -1;
     }

@@ -79,6 +79,10 @@ public:
     bool clearAttributes(const char* path) override;
     // diskSpace, when it is not -1.
     bool freeSpace(const char* path, uint32_t& bytes) override;
+    // Watches nest as on DOS; breakPressed is what interrupted reports.
+    void watchBreak(bool on) override;
+    bool interrupted() override { return breakPressed; }
+    void clearInterrupt() override { breakPressed = false; }
 
     // --- setting up and looking ---
     void addFile(const char* path, const std::string& content);
@@ -93,6 +97,15 @@ public:
     std::vector<std::string> fileNames() const;
     // The normalized form of a path, as fileNames() reports it.
     static std::string normalize(const char* path);
+
+    // --- Ctrl-Break ---
+    // Watches begun and not ended; every openRead while none was in force
+    // is counted in unwatchedOpens.
+    int breakWatches;
+    uint32_t unwatchedOpens;
+    bool breakPressed;
+    // After this many more reads Ctrl-Break is pressed; -1 never.
+    int32_t readsBeforeBreak;
 
     // --- faults ---
     int64_t diskSpace;

@@ -616,6 +616,30 @@ TEST_F(DosFileSystemTest, CtrlBreakIsAFlagWhileWatched) {
     EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
+// A batch command watches for its whole run, a copy from a folder for its
+// part: the copy's end leaves the command's watch in force.
+TEST_F(DosFileSystemTest, WatchesOfCtrlBreakNest) {
+    struct sigaction before;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &before));
+    files.clearInterrupt();
+    files.watchBreak(true);
+    files.watchBreak(true);
+    files.watchBreak(false);
+    raise(SIGINT);
+    EXPECT_TRUE(files.interrupted()) << "the outer watch still takes the key";
+    files.clearInterrupt();
+    files.watchBreak(false);
+    files.watchBreak(false);  // one end too many changes nothing
+    struct sigaction after;
+    ASSERT_EQ(0, sigaction(SIGINT, nullptr, &after));
+    EXPECT_EQ(before.sa_handler, after.sa_handler);
+    files.watchBreak(true);
+    raise(SIGINT);
+    EXPECT_TRUE(files.interrupted()) << "a watch after too many ends still takes the key";
+    files.clearInterrupt();
+    files.watchBreak(false);
+}
+
 // Esc typed during a copy stops it as Ctrl-Break does, and the flag holds
 // until cleared without another look at the keyboard.  Once Ctrl-Break is
 // seen the keyboard is not looked at: what was typed is left where it is.

@@ -254,6 +254,43 @@ TEST(Run, ACommandThatFailsNamesTheFirstLineThatWasNoSetting) {
     EXPECT_EQ(std::string::npos, machine.output.text.find("Note:"));
 }
 
+// A batch command takes Ctrl-Break from its first file call to its end, so
+// that the key never ends the program between two steps; a key pressed
+// before any transfer stops the command at its next step.  The browser
+// leaves the key to the screen as before.
+TEST(Run, ABatchCommandTakesCtrlBreakForItsWholeRun) {
+    struct Case {
+        std::vector<std::string> request;
+        bool pressed;
+        const char* output;
+        int starts;  // of the network
+    } const cases[] = {
+        {{"SYNC"}, false, "Error: mTCP is not set up (MTCPCFG)\n", 1},
+        {{"SYNC"}, true, "Error: Interrupted\n", 0},
+        {{"SHOW", "/"}, false, "Error: mTCP is not set up (MTCPCFG)\n", 1},
+        {{"NONE"}, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        Machine machine;
+        machine.files.addFile("C:\\QUARVEL\\QUARVEL.CFG", "LANG=EN\r\n");
+        machine.files.resetCounters();
+        machine.files.breakPressed = c.pressed;
+        CountingAllocator allocator;
+        EXPECT_EQ(machine.start(c.request, allocator), 1) << c.request[0];
+        if (c.output != nullptr) {
+            EXPECT_EQ(machine.output.text, c.output) << c.request[0];
+        }
+        EXPECT_EQ(machine.network.starts, c.starts) << c.request[0];
+        EXPECT_GT(machine.files.openReadCalls, 0u) << c.request[0];
+        EXPECT_EQ(machine.files.unwatchedOpens, 0u) << c.request[0];
+        EXPECT_EQ(machine.files.breakWatches, 1) << c.request[0] << ": still taken at the end";
+    }
+    Machine machine;
+    CountingAllocator allocator;
+    EXPECT_EQ(machine.start({"-h"}, allocator), 0);
+    EXPECT_EQ(machine.files.breakWatches, 0) << "the usage takes no key";
+}
+
 TEST(Run, ACacheFolderTooLongForTheStoreIsRefusedNotCut) {
     for (size_t length : {70u, 79u, 80u, 100u}) {
         Machine machine;
