@@ -59,7 +59,6 @@ void MemoryFileSystem::reset() {
     faultPath.clear();
     breakWatches = 0;
     breakPressed = false;
-    readsBeforeBreak = -1;
     resetCounters();
 }
 
@@ -266,9 +265,6 @@ int16_t MemoryFileSystem::create(const char* path) {
 
 int32_t MemoryFileSystem::read(int16_t handle, void* buffer, uint16_t count) {
     ++readCalls;
-    if (readsBeforeBreak >= 0 && readsBeforeBreak-- == 0) {
-        breakPressed = true;
-    }
     if (readsBeforeFailure == 0) {
         return -1;
     }

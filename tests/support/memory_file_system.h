@@ -104,8 +104,6 @@ public:
     int breakWatches;
     uint32_t unwatchedOpens;
     bool breakPressed;
-    // After this many more reads Ctrl-Break is pressed; -1 never.
-    int32_t readsBeforeBreak;
 
     // --- faults ---
     int64_t diskSpace;
