@@ -9,20 +9,27 @@
 
 #include <stdint.h>
 
+#include "base/outcome.h"
 #include "platform/services.h"
 
 class DataSink;
 class ErrorText;
 class TransferListener;
 
-// What became of a GET.
+// What became of a GET.  A file that came, a failure and a body past the
+// limit are what they are for every source; the other answers are HTTP's
+// own, and the web source decides what each of them means for a fetch (a
+// 404 that the file is missing, a redirect another request).
 enum class HttpAnswer : int16_t {
-    file,      // status 200, and the whole body went to the sink
-    status,    // any other final status: statusCode, statusText, location
-    failed,    // the error text says why
-    tooLong,   // more than the limit came: the sink has the first limit bytes
-    tooLarge,  // the Content-Length is above what was expected: nothing came
-    webPage,   // status 200 with a web page (HTML), which no export file is
+    // status 200, and the whole body went to the sink
+    file = static_cast<int16_t>(Outcome::fetched),
+    // the error text says why
+    failed = static_cast<int16_t>(Outcome::failed),
+    // more than the limit came: the sink has the first limit bytes
+    tooLong = static_cast<int16_t>(Outcome::tooLong),
+    status = 16,  // any other final status: statusCode, statusText, location
+    tooLarge,     // the Content-Length is above what was expected: nothing came
+    webPage,      // status 200 with a web page (HTML), which no export file is
 };
 
 struct HttpRequest {

@@ -276,9 +276,8 @@ bool HttpSource::follow(uint16_t redirects, uint32_t* seen) {
     return true;
 }
 
-HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const char* label,
-                                      uint32_t limit, uint32_t expected, char* path,
-                                      uint16_t pathSize) {
+Outcome HttpSource::fetch(const char* name, DataSink& sink, const char* label, uint32_t limit,
+                          uint32_t expected, char* path, uint16_t pathSize) {
     fileAddress(name);
     copyText(path, current.path, pathSize);
     // The addresses a redirect led to, for the loop; the first is taken
@@ -314,7 +313,7 @@ HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const ch
             case HttpAnswer::file:
                 return Outcome::fetched;
             case HttpAnswer::tooLong:
-                return Outcome::cut;
+                return Outcome::tooLong;
             case HttpAnswer::failed:
                 return Outcome::failed;
             case HttpAnswer::tooLarge: {
@@ -356,7 +355,7 @@ void HttpSource::reportMissing(const char* format, const char* path) {
     error.set(format, shown, reason);
 }
 
-FetchResult HttpSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome HttpSource::fetchText(const char* name, char* buffer, uint16_t size) {
     MemorySink sink(buffer, size);
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
@@ -365,9 +364,9 @@ FetchResult HttpSource::fetchText(const char* name, char* buffer, uint16_t size)
     Outcome outcome = fetch(name, sink, nullptr, limit, HttpClient::noLimit, path, sizeof path);
     if (outcome == Outcome::missing) {
         reportMissing("%s is not on the server (%s)", path);
-        return FetchResult::refused;
+        return Outcome::missing;
     }
-    return outcome == Outcome::failed ? FetchResult::failed : FetchResult::fetched;
+    return outcome == Outcome::failed ? Outcome::failed : Outcome::fetched;
 }
 
 bool HttpSource::fetchToSink(const char* name, DataSink& sink, const char* label) {

@@ -40,7 +40,7 @@ public:
     bool connect() override;
     void disconnect() override;
     void shutdown() override;
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
     void progress(const char* label, uint32_t bytes) override;
     bool interrupted() override;
@@ -53,8 +53,6 @@ public:
     uint32_t connectionCount() const { return http.connectionCount(); }
 
 private:
-    enum class Outcome : uint8_t { fetched, missing, failed, cut };
-
     bool startNetwork();
     bool resolveHost(const char* host, uint8_t address[4]);
     bool reach(const HttpAddress& target);

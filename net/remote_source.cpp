@@ -94,22 +94,22 @@ void RemoteSource::remotePath(const char* name, char* path) const {
     joinRemotePath(path, settings.path, part);
 }
 
-FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     char path[remotePathSize];
     remotePath(name, path);
     MemorySink sink(buffer, size);
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
     uint32_t limit = size > 0 ? static_cast<uint32_t>(size - 1u) : 0u;
-    Retrieval result = ftp.retrieve(path, sink, nullptr, nullptr, limit, limit);
-    if (result == Retrieval::refused) {
+    Outcome result = ftp.retrieve(path, sink, nullptr, nullptr, limit, limit);
+    if (result == Outcome::missing) {
         error.set("%s is not on the server", path);
-        return FetchResult::refused;
+        return Outcome::missing;
     }
-    if (result == Retrieval::received || result == Retrieval::tooLong) {
-        return FetchResult::fetched;
+    if (result == Outcome::fetched || result == Outcome::tooLong) {
+        return Outcome::fetched;
     }
-    return FetchResult::failed;
+    return Outcome::failed;
 }
 
 bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
@@ -117,8 +117,8 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
     uint32_t size = sink.room();
     char path[remotePathSize];
     remotePath(name, path);
-    Retrieval result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
-    if (result == Retrieval::refused) {
+    Outcome result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
+    if (result == Outcome::missing) {
         // The first refusal is the one reported: it names the file as the
         // caller knows it.
         ErrorText refusal;
@@ -129,12 +129,12 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         if (otherSpelling(path)) {
             result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
         }
-        if (result == Retrieval::refused) {
+        if (result == Outcome::missing) {
             error.set("%s", refusal.text());
             return false;
         }
     }
-    return result == Retrieval::received;
+    return result == Outcome::fetched;
 }
 
 void RemoteSource::progress(const char* label, uint32_t bytes) {

@@ -34,7 +34,7 @@ public:
     // Fetches a small file into buffer (at most size - 1 bytes, always
     // terminated; the transfer of a longer one is stopped once the buffer
     // is full): fetched, refused (not on the server) or failed.
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     // Fetches a file into the sink, reporting progress under label.  A
     // name the server refuses is asked for once more with its file name in
     // the other letter case.

@@ -230,7 +230,7 @@ void WikiCore::loadPendingIndex() {
     reason.restore(*errorText);
 }
 
-SyncResult WikiCore::openLanguage() {
+Outcome WikiCore::openLanguage() {
     // The cached index is read once it is wanted: when the server has the
     // same generation, whether the index is whole decides whether the
     // export files are fetched again, and when the refresh fails it is the
@@ -255,18 +255,18 @@ SyncResult WikiCore::openLanguage() {
     reached = false;
     if (!openSession()) {
         loadPendingIndex();
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     reached = true;
-    SyncResult result = refreshExport();
-    closeSession(result == SyncResult::failed);
-    if (result == SyncResult::failed) {
+    Outcome result = refreshExport();
+    closeSession(result == Outcome::failed);
+    if (result == Outcome::failed) {
         loadPendingIndex();
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     if (!indexLoaded) {
         errorText->set("Cannot read the %s index", lang);
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     return result;
 }
@@ -290,27 +290,27 @@ SyncResult WikiCore::openLanguage() {
 // export again.  A stop between a removal and its rename leaves a file
 // missing, which the next start reports and the next refresh fetches; an
 // index that is not the one its list names is fetched again too.
-SyncResult WikiCore::refreshExport() {
+Outcome WikiCore::refreshExport() {
     char shown[notifyCapacity];
     remoteSource->describe(exportFileName, shown, sizeof shown);
     notify(*status, "Reading %s", shown);
-    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != FetchResult::fetched) {
-        return SyncResult::failed;
+    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != Outcome::fetched) {
+        return Outcome::failed;
     }
     ExportDescriptor fresh;
     fresh.reset();
     if (!fresh.parse(transfer)) {
         errorText->set("%s is not a QUARVEL export", exportFileName);
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     // A generation that wrapped would pass for the cached one, or for 0.
     if (!fresh.generationInRange) {
         errorText->set("GENERATION in %s must be 0 to 4294967295", exportFileName);
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     if (!fresh.hasLanguage(lang)) {
         errorText->set("The wiki has no %s pages", lang);
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     char freshExport[exportTextSize];
     copyBounded(freshExport, transfer, sizeof freshExport);
@@ -324,17 +324,17 @@ SyncResult WikiCore::refreshExport() {
     bool current = sameGeneration && exportSound;
     exportDescriptor = fresh;
     if (current) {
-        return SyncResult::current;
+        return Outcome::current;
     }
 
     if (!cacheStore->prepareLanguage(lang)) {
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
     remotePath(listFileName, listPath);
-    if (remoteSource->fetchText(listPath, transfer, listSize) != FetchResult::fetched) {
-        return SyncResult::failed;
+    if (remoteSource->fetchText(listPath, transfer, listSize) != Outcome::fetched) {
+        return Outcome::failed;
     }
     // Only listSize - 1 characters of a list fit.  A longer list would
     // be used cut, its last line broken and the files after it missing, so
@@ -344,11 +344,11 @@ SyncResult WikiCore::refreshExport() {
         remoteSource->describe(listPath, listShown, sizeof listShown);
         errorText->set("%s is longer than %u bytes", listShown,
                        static_cast<unsigned>(listSize - 2));
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     FileListEntry indexEntry;
     if (!checkNewList(fresh, indexEntry)) {
-        return SyncResult::failed;
+        return Outcome::failed;
     }
     if (!fetchEntry(indexFileName, indexEntry, newIndexName)) {
         return abandonRefresh();
@@ -357,7 +357,7 @@ SyncResult WikiCore::refreshExport() {
         return abandonRefresh();
     }
     exportSound = true;
-    return SyncResult::fetched;
+    return Outcome::fetched;
 }
 
 bool WikiCore::checkNewList(const ExportDescriptor& fresh, FileListEntry& index) {
@@ -508,7 +508,7 @@ bool WikiCore::commitRefresh(const char* freshExport) {
     return true;
 }
 
-SyncResult WikiCore::abandonRefresh() {
+Outcome WikiCore::abandonRefresh() {
     cacheStore->removeCached(lang, newIndexName);
     cacheStore->removeCached(lang, newListName);
     cacheStore->removeCached(lang, newExportName);
@@ -521,5 +521,5 @@ SyncResult WikiCore::abandonRefresh() {
     }
     loadIndex();
     exportSound = checkCachedExport();
-    return SyncResult::failed;
+    return Outcome::failed;
 }

@@ -5,10 +5,10 @@
 
 #include <stdint.h>
 
+#include "base/outcome.h"
 #include "store/export_descriptor.h"
 #include "store/file_list_entry.h"
 #include "store/page_index.h"
-#include "wiki/sync_result.h"
 
 class CacheStore;
 class FileList;
@@ -69,9 +69,13 @@ public:
 
     bool loadIndex();
     bool openCached();
-    // With the remote source connected.
-    SyncResult refreshExport();
-    SyncResult openLanguage();
+    // Brings the language's export files up to date: fetched when the
+    // server's export was newer (or the cache incomplete) and is now
+    // cached, current when the cache already held it and nothing was
+    // written, failed when the error text says why.  refreshExport wants
+    // the remote source connected; openLanguage connects it.
+    Outcome refreshExport();
+    Outcome openLanguage();
 
     // FILES.LST rules.
     bool fetchListedFile(const char* name, const char* listText);
@@ -181,7 +185,7 @@ private:
     bool mergeStaleNotes(StaleNotes& notes);
     bool staleWhenCached(const FileListEntry& entry);
     bool commitRefresh(const char* freshExport);
-    SyncResult abandonRefresh();
+    Outcome abandonRefresh();
 
     // What the last load of the index read: its size and CRC-32, checked
     // against the index's own line in FILES.LST.

@@ -59,7 +59,7 @@ bool WikiCore::fetchMissingPage(uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage() == SyncResult::failed) {
+    if (!exportSound && openLanguage() == Outcome::failed) {
         return false;
     }
     if (fetchPageFile(number)) {
@@ -73,8 +73,8 @@ bool WikiCore::fetchMissingPage(uint16_t number) {
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
-    SyncResult result = openLanguage();
-    if (result == SyncResult::fetched) {
+    Outcome result = openLanguage();
+    if (result == Outcome::fetched) {
         return fetchPageFile(number);
     }
     reason.restore(*errorText);
