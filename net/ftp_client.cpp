@@ -5,8 +5,8 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
+#include "base/status_sink.h"
 #include "net/transfer_deadline.h"
-#include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/hidden_secret.h"
 #include "text/text_tools.h"
@@ -388,7 +388,7 @@ bool FtpClient::openDataConnection() {
 }
 
 FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
-                                          TransferListener* listener, uint32_t limit,
+                                          StatusSink* progressSink, uint32_t limit,
                                           uint32_t deadline) {
     uint32_t start = clock.milliseconds();
     uint32_t lastActivity = start;
@@ -415,8 +415,8 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
             }
             uint32_t now = clock.milliseconds();
             lastActivity = now;
-            if (listener != nullptr && now - lastReport > progressIntervalMs) {
-                listener->progress(label, total);
+            if (progressSink != nullptr && now - lastReport > progressIntervalMs) {
+                progressSink->progress(label, total);
                 lastReport = now;
             }
             // A server that sends without end would keep us here for good.
@@ -438,7 +438,7 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
 }
 
 Outcome FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                            TransferListener* listener, uint32_t limit, uint32_t expected) {
+                            StatusSink* progressSink, uint32_t limit, uint32_t expected) {
     // Whatever fails from here on leaves the server with a command it may
     // still answer; only a clean end below puts the session back in step.
     outOfStep = true;
@@ -460,7 +460,7 @@ Outcome FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
         outOfStep = false;
         return Outcome::missing;
     }
-    DataEnd end = receiveData(sink, label, listener, limit, transferDeadlineMs(expected));
+    DataEnd end = receiveData(sink, label, progressSink, limit, transferDeadlineMs(expected));
     closeData();
     if (end == DataEnd::failed) {
         return Outcome::failed;

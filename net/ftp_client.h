@@ -13,7 +13,7 @@
 
 class DataSink;
 class ErrorText;
-class TransferListener;
+class StatusSink;
 
 class FtpClient {
 public:
@@ -53,9 +53,9 @@ public:
     // expected is the size the file should have, for the deadline of the
     // whole transfer (net/transfer_deadline.h); "Transfer timed out" past
     // it.  A size that is not known (noLimit) sets no deadline that passes.
-    Outcome retrieve(const char* path, DataSink& sink, const char* label,
-                     TransferListener* listener, uint32_t limit = noLimit,
-                     uint32_t expected = noLimit);
+    // The byte counts go to progressSink (none when it is null) under label.
+    Outcome retrieve(const char* path, DataSink& sink, const char* label, StatusSink* progressSink,
+                     uint32_t limit = noLimit, uint32_t expected = noLimit);
     // The last reply line read, as it may be shown: with every part of the
     // password blotted out.
     const char* lastReply() const { return shownReply(); }
@@ -75,8 +75,8 @@ private:
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
-    DataEnd receiveData(DataSink& sink, const char* label, TransferListener* listener,
-                        uint32_t limit, uint32_t deadline);
+    DataEnd receiveData(DataSink& sink, const char* label, StatusSink* progressSink, uint32_t limit,
+                        uint32_t deadline);
     void closeData();
 
     NetService& net;

@@ -14,7 +14,7 @@
 
 class DataSink;
 class ErrorText;
-class TransferListener;
+class StatusSink;
 
 // What became of a GET.  A file that came, a failure and a body past the
 // limit are what they are for every source; the other answers are HTTP's
@@ -80,8 +80,9 @@ public:
     // At most limit bytes go to the sink (tooLong when more come); expected
     // is the size the file should have: a Content-Length above it is
     // refused before the body, and it gives the deadline of the transfer.
+    // The byte counts go to progressSink (none when it is null) under label.
     HttpAnswer get(const HttpRequest& request, DataSink& sink, const char* label,
-                   TransferListener* listener, uint32_t limit, uint32_t expected);
+                   StatusSink* progressSink, uint32_t limit, uint32_t expected);
     static uint32_t transferDeadlineMs(uint32_t expected);
 
     uint16_t statusCode() const { return code; }
@@ -125,10 +126,10 @@ private:
     bool parseHeader();
     bool failAnswer(const char* what);
     bool failLine();
-    HttpAnswer readBody(DataSink& sink, const char* label, TransferListener* listener,
-                        uint32_t limit, uint32_t start, uint32_t deadline);
+    HttpAnswer readBody(DataSink& sink, const char* label, StatusSink* progressSink, uint32_t limit,
+                        uint32_t start, uint32_t deadline);
     bool deliver(DataSink& sink, uint16_t length, uint32_t& total, uint32_t limit,
-                 const char* label, TransferListener* listener, uint32_t& lastReport,
+                 const char* label, StatusSink* progressSink, uint32_t& lastReport,
                  bool& pastLimit);
     void drainBody(uint32_t start);
 

@@ -308,7 +308,7 @@ Outcome HttpSource::fetch(const char* name, DataSink& sink, const char* label, u
         // Authorization goes through it to the host, as it must).
         request.credentials = withLogin && own ? token : nullptr;
         HttpAnswer answer =
-            http.get(request, sink, label, label != nullptr ? this : nullptr, limit, expected);
+            http.get(request, sink, label, label != nullptr ? &status : nullptr, limit, expected);
         switch (answer) {
             case HttpAnswer::file:
                 return Outcome::fetched;
@@ -394,10 +394,6 @@ bool HttpSource::fetchToSink(const char* name, DataSink& sink, const char* label
         }
     }
     return outcome == Outcome::fetched;
-}
-
-void HttpSource::progress(const char* label, uint32_t bytes) {
-    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool HttpSource::interrupted() {

@@ -13,7 +13,6 @@
 #include "net/export_source.h"
 #include "net/http_address.h"
 #include "net/http_client.h"
-#include "net/transfer_listener.h"
 #include "platform/services.h"
 
 class DataSink;
@@ -21,7 +20,7 @@ class ErrorText;
 class StatusSink;
 struct Settings;
 
-class HttpSource : public ExportSource, public TransferListener {
+class HttpSource : public ExportSource {
 public:
     static const uint16_t maxRedirects = 5;
     // user:password of 39 characters each, in Base64.
@@ -42,7 +41,6 @@ public:
     void shutdown() override;
     Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
-    void progress(const char* label, uint32_t bytes) override;
     bool interrupted() override;
     void clearInterrupt() override;
     const char* transferWord() const override;

@@ -117,7 +117,9 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
     uint32_t size = sink.room();
     char path[remotePathSize];
     remotePath(name, path);
-    Outcome result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
+    // A transfer is reported under a label, even when the caller gave none.
+    const char* shownLabel = label != nullptr ? label : "";
+    Outcome result = ftp.retrieve(path, sink, shownLabel, &status, FtpClient::noLimit, size);
     if (result == Outcome::missing) {
         // The first refusal is the one reported: it names the file as the
         // caller knows it.
@@ -127,7 +129,7 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         // files in capitals (or the other way round): one more try.  A
         // refusal leaves the sink as it was.
         if (otherSpelling(path)) {
-            result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
+            result = ftp.retrieve(path, sink, shownLabel, &status, FtpClient::noLimit, size);
         }
         if (result == Outcome::missing) {
             error.set("%s", refusal.text());
@@ -135,10 +137,6 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         }
     }
     return result == Outcome::fetched;
-}
-
-void RemoteSource::progress(const char* label, uint32_t bytes) {
-    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool RemoteSource::interrupted() {

@@ -145,6 +145,6 @@ bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const cha
         return false;
     }
     if (ok)
-        progress(label, total);
+        status->progress(label != nullptr ? label : "", total);
     return ok;
 }

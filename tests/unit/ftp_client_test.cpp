@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "base/status_sink.h"
 #include "net/transfer_deadline.h"
-#include "net/transfer_listener.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
@@ -42,9 +42,10 @@ struct Report {
     uint32_t at;
 };
 
-class RecordingListener : public TransferListener {
+class RecordingListener : public StatusSink {
 public:
     explicit RecordingListener(FakeClock& fakeClock) : clock(fakeClock) {}
+    void status(const char*) override {}
     void progress(const char* label, uint32_t bytes) override {
         reports.push_back(Report{label != nullptr ? label : "(null)", bytes, clock.now});
     }
