@@ -10,20 +10,13 @@
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/own_files.h"
 #include "store/page_index.h"
 #include "text/crc32.h"
 #include "text/path.h"
 #include "text/text_tools.h"
 
 namespace {
-
-const char* const exportFileName = "WIKI.INI";
-const char* const listFileName = "FILES.LST";
-const char* const indexFileName = "INDEX.TXT";
-// The new export files wait under these names until they are checked.
-const char* const newIndexName = "INDEX.NEW";
-const char* const newListName = "FILES.NEW";
-const char* const newExportName = "WIKI.NEW";
 
 // The text's length and CRC-32 are those of a FILES_ line of WIKI.INI.
 bool textMatches(const char* text, const ExportDescriptor::ListCheck& check) {
@@ -102,13 +95,13 @@ void WikiCore::remotePath(const char* name, char* out) const {
 
 void WikiCore::readCachedList() {
     fileList[0] = '\0';
-    if (cacheStore->readCached(lang, listFileName, fileList, listSize) < 0) {
+    if (cacheStore->readCached(lang, OwnFiles::listFile, fileList, listSize) < 0) {
         fileList[0] = '\0';
     }
 }
 
 bool WikiCore::readCachedExport() {
-    if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
+    if (cacheStore->readCached(lang, OwnFiles::exportFile, exportText, exportTextSize) < 0) {
         // The text of another language must not pass for this one's.
         exportText[0] = '\0';
         return false;
@@ -139,7 +132,7 @@ bool WikiCore::loadIndexFile(const char* name) {
 }
 
 bool WikiCore::loadIndex() {
-    return loadIndexFile(indexFileName);
+    return loadIndexFile(OwnFiles::indexFile);
 }
 
 bool WikiCore::checkCachedExport() const {
@@ -158,7 +151,7 @@ bool WikiCore::checkCachedExport() const {
     }
     FileList list(fileList);
     FileListEntry entry;
-    if (!list.find(indexFileName, entry) || !indexLoaded) {
+    if (!list.find(OwnFiles::indexFile, entry) || !indexLoaded) {
         return false;
     }
     // Of an index longer than its buffer only the part that fits was read;
@@ -176,15 +169,15 @@ bool WikiCore::describeIndexCut(char* out, uint16_t size) const {
     const uint32_t kept = PageIndex::bufferSize - 1u;
     FileList list(fileList);
     FileListEntry entry;
-    if (indexSize == kept && list.find(indexFileName, entry) && entry.size > kept) {
+    if (indexSize == kept && list.find(OwnFiles::indexFile, entry) && entry.size > kept) {
         snprintf(out, size, "%s\\%s has %lu bytes, %lu are read: the contents shows %d pages", lang,
-                 indexFileName, static_cast<unsigned long>(entry.size),
+                 OwnFiles::indexFile, static_cast<unsigned long>(entry.size),
                  static_cast<unsigned long>(kept), static_cast<int>(pageIndex->count()));
         return true;
     }
     if (pageIndex->leftLinesOut()) {
         snprintf(out, size, "%s\\%s lists more than %d pages: the contents shows the first %d",
-                 lang, indexFileName, static_cast<int>(PageIndex::capacity),
+                 lang, OwnFiles::indexFile, static_cast<int>(PageIndex::capacity),
                  static_cast<int>(pageIndex->count()));
         return true;
     }
@@ -292,20 +285,21 @@ Outcome WikiCore::openLanguage() {
 // index that is not the one its list names is fetched again too.
 Outcome WikiCore::refreshExport() {
     char shown[notifyCapacity];
-    remoteSource->describe(exportFileName, shown, sizeof shown);
+    remoteSource->describe(OwnFiles::exportFile, shown, sizeof shown);
     notify(*status, "Reading %s", shown);
-    if (remoteSource->fetchText(exportFileName, transfer, exportTextSize) != Outcome::fetched) {
+    if (remoteSource->fetchText(OwnFiles::exportFile, transfer, exportTextSize) !=
+        Outcome::fetched) {
         return Outcome::failed;
     }
     ExportDescriptor fresh;
     fresh.reset();
     if (!fresh.parse(transfer)) {
-        errorText->set("%s is not a QUARVEL export", exportFileName);
+        errorText->set("%s is not a QUARVEL export", OwnFiles::exportFile);
         return Outcome::failed;
     }
     // A generation that wrapped would pass for the cached one, or for 0.
     if (!fresh.generationInRange) {
-        errorText->set("GENERATION in %s must be 0 to 4294967295", exportFileName);
+        errorText->set("GENERATION in %s must be 0 to 4294967295", OwnFiles::exportFile);
         return Outcome::failed;
     }
     if (!fresh.hasLanguage(lang)) {
@@ -332,7 +326,7 @@ Outcome WikiCore::refreshExport() {
     }
     notify(*status, "Reading the %s index", lang);
     char listPath[remotePathSize];
-    remotePath(listFileName, listPath);
+    remotePath(OwnFiles::listFile, listPath);
     if (remoteSource->fetchText(listPath, transfer, listSize) != Outcome::fetched) {
         return Outcome::failed;
     }
@@ -350,7 +344,7 @@ Outcome WikiCore::refreshExport() {
     if (!checkNewList(fresh, indexEntry)) {
         return Outcome::failed;
     }
-    if (!fetchEntry(indexFileName, indexEntry, newIndexName)) {
+    if (!fetchEntry(OwnFiles::indexFile, indexEntry, OwnFiles::newIndex)) {
         return abandonRefresh();
     }
     if (!checkNewIndex() || !sweepStaleFiles() || !commitRefresh(freshExport)) {
@@ -362,7 +356,7 @@ Outcome WikiCore::refreshExport() {
 
 bool WikiCore::checkNewList(const ExportDescriptor& fresh, FileListEntry& index) {
     char listPath[remotePathSize];
-    remotePath(listFileName, listPath);
+    remotePath(OwnFiles::listFile, listPath);
     const ExportDescriptor::ListCheck* check = fresh.listCheck(lang);
     if (check != nullptr && !textMatches(transfer, *check)) {
         errorText->set("%s: bad checksum", listPath);
@@ -371,8 +365,8 @@ bool WikiCore::checkNewList(const ExportDescriptor& fresh, FileListEntry& index)
     // A transfer cut short that the server still ended as complete leaves
     // a list without its last lines; a list without the index is one.
     FileList list(transfer);
-    if (!list.find(indexFileName, index)) {
-        errorText->set("%s does not list %s", listPath, indexFileName);
+    if (!list.find(OwnFiles::indexFile, index)) {
+        errorText->set("%s does not list %s", listPath, OwnFiles::indexFile);
         return false;
     }
     return true;
@@ -453,10 +447,10 @@ uint16_t pageNumberOf(const char* name) {
 
 bool WikiCore::checkNewIndex() {
     char listPath[remotePathSize];
-    remotePath(listFileName, listPath);
+    remotePath(OwnFiles::listFile, listPath);
     // The new index is parsed where the index in use lives; a refresh that
     // fails after this reads the cached one back.
-    if (!loadIndexFile(newIndexName)) {
+    if (!loadIndexFile(OwnFiles::newIndex)) {
         errorText->set("Cannot read the %s index", lang);
         return false;
     }
@@ -492,16 +486,16 @@ bool WikiCore::checkNewIndex() {
 }
 
 bool WikiCore::commitRefresh(const char* freshExport) {
-    if (!cacheStore->writeCached(lang, newListName, transfer) ||
-        !cacheStore->replaceCached(lang, newListName, listFileName)) {
+    if (!cacheStore->writeCached(lang, OwnFiles::newList, transfer) ||
+        !cacheStore->replaceCached(lang, OwnFiles::newList, OwnFiles::listFile)) {
         return false;
     }
     copyBounded(fileList, transfer, listSize);
-    if (!cacheStore->replaceCached(lang, newIndexName, indexFileName)) {
+    if (!cacheStore->replaceCached(lang, OwnFiles::newIndex, OwnFiles::indexFile)) {
         return false;
     }
-    if (!cacheStore->writeCached(lang, newExportName, freshExport) ||
-        !cacheStore->replaceCached(lang, newExportName, exportFileName)) {
+    if (!cacheStore->writeCached(lang, OwnFiles::newExport, freshExport) ||
+        !cacheStore->replaceCached(lang, OwnFiles::newExport, OwnFiles::exportFile)) {
         return false;
     }
     copyBounded(exportText, freshExport, exportTextSize);
@@ -509,14 +503,14 @@ bool WikiCore::commitRefresh(const char* freshExport) {
 }
 
 Outcome WikiCore::abandonRefresh() {
-    cacheStore->removeCached(lang, newIndexName);
-    cacheStore->removeCached(lang, newListName);
-    cacheStore->removeCached(lang, newExportName);
+    cacheStore->removeCached(lang, OwnFiles::newIndex);
+    cacheStore->removeCached(lang, OwnFiles::newList);
+    cacheStore->removeCached(lang, OwnFiles::newExport);
     // What is in memory follows the cache again: the new index may have
     // been parsed in place of the one in use, and a replacement that failed
     // half way may have taken a cached file away.
     readCachedList();
-    if (cacheStore->readCached(lang, exportFileName, exportText, exportTextSize) < 0) {
+    if (cacheStore->readCached(lang, OwnFiles::exportFile, exportText, exportTextSize) < 0) {
         exportText[0] = '\0';
     }
     loadIndex();

@@ -9,6 +9,7 @@
 #include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/own_files.h"
 #include "text/data_sink.h"
 #include "text/dos_names.h"
 #include "text/text_tools.h"
@@ -39,32 +40,13 @@ private:
     const char* name;
 };
 
-// The export files and the names they wait under during a refresh are
-// replaced by the refresh itself, never swept: removing the index here
-// would leave the language unreadable until the refresh is done.
-bool isExportFile(const char* name) {
-    // Each of them starts with I, F, W or _: most names are told at once.
-    char first = toUpperAscii(name[0]);
-    if (first != 'I' && first != 'F' && first != 'W' && first != '_') {
-        return false;
-    }
-    static const char* const names[] = {"INDEX.TXT", "FILES.LST", "WIKI.INI", "INDEX.NEW",
-                                        "FILES.NEW", "WIKI.NEW",  "_NEW.TMP"};
-    for (uint16_t i = 0; i < sizeof names / sizeof names[0]; ++i) {
-        if (compareNoCase(name, names[i]) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 bool WikiCore::isFetchableName(const char* name) {
     // FILES.LST and WIKI.INI are written by the refresh itself, and the
     // names the program works under are its own: a line that names one of
     // them names no page, nor does a name the store would refuse.
-    return isPlainFileName(name) && (compareNoCase(name, "INDEX.TXT") == 0 || !isExportFile(name));
+    return OwnFiles::listable(name);
 }
 
 uint16_t WikiCore::skippedLines(char* firstName, uint16_t size) const {
@@ -99,7 +81,7 @@ bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const ch
     // The name comes from the server: refuse it before anything is
     // created, so that a hostile list leaves no temporary file behind.
     if (!isPlainFileName(entry.name)) {
-        errorText->set("Bad file name in %s: %.40s", "FILES.LST", entry.name);
+        errorText->set("Bad file name in %s: %.40s", OwnFiles::listFile, entry.name);
         return false;
     }
     // A listed size the drive cannot take is refused before a byte comes:
@@ -140,8 +122,10 @@ bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const ch
 bool WikiCore::isStale(const FileListEntry& entry, const FileList& other, const char*& hint,
                        bool sorted) {
     // Names that are no plain file names are skipped: the store would only
-    // refuse them.
-    if (!isPlainFileName(entry.name) || isExportFile(entry.name)) {
+    // refuse them.  The program's own files are replaced by the refresh
+    // itself, never swept: removing the index here would leave the
+    // language unreadable until the refresh is done.
+    if (!isPlainFileName(entry.name) || OwnFiles::holds(entry.name)) {
         return false;
     }
     FileListEntry listed;
@@ -189,7 +173,7 @@ bool WikiCore::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
 bool WikiCore::staleWhenCached(const FileListEntry& entry) {
     // Names that are no plain file names are skipped: the store would only
     // refuse them.
-    return isPlainFileName(entry.name) && !isExportFile(entry.name) &&
+    return isPlainFileName(entry.name) && !OwnFiles::holds(entry.name) &&
            cacheStore->isCached(lang, entry.name);
 }
 
