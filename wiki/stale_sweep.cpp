@@ -1,126 +1,19 @@
-// The FILES.LST rules of the wiki core: a download is kept only when it
-// matches its line, and a new list sweeps out every cached file whose line
-// changed.
-#include <stdio.h>
+#include "wiki/stale_sweep.h"
 
 #include "base/error_text.h"
-#include "base/showable.h"
-#include "files/file_sink.h"
-#include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
 #include "store/own_files.h"
-#include "text/data_sink.h"
 #include "text/dos_names.h"
 #include "text/text_tools.h"
-#include "wiki/wiki_core.h"
+#include "wiki/language_export.h"
 
-namespace {
+StaleSweep::StaleSweep(CacheStore* cache, const LanguageExport* exportState, const char* newList,
+                       ErrorText* error)
+    : cacheStore(cache), languageExport(exportState), transfer(newList), errorText(error) {}
 
-// Passes a download on to the file only up to the size its line gives.  A
-// server that sends without end would otherwise fill the disk; a file
-// longer than its line cannot match it, so the transfer ends at once.
-class ListedSizeSink : public DataSink {
-public:
-    ListedSizeSink(DataSink& target, uint32_t listedSize, const char* shownName)
-        : file(target), left(listedSize), name(shownName) {}
-    bool write(const void* data, uint16_t length, ErrorText& error) override {
-        if (length > left) {
-            error.set("%s: bad checksum", name);
-            return false;
-        }
-        left -= length;
-        return file.write(data, length, error);
-    }
-    uint32_t room() const override { return left; }
-
-private:
-    DataSink& file;
-    uint32_t left;
-    const char* name;
-};
-
-}  // namespace
-
-bool WikiCore::isFetchableName(const char* name) {
-    // FILES.LST and WIKI.INI are written by the refresh itself, and the
-    // names the program works under are its own: a line that names one of
-    // them names no page, nor does a name the store would refuse.
-    return OwnFiles::listable(name);
-}
-
-uint16_t WikiCore::skippedLines(char* firstName, uint16_t size) const {
-    FileList list(fileList);
-    FileListEntry entry;
-    uint16_t skipped = 0;
-    const char* position = list.start();
-    while (list.nextEntry(position, entry)) {
-        if (isFetchableName(entry.name)) {
-            continue;
-        }
-        if (skipped == 0) {
-            showable(entry.name, firstName, size);
-        }
-        ++skipped;
-    }
-    return skipped;
-}
-
-bool WikiCore::fetchListedFile(const char* name, const char* listText) {
-    FileList list;
-    list.setText(listText);
-    FileListEntry entry;
-    if (!list.find(name, entry)) {
-        errorText->set("%s\\%s is not in the export", lang, name);
-        return false;
-    }
-    return fetchEntry(name, entry, name);
-}
-
-bool WikiCore::fetchEntry(const char* name, const FileListEntry& entry, const char* target) {
-    // The name comes from the server: refuse it before anything is
-    // created, so that a hostile list leaves no temporary file behind.
-    if (!isPlainFileName(entry.name)) {
-        errorText->set("Bad file name in %s: %.40s", OwnFiles::listFile, entry.name);
-        return false;
-    }
-    // A listed size the drive cannot take is refused before a byte comes:
-    // a server that sends without end would otherwise fill the disk up to
-    // the listed size.
-    if (!cacheStore->hasRoomFor(lang, entry.size)) {
-        return false;
-    }
-    FileSink* sink = cacheStore->beginWrite(lang);
-    if (sink == nullptr) {
-        return false;
-    }
-    // The server is asked for the list's own spelling, whoever asks (SYNC
-    // by the list, a page open by its number): the list comes from the
-    // same server as the files.  The file is reported and stored under the
-    // name the caller wants.
-    char remoteName[remotePathSize];
-    remotePath(entry.name, remoteName);
-    char label[40];
-    snprintf(label, sizeof label, "%s %s", lang, name);
-
-    // The reason must survive a long path: the path gives way.
-    static const char reason[] = ": bad checksum";
-    char shown[ErrorText::capacity - sizeof reason + 1];
-    remoteSource->describe(remoteName, shown, sizeof shown);
-
-    bool matches = false;
-    ListedSizeSink limited(*sink, entry.size, shown);
-    if (remoteSource->fetchToSink(remoteName, limited, label)) {
-        matches = sink->byteCount() == entry.size && sink->crcValue() == entry.crc;
-        if (!matches)
-            errorText->set("%s%s", shown, reason);
-    }
-    bool kept = cacheStore->finishWrite(lang, target, matches);
-    return matches && kept;
-}
-
-bool WikiCore::isStale(const FileListEntry& entry, const FileList& other, const char*& hint,
-                       bool sorted) {
+bool StaleSweep::isStale(const FileListEntry& entry, const FileList& other, const char*& hint,
+                         bool sorted) {
     // Names that are no plain file names are skipped: the store would only
     // refuse them.  The program's own files are replaced by the refresh
     // itself, never swept: removing the index here would leave the
@@ -132,11 +25,11 @@ bool WikiCore::isStale(const FileListEntry& entry, const FileList& other, const 
     bool found = sorted ? other.findSorted(hint, entry.name, listed)
                         : other.findFrom(hint, entry.name, listed);
     bool same = found && listed.crc == entry.crc && listed.size == entry.size;
-    return !same && cacheStore->isCached(lang, entry.name);
+    return !same && cacheStore->isCached(languageExport->language(), entry.name);
 }
 
-bool WikiCore::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
-    FileList oldList(fileList);
+bool StaleSweep::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
+    FileList oldList(languageExport->list());
     FileList newList(transfer);
     FileListEntry entry;
     // Each list is walked once; the search in the other one goes on from
@@ -152,10 +45,11 @@ bool WikiCore::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
             if (!isStale(entry, other, hint, sorted)) {
                 continue;
             }
-            bool done = remove ? cacheStore->removeCached(lang, entry.name)
-                               : !cacheStore->isReadOnly(lang, entry.name);
+            bool done = remove ? cacheStore->removeCached(languageExport->language(), entry.name)
+                               : !cacheStore->isReadOnly(languageExport->language(), entry.name);
             if (!done) {
-                errorText->set("Cannot delete the cached file %s\\%s", lang, entry.name);
+                errorText->set("Cannot delete the cached file %s\\%s", languageExport->language(),
+                               entry.name);
                 return false;
             }
             if (notes != nullptr) {
@@ -170,20 +64,20 @@ bool WikiCore::sweepPass(bool remove, bool sorted, StaleNotes* notes) {
     return true;
 }
 
-bool WikiCore::staleWhenCached(const FileListEntry& entry) {
+bool StaleSweep::staleWhenCached(const FileListEntry& entry) {
     // Names that are no plain file names are skipped: the store would only
     // refuse them.
     return isPlainFileName(entry.name) && !OwnFiles::holds(entry.name) &&
-           cacheStore->isCached(lang, entry.name);
+           cacheStore->isCached(languageExport->language(), entry.name);
 }
 
-bool WikiCore::mergeStaleNotes(StaleNotes& notes) {
+bool StaleSweep::mergeStaleNotes(StaleNotes& notes) {
     // The current list's notes fill the table from the front, the new
     // one's from the back, so that each side keeps its own order.
     uint16_t newCount = 0;
     notes.count = 0;
     notes.overflow = false;
-    FileList lists[2] = {FileList(fileList), FileList(transfer)};
+    FileList lists[2] = {FileList(languageExport->list()), FileList(transfer)};
     const char* positions[2] = {lists[0].start(), lists[1].start()};
     FileListEntry entries[2][2];
     uint16_t read[2] = {0, 0};
@@ -228,7 +122,7 @@ bool WikiCore::mergeStaleNotes(StaleNotes& notes) {
     return true;
 }
 
-bool WikiCore::sweepStaleFiles() {
+bool StaleSweep::run() {
     // A read-only page (a cache copied from a CD) is found before anything
     // is removed, so that the refresh it stops changes nothing.  The lists
     // the export builder writes are sorted and merged in one pass; other
@@ -237,13 +131,14 @@ bool WikiCore::sweepStaleFiles() {
     StaleNotes notes;
     if (mergeStaleNotes(notes)) {
         for (uint16_t i = 0; i < notes.count; ++i) {
-            if (cacheStore->isReadOnly(lang, notes.names[i])) {
-                errorText->set("Cannot delete the cached file %s\\%s", lang, notes.names[i]);
+            if (cacheStore->isReadOnly(languageExport->language(), notes.names[i])) {
+                errorText->set("Cannot delete the cached file %s\\%s", languageExport->language(),
+                               notes.names[i]);
                 return false;
             }
         }
     } else {
-        bool sorted = FileList(fileList).isSorted() && FileList(transfer).isSorted();
+        bool sorted = FileList(languageExport->list()).isSorted() && FileList(transfer).isSorted();
         notes.count = 0;
         notes.overflow = false;
         if (!sweepPass(false, sorted, &notes)) {
@@ -258,11 +153,12 @@ bool WikiCore::sweepStaleFiles() {
     // no other stale.  Only a name both lists hold (changed) comes twice,
     // and the second time it is gone already.
     for (uint16_t i = 0; i < notes.count; ++i) {
-        if (!cacheStore->isCached(lang, notes.names[i])) {
+        if (!cacheStore->isCached(languageExport->language(), notes.names[i])) {
             continue;
         }
-        if (!cacheStore->removeCached(lang, notes.names[i])) {
-            errorText->set("Cannot delete the cached file %s\\%s", lang, notes.names[i]);
+        if (!cacheStore->removeCached(languageExport->language(), notes.names[i])) {
+            errorText->set("Cannot delete the cached file %s\\%s", languageExport->language(),
+                           notes.names[i]);
             return false;
         }
     }
