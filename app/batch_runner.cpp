@@ -59,7 +59,7 @@ bool BatchRunner::openWiki() {
     // openLanguage reads the cached export itself, and falls back on it
     // when the server cannot be reached: nothing is shown in between, so
     // reading it once more first would only double the start.
-    if (wikiCore->openLanguage() != SyncResult::failed) {
+    if (wikiCore->openLanguage() != Outcome::failed) {
         return true;
     }
     if (pageIndex->count() == 0) {
@@ -85,7 +85,7 @@ int BatchRunner::sync(const char* lang) {
     }
     // The export is checked and the pages fetched over one login.
     wikiCore->keepSession();
-    if (stopped() || wikiCore->openLanguage() == SyncResult::failed || stopped()) {
+    if (stopped() || wikiCore->openLanguage() == Outcome::failed || stopped()) {
         wikiCore->endCommand();
         return fail();
     }

@@ -8,9 +8,10 @@
 class StatusSink {
 public:
     virtual void status(const char* text) = 0;
-    // How far the transfer of one file under label has come.  A sink that
-    // keeps no line for it shows it as a status line of its own,
-    // "EN P0000042.TXT  2048 bytes".
+    // How far the transfer of one file under label has come, in bytes: the
+    // one way a count of bytes travels, from the FTP and HTTP clients and
+    // the folder copy alike.  A sink that keeps no line for it shows it as
+    // a status line of its own, "EN P0000042.TXT  2048 bytes".
     virtual void progress(const char* label, uint32_t bytes);
 
 protected:

@@ -8,17 +8,11 @@
 
 #include <stdint.h>
 
+#include "base/outcome.h"
 #include "platform/services.h"
 
 class DataSink;
 class ErrorText;
-
-// What became of a fetch of a small file.
-enum class FetchResult : int16_t {
-    fetched,  // the file, or as much of it as the buffer holds
-    refused,  // the source has no such file
-    failed,   // the error text says why
-};
 
 class ExportSource {
 public:
@@ -29,8 +23,10 @@ public:
     // Ends the session and gives back whatever the source took from the
     // machine; once, when the program ends.
     virtual void shutdown() = 0;
-    // A small file into buffer (at most size - 1 bytes, always terminated).
-    virtual FetchResult fetchText(const char* name, char* buffer, uint16_t size) = 0;
+    // A small file into buffer (at most size - 1 bytes, always terminated):
+    // fetched (the file, or as much of it as the buffer holds), missing (the
+    // source has no such file) or failed.
+    virtual Outcome fetchText(const char* name, char* buffer, uint16_t size) = 0;
     // A file into the sink, reporting progress under label; the sink's
     // room is what the list says the file holds, which bounds how long it
     // may take.

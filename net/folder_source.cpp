@@ -300,13 +300,13 @@ bool FolderSource::copy(const char* name, DataSink& sink, const char* label, boo
     return ok;
 }
 
-FetchResult FolderSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome FolderSource::fetchText(const char* name, char* buffer, uint16_t size) {
     MemorySink sink(buffer, size);
     bool missing = false;
     if (copy(name, sink, nullptr, missing)) {
-        return FetchResult::fetched;
+        return Outcome::fetched;
     }
-    return missing ? FetchResult::refused : FetchResult::failed;
+    return missing ? Outcome::missing : Outcome::failed;
 }
 
 bool FolderSource::fetchToSink(const char* name, DataSink& sink, const char* label) {

@@ -5,8 +5,8 @@
 
 #include "base/error_text.h"
 #include "base/format_text.h"
+#include "base/status_sink.h"
 #include "net/transfer_deadline.h"
-#include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/hidden_secret.h"
 #include "text/text_tools.h"
@@ -388,7 +388,7 @@ bool FtpClient::openDataConnection() {
 }
 
 FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
-                                          TransferListener* listener, uint32_t limit,
+                                          StatusSink* progressSink, uint32_t limit,
                                           uint32_t deadline) {
     uint32_t start = clock.milliseconds();
     uint32_t lastActivity = start;
@@ -415,8 +415,8 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
             }
             uint32_t now = clock.milliseconds();
             lastActivity = now;
-            if (listener != nullptr && now - lastReport > progressIntervalMs) {
-                listener->progress(label, total);
+            if (progressSink != nullptr && now - lastReport > progressIntervalMs) {
+                progressSink->progress(label, total);
                 lastReport = now;
             }
             // A server that sends without end would keep us here for good.
@@ -437,48 +437,48 @@ FtpClient::DataEnd FtpClient::receiveData(DataSink& sink, const char* label,
     }
 }
 
-Retrieval FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
-                              TransferListener* listener, uint32_t limit, uint32_t expected) {
+Outcome FtpClient::retrieve(const char* path, DataSink& sink, const char* label,
+                            StatusSink* progressSink, uint32_t limit, uint32_t expected) {
     // Whatever fails from here on leaves the server with a command it may
     // still answer; only a clean end below puts the session back in step.
     outOfStep = true;
     if (!openDataConnection()) {
-        return Retrieval::failed;
+        return Outcome::failed;
     }
     int16_t code = command("RETR %s", path);
     if (code != replyOpeningData && code != replyDataAlreadyOpen) {
         closeData();
         if (code == -1) {
-            return Retrieval::failed;
+            return Outcome::failed;
         }
         if (code == 0) {
             // An answer without a code is no refusal the caller could act
             // on, and least of all a success.
             error.set("Transfer failed: %s", shownReply());
-            return Retrieval::failed;
+            return Outcome::failed;
         }
         outOfStep = false;
-        return Retrieval::refused;
+        return Outcome::missing;
     }
-    DataEnd end = receiveData(sink, label, listener, limit, transferDeadlineMs(expected));
+    DataEnd end = receiveData(sink, label, progressSink, limit, transferDeadlineMs(expected));
     closeData();
     if (end == DataEnd::failed) {
-        return Retrieval::failed;
+        return Outcome::failed;
     }
     code = readReply();
     if (code == -1) {
-        return Retrieval::failed;
+        return Outcome::failed;
     }
     if (end == DataEnd::pastLimit) {
         // The server has answered the transfer we cut short (426, as a
         // rule, or 226 when it had sent all): the session is in step.
         outOfStep = false;
-        return Retrieval::tooLong;
+        return Outcome::tooLong;
     }
     if (code == replyTransferComplete || code == replyFileActionDone) {
         outOfStep = false;
-        return Retrieval::received;
+        return Outcome::fetched;
     }
     error.set("Transfer failed: %s", shownReply());
-    return Retrieval::failed;
+    return Outcome::failed;
 }

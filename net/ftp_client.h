@@ -8,19 +8,12 @@
 #include <stdint.h>
 #include "base/portability.h"
 
+#include "base/outcome.h"
 #include "platform/services.h"
 
 class DataSink;
 class ErrorText;
-class TransferListener;
-
-// What became of a RETR.
-enum class Retrieval : int16_t {
-    received,  // the whole file came and the server confirmed it
-    failed,    // the error text says why
-    refused,   // the server would not send it: lastReply() says why, the error text is untouched
-    tooLong,   // more than the limit came and the transfer was stopped there
-};
+class StatusSink;
 
 class FtpClient {
 public:
@@ -52,14 +45,17 @@ public:
               const char* password);
     // QUIT when a session is open; both connections closed.
     void close();
-    // After tooLong the sink has had the first chunk past the limit, the
-    // error text is untouched and the session can go on.
+    // A RETR: fetched when the whole file came and the server confirmed it;
+    // missing when the server would not send it (lastReply() says why, the
+    // error text is untouched); failed, the error text says why; tooLong
+    // when more than the limit came, the sink has had the first chunk past
+    // it, the error text is untouched and the session can go on.
     // expected is the size the file should have, for the deadline of the
     // whole transfer (net/transfer_deadline.h); "Transfer timed out" past
     // it.  A size that is not known (noLimit) sets no deadline that passes.
-    Retrieval retrieve(const char* path, DataSink& sink, const char* label,
-                       TransferListener* listener, uint32_t limit = noLimit,
-                       uint32_t expected = noLimit);
+    // The byte counts go to progressSink (none when it is null) under label.
+    Outcome retrieve(const char* path, DataSink& sink, const char* label, StatusSink* progressSink,
+                     uint32_t limit = noLimit, uint32_t expected = noLimit);
     // The last reply line read, as it may be shown: with every part of the
     // password blotted out.
     const char* lastReply() const { return shownReply(); }
@@ -79,8 +75,8 @@ private:
     int16_t command(const char* format, ...) QUARVEL_PRINTF_FORMAT(2, 3);
     bool logIn(const char* user, const char* password);
     bool openDataConnection();
-    DataEnd receiveData(DataSink& sink, const char* label, TransferListener* listener,
-                        uint32_t limit, uint32_t deadline);
+    DataEnd receiveData(DataSink& sink, const char* label, StatusSink* progressSink, uint32_t limit,
+                        uint32_t deadline);
     void closeData();
 
     NetService& net;

@@ -5,9 +5,9 @@
 
 #include "base/error_text.h"
 #include "base/portability.h"
+#include "base/status_sink.h"
 #include "net/http_address.h"
 #include "net/transfer_deadline.h"
-#include "net/transfer_listener.h"
 #include "text/data_sink.h"
 #include "text/hidden_secret.h"
 #include "text/text_tools.h"
@@ -598,7 +598,7 @@ HttpClient::Head HttpClient::readHead(uint32_t headStart) {
 }
 
 bool HttpClient::deliver(DataSink& sink, uint16_t length, uint32_t& total, uint32_t limit,
-                         const char* label, TransferListener* listener, uint32_t& lastReport,
+                         const char* label, StatusSink* progressSink, uint32_t& lastReport,
                          bool& pastLimit) {
     uint16_t taken = length;
     if (limit != noLimit && total + taken > limit) {
@@ -611,14 +611,14 @@ bool HttpClient::deliver(DataSink& sink, uint16_t length, uint32_t& total, uint3
     bufferPosition = static_cast<uint16_t>(bufferPosition + length);
     total += taken;
     uint32_t now = clock.milliseconds();
-    if (listener != nullptr && now - lastReport > progressIntervalMs) {
-        listener->progress(label, total);
+    if (progressSink != nullptr && now - lastReport > progressIntervalMs) {
+        progressSink->progress(label, total);
         lastReport = now;
     }
     return true;
 }
 
-HttpAnswer HttpClient::readBody(DataSink& sink, const char* label, TransferListener* listener,
+HttpAnswer HttpClient::readBody(DataSink& sink, const char* label, StatusSink* progressSink,
                                 uint32_t limit, uint32_t start, uint32_t deadline) {
     uint32_t total = 0;
     uint32_t lastReport = clock.milliseconds();
@@ -703,7 +703,7 @@ HttpAnswer HttpClient::readBody(DataSink& sink, const char* label, TransferListe
             if (bodyKind != BodyKind::untilClose && left < length) {
                 length = static_cast<uint16_t>(left);
             }
-            if (!deliver(sink, length, total, limit, label, listener, lastReport, pastLimit)) {
+            if (!deliver(sink, length, total, limit, label, progressSink, lastReport, pastLimit)) {
                 return HttpAnswer::failed;
             }
             answerBytes += length;
@@ -752,7 +752,7 @@ void HttpClient::drainBody(uint32_t start) {
 }
 
 HttpAnswer HttpClient::get(const HttpRequest& request, DataSink& sink, const char* label,
-                           TransferListener* listener, uint32_t limit, uint32_t expected) {
+                           StatusSink* progressSink, uint32_t limit, uint32_t expected) {
     code = 0;
     status[0] = '\0';
     for (uint16_t attempt = 0;; ++attempt) {
@@ -812,7 +812,7 @@ HttpAnswer HttpClient::get(const HttpRequest& request, DataSink& sink, const cha
                 deadlineSize = bodyLength;
             }
             answer =
-                readBody(sink, label, listener, limit, start, transferDeadlineMs(deadlineSize));
+                readBody(sink, label, progressSink, limit, start, transferDeadlineMs(deadlineSize));
             if (answer != HttpAnswer::file) {
                 close();
             }

@@ -9,20 +9,27 @@
 
 #include <stdint.h>
 
+#include "base/outcome.h"
 #include "platform/services.h"
 
 class DataSink;
 class ErrorText;
-class TransferListener;
+class StatusSink;
 
-// What became of a GET.
+// What became of a GET.  A file that came, a failure and a body past the
+// limit are what they are for every source; the other answers are HTTP's
+// own, and the web source decides what each of them means for a fetch (a
+// 404 that the file is missing, a redirect another request).
 enum class HttpAnswer : int16_t {
-    file,      // status 200, and the whole body went to the sink
-    status,    // any other final status: statusCode, statusText, location
-    failed,    // the error text says why
-    tooLong,   // more than the limit came: the sink has the first limit bytes
-    tooLarge,  // the Content-Length is above what was expected: nothing came
-    webPage,   // status 200 with a web page (HTML), which no export file is
+    // status 200, and the whole body went to the sink
+    file = static_cast<int16_t>(Outcome::fetched),
+    // the error text says why
+    failed = static_cast<int16_t>(Outcome::failed),
+    // more than the limit came: the sink has the first limit bytes
+    tooLong = static_cast<int16_t>(Outcome::tooLong),
+    status = 16,  // any other final status: statusCode, statusText, location
+    tooLarge,     // the Content-Length is above what was expected: nothing came
+    webPage,      // status 200 with a web page (HTML), which no export file is
 };
 
 struct HttpRequest {
@@ -73,8 +80,9 @@ public:
     // At most limit bytes go to the sink (tooLong when more come); expected
     // is the size the file should have: a Content-Length above it is
     // refused before the body, and it gives the deadline of the transfer.
+    // The byte counts go to progressSink (none when it is null) under label.
     HttpAnswer get(const HttpRequest& request, DataSink& sink, const char* label,
-                   TransferListener* listener, uint32_t limit, uint32_t expected);
+                   StatusSink* progressSink, uint32_t limit, uint32_t expected);
     static uint32_t transferDeadlineMs(uint32_t expected);
 
     uint16_t statusCode() const { return code; }
@@ -118,10 +126,10 @@ private:
     bool parseHeader();
     bool failAnswer(const char* what);
     bool failLine();
-    HttpAnswer readBody(DataSink& sink, const char* label, TransferListener* listener,
-                        uint32_t limit, uint32_t start, uint32_t deadline);
+    HttpAnswer readBody(DataSink& sink, const char* label, StatusSink* progressSink, uint32_t limit,
+                        uint32_t start, uint32_t deadline);
     bool deliver(DataSink& sink, uint16_t length, uint32_t& total, uint32_t limit,
-                 const char* label, TransferListener* listener, uint32_t& lastReport,
+                 const char* label, StatusSink* progressSink, uint32_t& lastReport,
                  bool& pastLimit);
     void drainBody(uint32_t start);
 

@@ -286,9 +286,8 @@ bool HttpSource::follow(uint16_t redirects, uint32_t* seen) {
     return true;
 }
 
-HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const char* label,
-                                      uint32_t limit, uint32_t expected, char* path,
-                                      uint16_t pathSize) {
+Outcome HttpSource::fetch(const char* name, DataSink& sink, const char* label, uint32_t limit,
+                          uint32_t expected, char* path, uint16_t pathSize) {
     fileAddress(name);
     copyText(path, current.path, pathSize);
     // The addresses a redirect led to, for the loop; the first is taken
@@ -319,12 +318,12 @@ HttpSource::Outcome HttpSource::fetch(const char* name, DataSink& sink, const ch
         // Authorization goes through it to the host, as it must).
         request.credentials = withLogin && own ? token : nullptr;
         HttpAnswer answer =
-            http.get(request, sink, label, label != nullptr ? this : nullptr, limit, expected);
+            http.get(request, sink, label, label != nullptr ? &status : nullptr, limit, expected);
         switch (answer) {
             case HttpAnswer::file:
                 return Outcome::fetched;
             case HttpAnswer::tooLong:
-                return Outcome::cut;
+                return Outcome::tooLong;
             case HttpAnswer::failed:
                 return Outcome::failed;
             case HttpAnswer::tooLarge: {
@@ -366,7 +365,7 @@ void HttpSource::reportMissing(const char* format, const char* path) {
     error.set(format, shown, reason);
 }
 
-FetchResult HttpSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome HttpSource::fetchText(const char* name, char* buffer, uint16_t size) {
     MemorySink sink(buffer, size);
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
@@ -375,9 +374,9 @@ FetchResult HttpSource::fetchText(const char* name, char* buffer, uint16_t size)
     Outcome outcome = fetch(name, sink, nullptr, limit, HttpClient::noLimit, path, sizeof path);
     if (outcome == Outcome::missing) {
         reportMissing("%s is not on the server (%s)", path);
-        return FetchResult::refused;
+        return Outcome::missing;
     }
-    return outcome == Outcome::failed ? FetchResult::failed : FetchResult::fetched;
+    return outcome == Outcome::failed ? Outcome::failed : Outcome::fetched;
 }
 
 bool HttpSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
@@ -405,10 +404,6 @@ bool HttpSource::fetchToSink(const char* name, DataSink& sink, const char* label
         }
     }
     return outcome == Outcome::fetched;
-}
-
-void HttpSource::progress(const char* label, uint32_t bytes) {
-    status.progress(label != nullptr ? label : "", bytes);
 }
 
 bool HttpSource::interrupted() {

@@ -13,7 +13,6 @@
 #include "net/export_source.h"
 #include "net/http_address.h"
 #include "net/http_client.h"
-#include "net/transfer_listener.h"
 #include "platform/services.h"
 
 class DataSink;
@@ -21,7 +20,7 @@ class ErrorText;
 class StatusSink;
 struct Settings;
 
-class HttpSource : public ExportSource, public TransferListener {
+class HttpSource : public ExportSource {
 public:
     static const uint16_t maxRedirects = 5;
     // user:password of 39 characters each, in Base64.
@@ -40,9 +39,8 @@ public:
     bool connect() override;
     void disconnect() override;
     void shutdown() override;
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
-    void progress(const char* label, uint32_t bytes) override;
     bool interrupted() override;
     void clearInterrupt() override;
     const char* transferWord() const override;
@@ -53,8 +51,6 @@ public:
     uint32_t connectionCount() const { return http.connectionCount(); }
 
 private:
-    enum class Outcome : uint8_t { fetched, missing, failed, cut };
-
     bool startNetwork();
     bool resolveHost(const char* host, uint8_t address[4]);
     bool reach(const HttpAddress& target);

@@ -94,22 +94,22 @@ void RemoteSource::remotePath(const char* name, char* path) const {
     joinRemotePath(path, settings.path, part);
 }
 
-FetchResult RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome RemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     char path[remotePathSize];
     remotePath(name, path);
     MemorySink sink(buffer, size);
     // What does not fit is dropped; a server that sends without end must
     // not keep us reading it.
     uint32_t limit = size > 0 ? static_cast<uint32_t>(size - 1u) : 0u;
-    Retrieval result = ftp.retrieve(path, sink, nullptr, nullptr, limit, limit);
-    if (result == Retrieval::refused) {
+    Outcome result = ftp.retrieve(path, sink, nullptr, nullptr, limit, limit);
+    if (result == Outcome::missing) {
         error.set("%s is not on the server", path);
-        return FetchResult::refused;
+        return Outcome::missing;
     }
-    if (result == Retrieval::received || result == Retrieval::tooLong) {
-        return FetchResult::fetched;
+    if (result == Outcome::fetched || result == Outcome::tooLong) {
+        return Outcome::fetched;
     }
-    return FetchResult::failed;
+    return Outcome::failed;
 }
 
 bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
@@ -117,8 +117,10 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
     uint32_t size = sink.room();
     char path[remotePathSize];
     remotePath(name, path);
-    Retrieval result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
-    if (result == Retrieval::refused) {
+    // A transfer is reported under a label, even when the caller gave none.
+    const char* shownLabel = label != nullptr ? label : "";
+    Outcome result = ftp.retrieve(path, sink, shownLabel, &status, FtpClient::noLimit, size);
+    if (result == Outcome::missing) {
         // The first refusal is the one reported: it names the file as the
         // caller knows it.
         ErrorText refusal;
@@ -127,18 +129,14 @@ bool RemoteSource::fetchToSink(const char* name, DataSink& sink, const char* lab
         // files in capitals (or the other way round): one more try.  A
         // refusal leaves the sink as it was.
         if (otherSpelling(path)) {
-            result = ftp.retrieve(path, sink, label, this, FtpClient::noLimit, size);
+            result = ftp.retrieve(path, sink, shownLabel, &status, FtpClient::noLimit, size);
         }
-        if (result == Retrieval::refused) {
+        if (result == Outcome::missing) {
             error.set("%s", refusal.text());
             return false;
         }
     }
-    return result == Retrieval::received;
-}
-
-void RemoteSource::progress(const char* label, uint32_t bytes) {
-    status.progress(label != nullptr ? label : "", bytes);
+    return result == Outcome::fetched;
 }
 
 bool RemoteSource::interrupted() {

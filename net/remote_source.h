@@ -9,7 +9,6 @@
 
 #include "net/export_source.h"
 #include "net/ftp_client.h"
-#include "net/transfer_listener.h"
 #include "platform/services.h"
 
 class DataSink;
@@ -17,7 +16,7 @@ class ErrorText;
 class StatusSink;
 struct Settings;
 
-class RemoteSource : public ExportSource, public TransferListener {
+class RemoteSource : public ExportSource {
 public:
     static const uint16_t remotePathSize = 160;
 
@@ -34,12 +33,11 @@ public:
     // Fetches a small file into buffer (at most size - 1 bytes, always
     // terminated; the transfer of a longer one is stopped once the buffer
     // is full): fetched, refused (not on the server) or failed.
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     // Fetches a file into the sink, reporting progress under label.  A
     // name the server refuses is asked for once more with its file name in
     // the other letter case.
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
-    void progress(const char* label, uint32_t bytes) override;
     // The user pressed Ctrl-Break during the command under way.
     bool interrupted() override;
     // A new command of the user starts: a Ctrl-Break pressed before it

@@ -5,15 +5,10 @@
 #include "base/error_text.h"
 #include "base/showable.h"
 #include "files/file_utils.h"
+#include "store/own_files.h"
 #include "text/dos_names.h"
 #include "text/path.h"
 #include "text/text_tools.h"
-
-namespace {
-
-const char* const temporaryName = "_NEW.TMP";
-
-}  // namespace
 
 CacheStore::CacheStore(FileSystem* newFiles, ErrorText* newError)
     : files(newFiles), error(newError), sink(newFiles) {
@@ -142,7 +137,7 @@ bool CacheStore::removeCached(const char* language, const char* name) {
 
 FileSink* CacheStore::beginWrite(const char* language) {
     char path[pathSize];
-    if (!filePath(language, temporaryName, path)) {
+    if (!filePath(language, OwnFiles::download, path)) {
         return nullptr;
     }
     // A write left open by a caller that never finished it would keep its
@@ -158,7 +153,7 @@ FileSink* CacheStore::beginWrite(const char* language) {
 bool CacheStore::finishWrite(const char* language, const char* name, bool keep) {
     char temporary[pathSize];
     char target[pathSize];
-    if (!filePath(language, temporaryName, temporary)) {
+    if (!filePath(language, OwnFiles::download, temporary)) {
         sink.close();
         return false;
     }

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "store/file_list.h"
+#include "text/crc32.h"
 #include "text/line_reader.h"
 #include "text/text_tools.h"
 
@@ -158,4 +159,12 @@ const char* ExportDescriptor::nextLanguage(const char* code) const {
         }
     }
     return languages[0];
+}
+
+bool ExportDescriptor::ListCheck::matches(const char* text) const {
+    size_t length = strlen(text);
+    Crc32 sum;
+    sum.reset();
+    sum.update(text, static_cast<uint32_t>(length));
+    return length == size && sum.value() == crc;
 }

@@ -18,6 +18,8 @@ struct ExportDescriptor {
         char code[languageCodeSize];  // upper case
         uint32_t crc;
         uint32_t size;
+        // The text's length and CRC-32 are the ones this line gives.
+        bool matches(const char* text) const;
     };
 
     static const uint16_t codeSize = languageCodeSize;

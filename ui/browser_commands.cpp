@@ -48,12 +48,12 @@ void Browser::refresh() {
     // It ends before the outcome is shown: a key pressed on seeing it must
     // not be taken for one typed blind during the transfer, and dropped.
     core->keepSession();
-    SyncResult result = core->openLanguage();
+    Outcome result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
     showChangedExport(keep, top, true);
     core->endCommand();
-    if (result == SyncResult::failed) {
+    if (result == Outcome::failed) {
         showFailure(reason.text());
         return;
     }
@@ -64,7 +64,7 @@ void Browser::refresh() {
     }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
-             result == SyncResult::fetched ? " (new)" : "");
+             result == Outcome::fetched ? " (new)" : "");
     view->status(message);
 }
 
@@ -111,14 +111,14 @@ void Browser::switchLanguage() {
     view->status("Changing the language...");
     // One session, as for a refresh.
     core->keepSession();
-    SyncResult result = core->openLanguage();
+    Outcome result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
     bool reported = showChangedExport(keep, pageTop, false);
     core->endCommand();
     if (reported)
         return;
-    if (result == SyncResult::failed) {
+    if (result == Outcome::failed) {
         showFailure(reason.text());
         return;
     }

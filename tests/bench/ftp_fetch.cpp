@@ -70,12 +70,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     CountingSink sink(withCrc);
-    Retrieval result = ftp.retrieve(argv[5], sink, nullptr, nullptr);
+    Outcome result = ftp.retrieve(argv[5], sink, nullptr, nullptr);
     ftp.close();
     net.stop();
-    if (result != Retrieval::received) {
+    if (result != Outcome::fetched) {
         std::fprintf(stderr, "Error: %s\n",
-                     result == Retrieval::refused ? ftp.lastReply() : error.text());
+                     result == Outcome::missing ? ftp.lastReply() : error.text());
         return 1;
     }
     if (withCrc) {

@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (source.connect()) {
         char text[64];
         std::memset(text, 'x', sizeof text);
-        FetchResult result = source.fetchText("WIKI.INI", text, sizeof text);
+        Outcome result = source.fetchText("WIKI.INI", text, sizeof text);
         FUZZ_CHECK(std::memchr(text, '\0', sizeof text) != nullptr);
-        FUZZ_CHECK(result == FetchResult::fetched || result == FetchResult::refused ||
-                   result == FetchResult::failed);
+        FUZZ_CHECK(result == Outcome::fetched || result == Outcome::missing ||
+                   result == Outcome::failed);
         CountingSink sink(3000);
         source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT");
         FUZZ_CHECK(sink.taken <= 3000);

@@ -276,7 +276,7 @@ struct ExportSetup {
         return files->addText("S:\\WIKI.INI", text);
     }
 
-    void report(Line& line, SyncResult result) {
+    void report(Line& line, Outcome result) {
         line.signedField("result", static_cast<int32_t>(result))
             .field("generation", core->descriptor().generation)
             .flag("sound", core->cachedExportSound())

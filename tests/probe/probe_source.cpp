@@ -30,12 +30,12 @@ bool ProbeSource::serverPath(const char* name, char* path) const {
     return true;
 }
 
-FetchResult ProbeSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome ProbeSource::fetchText(const char* name, char* buffer, uint16_t size) {
     ++fetchCount;
     char path[ProbeFiles::pathSize];
     int16_t handle = serverPath(name, path) ? files->openRead(path) : -1;
     if (handle < 0) {
-        return FetchResult::refused;
+        return Outcome::missing;
     }
     uint16_t used = 0;
     while (used + 1u < size) {
@@ -48,7 +48,7 @@ FetchResult ProbeSource::fetchText(const char* name, char* buffer, uint16_t size
     }
     buffer[used] = '\0';
     files->close(handle);
-    return FetchResult::fetched;
+    return Outcome::fetched;
 }
 
 bool ProbeSource::fetchToSink(const char* name, DataSink& sink, const char* label) {

@@ -91,18 +91,18 @@ bool FolderRemoteSource::openServed(const char* name, int& descriptor) {
     return descriptor >= 0;
 }
 
-FetchResult FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
+Outcome FolderRemoteSource::fetchText(const char* name, char* buffer, uint16_t size) {
     buffer[0] = '\0';
     bool fails = takeFailure();
     int descriptor = -1;
     if (!openServed(name, descriptor)) {
         error->set("/%s is not on the server", name);
-        return FetchResult::refused;
+        return Outcome::missing;
     }
     if (fails) {
         ::close(descriptor);
         error->set("%s", failMessage);
-        return FetchResult::failed;
+        return Outcome::failed;
     }
     size_t used = 0;
     while (used + 1 < size) {
@@ -113,7 +113,7 @@ FetchResult FolderRemoteSource::fetchText(const char* name, char* buffer, uint16
     }
     buffer[used] = '\0';
     ::close(descriptor);
-    return FetchResult::fetched;
+    return Outcome::fetched;
 }
 
 bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const char* label) {
@@ -145,6 +145,6 @@ bool FolderRemoteSource::fetchToSink(const char* name, DataSink& sink, const cha
         return false;
     }
     if (ok)
-        progress(label, total);
+        status->progress(label != nullptr ? label : "", total);
     return ok;
 }

@@ -32,7 +32,7 @@ public:
     bool connect() override;
     void disconnect() override;
     void shutdown() override;
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override;
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override;
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override;
 
     int connections() const { return connectCount; }  // successful ones

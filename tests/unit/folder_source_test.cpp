@@ -115,7 +115,7 @@ TEST_F(FolderSourceTest, ACopyReadsInDownloadChunksAndReportsAtMostEveryHalfSeco
 TEST_F(FolderSourceTest, TextsAreCutAtTheBufferAndNamedByTheirDosPath) {
     ASSERT_TRUE(source.connect());
     char text[12];
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::fetched);
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::fetched);
     EXPECT_STREQ(text, "FORMAT=1\r\nG");
     char shown[80];
     source.describe("EN/FILES.LST", shown, sizeof shown);
@@ -129,7 +129,7 @@ TEST_F(FolderSourceTest, EveryFailureNamesThePath) {
     ASSERT_TRUE(source.connect());
     char text[64];
     Collected sink;
-    EXPECT_EQ(source.fetchText("EN/INDEX.TXT", text, sizeof text), FetchResult::refused);
+    EXPECT_EQ(source.fetchText("EN/INDEX.TXT", text, sizeof text), Outcome::missing);
     EXPECT_STREQ(error.text(), "Cannot find A:\\VELKARRO\\EN\\INDEX.TXT");
     EXPECT_FALSE(source.fetchToSink("EN/P0000007.TXT", sink, "EN P0000007.TXT"));
     EXPECT_STREQ(error.text(), "Cannot read A:\\VELKARRO\\EN\\P0000007.TXT");
@@ -142,7 +142,7 @@ TEST_F(FolderSourceTest, EveryFailureNamesThePath) {
 
     // The disk taken out between two files.
     files.diskOut = true;
-    EXPECT_EQ(source.fetchText("EN/FILES.LST", text, sizeof text), FetchResult::failed);
+    EXPECT_EQ(source.fetchText("EN/FILES.LST", text, sizeof text), Outcome::failed);
     EXPECT_STREQ(error.text(), "A:\\VELKARRO\\EN\\FILES.LST: drive not ready (no disk in it?)");
     source.disconnect();
     EXPECT_FALSE(source.connect());
@@ -226,7 +226,7 @@ TEST_F(FolderSourceTest, NamesThatCouldLeaveTheFolderNeverReachTheFileSystem) {
     for (const char* name : names) {
         files.resetCounters();
         char text[16];
-        EXPECT_EQ(source.fetchText(name, text, sizeof text), FetchResult::failed) << name;
+        EXPECT_EQ(source.fetchText(name, text, sizeof text), Outcome::failed) << name;
         EXPECT_EQ(files.openReadCalls, 0u) << name;
         EXPECT_EQ(std::string(error.text()).find("Bad file name: "), 0u) << name;
     }

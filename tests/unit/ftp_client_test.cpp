@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "base/error_text.h"
+#include "base/status_sink.h"
 #include "net/transfer_deadline.h"
-#include "net/transfer_listener.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
@@ -42,9 +42,10 @@ struct Report {
     uint32_t at;
 };
 
-class RecordingListener : public TransferListener {
+class RecordingListener : public StatusSink {
 public:
     explicit RecordingListener(FakeClock& fakeClock) : clock(fakeClock) {}
+    void status(const char*) override {}
     void progress(const char* label, uint32_t bytes) override {
         reports.push_back(Report{label != nullptr ? label : "(null)", bytes, clock.now});
     }
@@ -312,7 +313,7 @@ TEST_F(FtpClientTest, CtrlBreakDuringTheDataConnectEndsTheTransfer) {
     net.breakDuringConnect();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::failed);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Outcome::failed);
     EXPECT_STREQ(error.text(), "Interrupted");
     EXPECT_EQ(net.attempts.size(), 2u) << "the control connection and one data attempt";
 }
@@ -348,7 +349,7 @@ TEST_F(FtpClientTest, LongReplyLineIsCutAndTheNextLineStillRead) {
 
     ASSERT_TRUE(openSession()) << error.text();
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::refused);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Outcome::missing);
     EXPECT_EQ(std::string(ftp.lastReply()), longRefusal.substr(0, 255));
 }
 
@@ -364,7 +365,7 @@ ScriptedConnection& transferThen(ScriptedNetwork& net, const std::string& body) 
 struct FinalReplyCase {
     const char* name;
     std::function<void(ScriptedConnection&)> finalReply;
-    Retrieval result;
+    Outcome result;
     const char* message;
     uint32_t atLeastMs;  // the time the client waited, at least ...
     uint32_t atMostMs;   // ... and at most
@@ -413,9 +414,9 @@ std::function<void(ScriptedConnection&)> dripped(const std::string& text, int ti
 }
 
 const FinalReplyCase finalReplyCases[] = {
-    {"ManyLinesWithinAMinute", manyLines(500, "226 Done"), Retrieval::received, "", 50000, 51000},
-    {"LinesWithoutEnd", manyLines(2000, nullptr), Retrieval::failed, "Server does not answer",
-     60000, 61000},
+    {"ManyLinesWithinAMinute", manyLines(500, "226 Done"), Outcome::fetched, "", 50000, 51000},
+    {"LinesWithoutEnd", manyLines(2000, nullptr), Outcome::failed, "Server does not answer", 60000,
+     61000},
     {"LinesWithoutEndAfterAnOpening",
      [](ScriptedConnection& c) {
          c.line("226-Done");
@@ -423,14 +424,14 @@ const FinalReplyCase finalReplyCases[] = {
              c.line("226-226-no end");
          }
      },
-     Retrieval::failed, "Server does not answer", 60000, 61000},
+     Outcome::failed, "Server does not answer", 60000, 61000},
     // Seven bytes a line, one a second: every line within 20 s, the reply
     // never.
-    {"ShortLinesDrippedForever", dripped("226-x\r\n", 40), Retrieval::failed,
+    {"ShortLinesDrippedForever", dripped("226-x\r\n", 40), Outcome::failed,
      "Server does not answer", 60000, 61000},
-    {"ShortReplyDripped", dripped("226 Ok\r\n", 1), Retrieval::received, "", 8000, 9000},
+    {"ShortReplyDripped", dripped("226 Ok\r\n", 1), Outcome::fetched, "", 8000, 9000},
     {"LongLineDripped", dripped("226 This line takes half a minute to come\r\n", 1),
-     Retrieval::failed, "Server does not answer", 20000, 21000},
+     Outcome::failed, "Server does not answer", 20000, 21000},
     // A byte with every receive, never a line end: 20 s from the start of
     // the line, although bytes keep coming.
     {"BytesWithoutALineEnd",
@@ -439,7 +440,7 @@ const FinalReplyCase finalReplyCases[] = {
              c.data("z");
          }
      },
-     Retrieval::failed, "Server does not answer", 20000, 21000},
+     Outcome::failed, "Server does not answer", 20000, 21000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpReplyTimeTest, ::testing::ValuesIn(finalReplyCases),
@@ -570,7 +571,7 @@ TEST_F(FtpClientTest, LineCutAtItsLengthKeepsNoBeginningOfThePassword) {
     net.expectConnection();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::refused);
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Outcome::missing);
     EXPECT_EQ(std::string(ftp.lastReply()), "550 " + std::string(246, 'n') + "*****");
     (void)control;
 }
@@ -623,7 +624,7 @@ TEST_F(FtpClientTest, CommandLineIsCutAt197Characters) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     std::string path = "/" + std::string(300, 'p');
-    EXPECT_EQ(ftp.retrieve(path.c_str(), sink, nullptr, nullptr), Retrieval::refused);
+    EXPECT_EQ(ftp.retrieve(path.c_str(), sink, nullptr, nullptr), Outcome::missing);
     std::vector<std::string> sent = control.sentLines();
     ASSERT_EQ(sent.size(), 5u);
     EXPECT_EQ(sent[4], ("RETR " + path).substr(0, 197));
@@ -635,7 +636,7 @@ TEST_F(FtpClientTest, LineBreakInANameCannotStartAnotherCommand) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     EXPECT_EQ(ftp.retrieve("/WIKI/A.TXT\r\nDELE /WIKI/WIKI.INI", sink, nullptr, nullptr),
-              Retrieval::refused);
+              Outcome::missing);
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/A.TXT");
     EXPECT_EQ(control.sent().find("DELE"), std::string::npos);
 }
@@ -659,10 +660,10 @@ TEST_P(FtpPasvTest, DataConnectionGoesToTheControlAddress) {
     ASSERT_TRUE(openSession());
 
     StringSink sink;
-    Retrieval result = ftp.retrieve("/WIKI/WIKI.INI", sink, nullptr, nullptr);
+    Outcome result = ftp.retrieve("/WIKI/WIKI.INI", sink, nullptr, nullptr);
 
     if (c.port >= 0) {
-        EXPECT_EQ(result, Retrieval::received) << error.text();
+        EXPECT_EQ(result, Outcome::fetched) << error.text();
         EXPECT_EQ(sink.bytes, "payload");
         ASSERT_EQ(net.connectionCount(), 2u);
         ScriptedConnection& data = net.connection(1);
@@ -671,7 +672,7 @@ TEST_P(FtpPasvTest, DataConnectionGoesToTheControlAddress) {
         EXPECT_EQ(data.receiveBufferSize, FtpClient::dataReceiveBuffer);
         EXPECT_TRUE(data.closed);
     } else {
-        EXPECT_EQ(result, Retrieval::failed);
+        EXPECT_EQ(result, Outcome::failed);
         EXPECT_STREQ(error.text(), c.message);
         EXPECT_EQ(net.attempts.size(), 1u);
     }
@@ -703,7 +704,7 @@ struct RetrCase {
     const char* name;
     const char* retrAnswer;
     const char* finalAnswer;  // null: none is sent
-    Retrieval result;
+    Outcome result;
     const char* message;  // null: the error text stays as it was
 };
 
@@ -729,19 +730,18 @@ TEST_P(FtpRetrTest, ResultFollowsTheServersAnswers) {
 }
 
 const RetrCase retrCases[] = {
-    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", Retrieval::received,
+    {"Confirmed226", "150 Opening BINARY connection", "226 Transfer complete", Outcome::fetched,
      "earlier message"},
-    {"Confirmed250", "150 Opening BINARY connection", "250 Done", Retrieval::received,
+    {"Confirmed250", "150 Opening BINARY connection", "250 Done", Outcome::fetched,
      "earlier message"},
-    {"AlreadyOpen125", "125 Data connection already open", "226 Done", Retrieval::received,
+    {"AlreadyOpen125", "125 Data connection already open", "226 Done", Outcome::fetched,
      "earlier message"},
-    {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, Retrieval::refused,
-     nullptr},
-    {"FinalReplyIs451", "150 Opening", "451 Local error in processing", Retrieval::failed,
+    {"FileMissing", "550 /WIKI/EN/P0000001.TXT: No such file", nullptr, Outcome::missing, nullptr},
+    {"FinalReplyIs451", "150 Opening", "451 Local error in processing", Outcome::failed,
      "Transfer failed: 451 Local error in processing"},
-    {"AnswerWithoutCode", "what?", nullptr, Retrieval::failed, "Transfer failed: what?"},
-    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-9qz7",
-     Retrieval::failed, "Transfer failed: 451 Cannot read ***********"},
+    {"AnswerWithoutCode", "what?", nullptr, Outcome::failed, "Transfer failed: what?"},
+    {"FinalReplyRepeatsThePassword", "150 Opening", "451 Cannot read s3cret-9qz7", Outcome::failed,
+     "Transfer failed: 451 Cannot read ***********"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
@@ -761,7 +761,7 @@ TEST_F(FtpClientTest, DataArrivesInOrderAcrossManyChunks) {
     data.closeByPeer();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::received) << error.text();
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Outcome::fetched) << error.text();
     EXPECT_EQ(sink.bytes, expected);
 }
 
@@ -782,7 +782,7 @@ TEST_P(FtpDataFailureTest, FailedTransferLeavesTheControlConnectionOpen) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     sink.failAfter = c.sinkFailsAfter;
-    EXPECT_EQ(ftp.retrieve("/A", sink, "EN A", nullptr), Retrieval::failed);
+    EXPECT_EQ(ftp.retrieve("/A", sink, "EN A", nullptr), Outcome::failed);
     EXPECT_STREQ(error.text(), c.message);
     EXPECT_EQ(net.openConnections(), 1);
 }
@@ -831,7 +831,7 @@ TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
     ASSERT_TRUE(openSession());
 
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/ENDLESS", sink, nullptr, nullptr, 5000), Retrieval::tooLong);
+    EXPECT_EQ(ftp.retrieve("/ENDLESS", sink, nullptr, nullptr, 5000), Outcome::tooLong);
     EXPECT_FALSE(error.isSet()) << error.text();
     EXPECT_GT(sink.bytes.size(), 5000u);
     EXPECT_LE(sink.bytes.size(), 5000u + FtpClient::dataChunk);
@@ -839,8 +839,7 @@ TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
     EXPECT_LE(endless.receiveCalls, 4u);
 
     StringSink next;
-    EXPECT_EQ(ftp.retrieve("/NEXT", next, nullptr, nullptr, 9), Retrieval::received)
-        << error.text();
+    EXPECT_EQ(ftp.retrieve("/NEXT", next, nullptr, nullptr, 9), Outcome::fetched) << error.text();
     EXPECT_EQ(next.bytes, "next file");
 }
 
@@ -849,7 +848,7 @@ TEST_F(FtpClientTest, DataMayPauseForThirtySeconds) {
     net.expectConnection().data("x").silent(300).data("y").closeByPeer();
     ASSERT_TRUE(openSession());
     StringSink sink;
-    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Retrieval::received) << error.text();
+    EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr), Outcome::fetched) << error.text();
     EXPECT_EQ(sink.bytes, "xy");
 }
 
@@ -859,7 +858,7 @@ struct PaceCase {
     uint16_t chunk;     // bytes the server sends at a time ...
     uint32_t pauses;    // ... with this many empty receives (100 ms each) between
     uint32_t chunks;    // how many it would send
-    Retrieval result;
+    Outcome result;
     uint32_t atMostMs;  // the transfer has ended by then
 };
 
@@ -881,7 +880,7 @@ TEST_P(FtpPaceTest, AWholeFileHasADeadlineFromItsListedSize) {
     EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, c.expected), c.result)
         << error.text();
     EXPECT_LE(clock.now - before, c.atMostMs);
-    if (c.result == Retrieval::failed) {
+    if (c.result == Outcome::failed) {
         EXPECT_STREQ(error.text(), "Transfer timed out");
     } else {
         EXPECT_EQ(sink.bytes.size(), static_cast<size_t>(c.chunk) * c.chunks);
@@ -892,13 +891,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FtpPaceTest,
     ::testing::Values(
         // 2 KB a byte every 25 s: 14 hours without the deadline of 68 s.
-        PaceCase{"DripsAPage", 2048, 1, 250, 2048, Retrieval::failed, 68000 + 25100},
+        PaceCase{"DripsAPage", 2048, 1, 250, 2048, Outcome::failed, 68000 + 25100},
         // WIKI.INI's 511 bytes the same way: a minute and a second.
-        PaceCase{"DripsADescriptor", 511, 1, 250, 511, Retrieval::failed, 61000 + 25100},
+        PaceCase{"DripsADescriptor", 511, 1, 250, 511, Outcome::failed, 61000 + 25100},
         // 20 KB at 512 bytes a second, twice the pace the deadline allows for.
-        PaceCase{"SlowButSteady", 20480, 512, 9, 40, Retrieval::received, 141000},
+        PaceCase{"SlowButSteady", 20480, 512, 9, 40, Outcome::fetched, 141000},
         // A file whose size nobody gave has no deadline of its own.
-        PaceCase{"SizeUnknown", FtpClient::noLimit, 1, 250, 12, Retrieval::received, 400000}),
+        PaceCase{"SizeUnknown", FtpClient::noLimit, 1, 250, 12, Outcome::fetched, 400000}),
     [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
 
 TEST(FtpTransferDeadline, GrowsWithTheSizeAndNeverWraps) {
@@ -930,7 +929,7 @@ TEST_F(FtpClientTest, AFrozenTransferCostsItsSilenceAndAShortQuit) {
     StringSink sink;
     uint32_t before = clock.now;
     EXPECT_EQ(ftp.retrieve("/A", sink, nullptr, nullptr, FtpClient::noLimit, 4096),
-              Retrieval::failed);
+              Outcome::failed);
     ftp.close();
     EXPECT_STREQ(error.text(), "Transfer timed out");
     EXPECT_EQ(control.sentLines().back(), "QUIT");
@@ -958,7 +957,7 @@ TEST_F(FtpClientTest, ProgressIsReportedAtMostEvery500Ms) {
     uint32_t begin = clock.now;
 
     EXPECT_EQ(ftp.retrieve("/WIKI/EN/P0000001.TXT", sink, "EN P0000001.TXT", &listener),
-              Retrieval::received);
+              Outcome::fetched);
 
     // A chunk every 100 ms: a report with every sixth chunk, 600 ms apart.
     ASSERT_EQ(listener.reports.size(), 6u);
@@ -998,9 +997,9 @@ TEST_P(FtpQuitTest, TheFirstReasonIsTheOneReported) {
     ASSERT_TRUE(openSession());
     StringSink sink;
     sink.failAfter = c.sinkFailsAfter;
-    Retrieval result = ftp.retrieve("/A", sink, nullptr, nullptr);
+    Outcome result = ftp.retrieve("/A", sink, nullptr, nullptr);
     ftp.close();
-    EXPECT_EQ(result, c.message[0] == '\0' ? Retrieval::received : Retrieval::failed);
+    EXPECT_EQ(result, c.message[0] == '\0' ? Outcome::fetched : Outcome::failed);
     EXPECT_STREQ(error.text(), c.message);
     EXPECT_EQ(net.openConnections(), 0);
 }

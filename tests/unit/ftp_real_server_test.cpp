@@ -303,8 +303,7 @@ TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
     }
     // A small text, byte for byte, into memory.
     char text[4096];
-    EXPECT_EQ(source.fetchText("PAGE.TXT", text, sizeof text), FetchResult::fetched)
-        << error.text();
+    EXPECT_EQ(source.fetchText("PAGE.TXT", text, sizeof text), Outcome::fetched) << error.text();
     EXPECT_EQ(std::memcmp(text, content(2048, 2048).data(), 2048), 0);
     source.disconnect();
 }
@@ -312,9 +311,9 @@ TEST_F(FtpRealServerTest, FetchesFilesOfEverySize) {
 TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
     ASSERT_TRUE(source.connect()) << error.text();
     char text[64];
-    EXPECT_EQ(source.fetchText("NOPE.TXT", text, sizeof text), FetchResult::refused);
+    EXPECT_EQ(source.fetchText("NOPE.TXT", text, sizeof text), Outcome::missing);
     EXPECT_STREQ(error.text(), "/WIKI/NOPE.TXT is not on the server");
-    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), FetchResult::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), Outcome::fetched) << error.text();
 
     source.disconnect();
 
@@ -324,7 +323,7 @@ TEST_F(FtpRealServerTest, MissingFileGivesItsReplyCodeAndTheSessionGoesOn) {
     error.clear();
     ASSERT_TRUE(ftp.open("localhost", address, server.port, user, password)) << error.text();
     CrcSink sink;
-    EXPECT_EQ(ftp.retrieve("/WIKI/NOPE.TXT", sink, nullptr, nullptr), Retrieval::refused);
+    EXPECT_EQ(ftp.retrieve("/WIKI/NOPE.TXT", sink, nullptr, nullptr), Outcome::missing);
     EXPECT_FALSE(error.isSet()) << error.text();
     EXPECT_EQ(std::strncmp(ftp.lastReply(), "550 ", 4), 0) << ftp.lastReply();
     ftp.close();
@@ -349,14 +348,13 @@ TEST_F(FtpRealServerTest, TextTooLongForItsBufferIsCutAndTheSessionGoesOn) {
     ASSERT_TRUE(source.connect()) << error.text();
     static char text[4096];
     uint32_t before = counting.received;
-    EXPECT_EQ(source.fetchText("FIVEMEG.BIN", text, sizeof text), FetchResult::fetched)
-        << error.text();
+    EXPECT_EQ(source.fetchText("FIVEMEG.BIN", text, sizeof text), Outcome::fetched) << error.text();
     // Stopped when the buffer was full, not read to the end.
     EXPECT_LT(counting.received - before, 64u * 1024u);
     std::string five = content(5u << 20, 5u << 20);
     EXPECT_EQ(std::memcmp(text, five.data(), std::strlen(text)), 0);
     char one[8];
-    EXPECT_EQ(source.fetchText("ONE.BIN", one, sizeof one), FetchResult::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", one, sizeof one), Outcome::fetched) << error.text();
     EXPECT_EQ(one[0], content(1, 1)[0]);
     source.disconnect();
 }
@@ -370,7 +368,7 @@ TEST_F(FtpRealServerTest, SecondConnectAfterDisconnectOnlyConnects) {
     ASSERT_TRUE(source.connect()) << error.text();
     EXPECT_EQ(status.lines, (std::vector<std::string>{"Connecting to localhost"}));
     char text[8];
-    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), FetchResult::fetched) << error.text();
+    EXPECT_EQ(source.fetchText("ONE.BIN", text, sizeof text), Outcome::fetched) << error.text();
 }
 
 TEST_F(FtpRealServerTest, WrongPasswordFailsTheLogin) {

@@ -67,7 +67,7 @@ protected:
 struct AnswerCase {
     const char* what;
     std::string bytes;  // the server's answer to the first request
-    FetchResult result;
+    Outcome result;
     const char* text;  // the text fetched, or the error's
 };
 
@@ -78,9 +78,9 @@ TEST_P(HttpAnswerTest, AnswerToAFetch) {
     net.expectConnection().awaitRequest().data(c.bytes).closeByPeer();
     start();
     char buffer[64];
-    FetchResult result = source.fetchText("WIKI.INI", buffer, sizeof buffer);
+    Outcome result = source.fetchText("WIKI.INI", buffer, sizeof buffer);
     EXPECT_EQ(static_cast<int>(c.result), static_cast<int>(result)) << error.text();
-    EXPECT_STREQ(c.text, result == FetchResult::fetched ? buffer : error.text());
+    EXPECT_STREQ(c.text, result == Outcome::fetched ? buffer : error.text());
     EXPECT_EQ("GET /WIKI/WIKI.INI HTTP/1.1", net.connection(0).sentLines().at(0));
 }
 
@@ -97,78 +97,77 @@ std::string manyHeaders() {
 INSTANTIATE_TEST_SUITE_P(
     Answers, HttpAnswerTest,
     ::testing::Values(
-        AnswerCase{"length", ok("FORMAT=1"), FetchResult::fetched, "FORMAT=1"},
+        AnswerCase{"length", ok("FORMAT=1"), Outcome::fetched, "FORMAT=1"},
         AnswerCase{"chunked",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nFOR\r\n"
                    "5;name=value\r\nMAT=1\r\n0\r\nX-Trailer: 1\r\n\r\n",
-                   FetchResult::fetched, "FORMAT=1"},
-        AnswerCase{"to the close", "HTTP/1.0 200 OK\r\n\r\nFORMAT=1", FetchResult::fetched,
-                   "FORMAT=1"},
+                   Outcome::fetched, "FORMAT=1"},
+        AnswerCase{"to the close", "HTTP/1.0 200 OK\r\n\r\nFORMAT=1", Outcome::fetched, "FORMAT=1"},
         AnswerCase{"interim first", "HTTP/1.1 100 Continue\r\n\r\n" + ok("FORMAT=1"),
-                   FetchResult::fetched, "FORMAT=1"},
-        AnswerCase{"longer than the buffer", ok(std::string(100, 'a')), FetchResult::fetched,
+                   Outcome::fetched, "FORMAT=1"},
+        AnswerCase{"longer than the buffer", ok(std::string(100, 'a')), Outcome::fetched,
                    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-        AnswerCase{"404", answer("404 Not Found"), FetchResult::refused,
+        AnswerCase{"404", answer("404 Not Found"), Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (404 Not Found)"},
-        AnswerCase{"410", answer("410 Gone"), FetchResult::refused,
+        AnswerCase{"410", answer("410 Gone"), Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (410 Gone)"},
         AnswerCase{"soft 404", ok("<html>No such page</html>", "Content-Type: text/html\r\n"),
-                   FetchResult::refused,
+                   Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (a web page came instead)"},
         AnswerCase{"soft 404 in mixed case",
                    ok("<html>No such page</html>", "Content-Type: Text/HTML\r\n"),
-                   FetchResult::refused,
+                   Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (a web page came instead)"},
         // Not read one way or the other: refused at once, not after the
         // 30 s a body of unknown length would wait for the close.
         AnswerCase{"blank before a colon", "HTTP/1.1 200 OK\r\nContent-Length : 8\r\n\r\nFORMAT=1",
-                   FetchResult::failed, "Bad HTTP answer: Content-Length : 8"},
+                   Outcome::failed, "Bad HTTP answer: Content-Length : 8"},
         AnswerCase{"tab before a colon",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding\t: chunked\r\n\r\n8\r\nFORMAT=1",
-                   FetchResult::failed, "Bad HTTP answer: Transfer-Encoding?: chunked"},
+                   Outcome::failed, "Bad HTTP answer: Transfer-Encoding?: chunked"},
         AnswerCase{"blank before the colon of a field not read",
                    "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nServer : x\r\n\r\nFORMAT=1",
-                   FetchResult::fetched, "FORMAT=1"},
-        AnswerCase{"503", answer("503 Service Unavailable"), FetchResult::failed,
+                   Outcome::fetched, "FORMAT=1"},
+        AnswerCase{"503", answer("503 Service Unavailable"), Outcome::failed,
                    "HTTP error: 503 Service Unavailable"},
-        AnswerCase{"control bytes", answer("500 Bad\x1b[2J"), FetchResult::failed,
+        AnswerCase{"control bytes", answer("500 Bad\x1b[2J"), Outcome::failed,
                    "HTTP error: 500 Bad?[2J"},
-        AnswerCase{"password echoed", answer("403 no pw-0f-reader here"), FetchResult::failed,
+        AnswerCase{"password echoed", answer("403 no pw-0f-reader here"), Outcome::failed,
                    "HTTP error: 403 no ************ here"},
-        AnswerCase{"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", FetchResult::failed,
+        AnswerCase{"not HTTP", "SSH-2.0-OpenSSH_9.2\r\n", Outcome::failed,
                    "Bad HTTP answer: SSH-2.0-OpenSSH_9.2"},
         AnswerCase{"status line over 1 KB", "HTTP/1.1 200 " + longLine + "\r\n\r\n",
-                   FetchResult::failed, "Bad HTTP answer: a status line over 1 KB"},
+                   Outcome::failed, "Bad HTTP answer: a status line over 1 KB"},
         AnswerCase{"header over 1 KB", "HTTP/1.1 200 OK\r\nX: " + longLine + "\r\n\r\n",
-                   FetchResult::failed, "Bad HTTP answer: a header line over 1 KB"},
-        AnswerCase{"101 header lines", manyHeaders(), FetchResult::failed,
+                   Outcome::failed, "Bad HTTP answer: a header line over 1 KB"},
+        AnswerCase{"101 header lines", manyHeaders(), Outcome::failed,
                    "Bad HTTP answer: more than 100 header lines"},
         AnswerCase{"chunk past 32 bits",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100000000\r\n",
-                   FetchResult::failed, "Bad HTTP answer: a chunk size past 32 bits"},
+                   Outcome::failed, "Bad HTTP answer: a chunk size past 32 bits"},
         AnswerCase{"chunk line over its limit",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + longLine + "\r\n",
-                   FetchResult::failed, "Bad HTTP answer: a chunk-size line over its limit"},
+                   Outcome::failed, "Bad HTTP answer: a chunk-size line over its limit"},
         AnswerCase{"chunk size not hex",
-                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
-                   FetchResult::failed, "Bad HTTP answer: bad chunk size"},
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", Outcome::failed,
+                   "Bad HTTP answer: bad chunk size"},
         AnswerCase{"cut short", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nFORMAT",
-                   FetchResult::failed, "Download cut short: the server closed the connection"},
+                   Outcome::failed, "Download cut short: the server closed the connection"},
         AnswerCase{"chunks cut short",
                    "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nFORMAT",
-                   FetchResult::failed, "Download cut short: the server closed the connection"},
-        AnswerCase{"compressed", ok("x", "Content-Encoding: gzip\r\n"), FetchResult::failed,
+                   Outcome::failed, "Download cut short: the server closed the connection"},
+        AnswerCase{"compressed", ok("x", "Content-Encoding: gzip\r\n"), Outcome::failed,
                    "Bad HTTP answer: Content-Encoding: gzip"},
         AnswerCase{"other coding", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\n",
-                   FetchResult::failed, "Bad HTTP answer: Transfer-Encoding: gzip"},
+                   Outcome::failed, "Bad HTTP answer: Transfer-Encoding: gzip"},
         AnswerCase{"two lengths",
                    "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
-                   FetchResult::failed, "Bad HTTP answer: bad Content-Length"},
+                   Outcome::failed, "Bad HTTP answer: bad Content-Length"},
         AnswerCase{"length past 32 bits", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n",
-                   FetchResult::failed, "Bad HTTP answer: Content-Length past 32 bits"},
+                   Outcome::failed, "Bad HTTP answer: Content-Length past 32 bits"},
         AnswerCase{"redirect without address", "HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\n",
-                   FetchResult::failed, "HTTP error: 302 Found without an address"},
-        AnswerCase{"closed at once", "", FetchResult::failed, "Server closed the connection"}));
+                   Outcome::failed, "HTTP error: 302 Found without an address"},
+        AnswerCase{"closed at once", "", Outcome::failed, "Server closed the connection"}));
 
 TEST_F(HttpSourceTest, SilentServersAndDrippedHeadsTimeOut) {
     // 20 s for a line, 60 s for the whole head however the lines come.
@@ -180,12 +179,12 @@ TEST_F(HttpSourceTest, SilentServersAndDrippedHeadsTimeOut) {
     }
     start();
     char buffer[64];
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ("Server does not answer", error.text());
     uint32_t before = clock.now;
     source.disconnect();
     ASSERT_TRUE(source.connect());
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ("Server does not answer", error.text());
     EXPECT_LE(clock.now - before, 61000u + 100u * 101u);
 }
@@ -202,14 +201,14 @@ TEST_F(HttpSourceTest, OneConnectionCarriesTheSessionAndIsOpenedAgainWhenClosed)
     net.expectConnection().awaitRequest().data(ok("third")).closeByPeer();
     start();
     char buffer[64];
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("EN/FILES.LST", buffer, sizeof buffer));
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    ASSERT_EQ(Outcome::fetched, source.fetchText("EN/FILES.LST", buffer, sizeof buffer));
     EXPECT_STREQ("ab", buffer);
-    EXPECT_EQ(FetchResult::refused, source.fetchText("EN/INDEX.TXT", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::missing, source.fetchText("EN/INDEX.TXT", buffer, sizeof buffer));
     // The server has closed; the next request goes out on a new connection
     // without a word to the user.
     size_t notes = status.lines.size();
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("EN/INDEX.TXT", buffer, sizeof buffer))
+    ASSERT_EQ(Outcome::fetched, source.fetchText("EN/INDEX.TXT", buffer, sizeof buffer))
         << error.text();
     EXPECT_STREQ("third", buffer);
     EXPECT_EQ(notes, status.lines.size());
@@ -225,8 +224,8 @@ TEST_F(HttpSourceTest, ARequestThatMeetsTheServersCloseGoesOutOnceMore) {
     net.expectConnection().awaitRequest().data(ok("two"));
     start();
     char buffer[64];
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
         << error.text();
     EXPECT_STREQ("two", buffer);
 }
@@ -240,7 +239,7 @@ TEST_F(HttpSourceTest, TheLoginGoesToTheSourcesHostOnly) {
     net.expectConnection().awaitRequest().data(ok("FORMAT=1"));
     start();
     char buffer[64];
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
         << error.text();
     std::vector<std::string> first = net.connection(0).sentLines();
     EXPECT_EQ("GET /WIKI/WIKI.INI HTTP/1.1", first.at(0));
@@ -261,7 +260,7 @@ TEST_F(HttpSourceTest, NoLoginIsSentWhenTheSettingsGiveNone) {
     net.expectConnection().awaitRequest().data(ok("FORMAT=1"));
     start();
     char buffer[64];
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_EQ(std::string::npos, net.connection(0).sent().find("Authorization"));
 }
 
@@ -282,7 +281,7 @@ TEST_P(HttpRedirectTest, RefusedRedirects) {
     }
     start();
     char buffer[64];
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ(c.message, error.text());
     EXPECT_EQ(1u, net.connectionCount());
 }
@@ -324,7 +323,7 @@ TEST_P(HttpRedirectHostTest, AHostNamedAfterThePasswordIsBlotted) {
     }
     start();
     char buffer[64];
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ(c.message, error.text());
     EXPECT_EQ("pw-0f-reader.invalid", net.resolvedName);
     const std::string blotted = "************.invalid";
@@ -414,7 +413,7 @@ TEST_F(HttpSourceTest, CtrlBreakEndsAWait) {
     net.expectConnection().awaitRequest().data("HTTP/1.1 200 OK\r\n").pressBreak().silent(1000);
     start();
     char buffer[64];
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ("Interrupted", error.text());
 }
 
@@ -434,10 +433,10 @@ TEST_F(HttpSourceTest, TheProxyGetsWholeAddressesAndHttpsIsItsAlone) {
     EXPECT_EQ("proxy.lan", net.resolvedName);
     EXPECT_EQ(3128, net.connection(0).port);
     char buffer[64];
-    EXPECT_EQ(FetchResult::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
+    EXPECT_EQ(Outcome::failed, source.fetchText("WIKI.INI", buffer, sizeof buffer));
     EXPECT_STREQ("Redirect from https to http: http://secure.example.org/wiki/WIKI.INI",
                  error.text());
-    ASSERT_EQ(FetchResult::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
+    ASSERT_EQ(Outcome::fetched, source.fetchText("WIKI.INI", buffer, sizeof buffer))
         << error.text();
     const std::string sent = net.connection(0).sent();
     EXPECT_EQ(0u, sent.find("GET https://secure.example.org/wiki/WIKI.INI HTTP/1.1\r\n"

@@ -154,7 +154,7 @@ TEST_F(RemoteSourceTest, MissingFileIsNamedWithItsFullPath) {
     net.expectConnection();
     ASSERT_TRUE(source.connect());
     char text[64];
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::refused);
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::missing);
     EXPECT_STREQ(error.text(), "/WIKI/WIKI.INI is not on the server");
     EXPECT_EQ(control.sentLines().back(), "RETR /WIKI/WIKI.INI");
 }
@@ -165,7 +165,7 @@ TEST_F(RemoteSourceTest, TextLongerThanTheBufferIsCut) {
     ASSERT_TRUE(source.connect());
     char text[12];
     std::memset(text, '#', sizeof text);
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::fetched);
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::fetched);
     EXPECT_STREQ(text, "FORMAT=1\r\nG");
 }
 
@@ -188,7 +188,7 @@ TEST_P(RemotePathTest, FolderAndNameMakeTheRetrPath) {
     serveFile(net, control, "x");
     ASSERT_TRUE(source.connect());
     char text[8];
-    EXPECT_EQ(source.fetchText(c.file, text, sizeof text), FetchResult::fetched);
+    EXPECT_EQ(source.fetchText(c.file, text, sizeof text), Outcome::fetched);
     EXPECT_EQ(control.sentLines().back(), c.retr);
 }
 
@@ -212,7 +212,7 @@ TEST_F(RemoteSourceTest, OverlongNameIsCutToThePathBuffer) {
     ASSERT_TRUE(source.connect());
     char text[8];
     std::string name(200, 'n');
-    EXPECT_EQ(source.fetchText(name.c_str(), text, sizeof text), FetchResult::refused);
+    EXPECT_EQ(source.fetchText(name.c_str(), text, sizeof text), Outcome::missing);
     std::string path = folder + "/" + name;
     EXPECT_EQ(control.sentLines().back(), "RETR " + path.substr(0, 159));
     EXPECT_EQ(std::string(error.text()),
@@ -225,7 +225,7 @@ TEST_F(RemoteSourceTest, FailedTransferGivesTwo) {
     net.expectConnection().data("FORMAT").fail();
     ASSERT_TRUE(source.connect());
     char text[64];
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::failed);
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::failed);
     EXPECT_STREQ(error.text(), "Data connection error");
 }
 
@@ -269,7 +269,7 @@ TEST_F(RemoteSourceTest, ADrippingServerIsCutOffByTheListedSize) {
             EXPECT_FALSE(source.fetchToSink("EN/P0000042.TXT", sink, "EN P0000042.TXT"));
         } else {
             char text[512];
-            EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::failed);
+            EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::failed);
         }
         EXPECT_STREQ(error.text(), "Transfer timed out");
         EXPECT_LT(clock.now - before, 100000u);
@@ -364,14 +364,13 @@ TEST_F(RemoteSourceTest, EndlessTextStopsWhenTheBufferIsFull) {
     serveFile(net, control, "FORMAT=1\r\n");
     ASSERT_TRUE(source.connect());
     char text[512];
-    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::fetched)
-        << error.text();
+    EXPECT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::fetched) << error.text();
     EXPECT_EQ(std::strlen(text), 511u);
     EXPECT_EQ(std::string(text, 14), "GENERATION=7\r\n");
     EXPECT_TRUE(endless.closed);
     EXPECT_LE(endless.receiveCalls, 2u);
     // The session is in step: the next file comes as it should.
-    EXPECT_EQ(source.fetchText("EN/FILES.LST", text, sizeof text), FetchResult::fetched)
+    EXPECT_EQ(source.fetchText("EN/FILES.LST", text, sizeof text), Outcome::fetched)
         << error.text();
     EXPECT_STREQ(text, "FORMAT=1\r\n");
 }
@@ -456,7 +455,7 @@ TEST_F(RemoteSourceTest, CtrlBreakWhileTheQuitIsAnsweredStopsTheNextConnection) 
     session();
     ASSERT_TRUE(source.connect());
     char text[64];
-    ASSERT_EQ(source.fetchText("WIKI.INI", text, sizeof text), FetchResult::fetched);
+    ASSERT_EQ(source.fetchText("WIKI.INI", text, sizeof text), Outcome::fetched);
     uint32_t before = clock.now;
     source.disconnect();
     EXPECT_LT(clock.now - before, 1000u) << "the QUIT answer is not waited for after the key";
@@ -485,8 +484,8 @@ TEST_F(RemoteSourceTest, CtrlBreakDuringAnOperationIsNotForgottenWithinIt) {
     net.expectConnection().data("a").pressBreak().data("b").closeByPeer();
     ASSERT_TRUE(source.connect());
     char text[16];
-    EXPECT_EQ(source.fetchText("A.TXT", text, sizeof text), FetchResult::failed);
-    EXPECT_EQ(source.fetchText("B.TXT", text, sizeof text), FetchResult::failed);
+    EXPECT_EQ(source.fetchText("A.TXT", text, sizeof text), Outcome::failed);
+    EXPECT_EQ(source.fetchText("B.TXT", text, sizeof text), Outcome::failed);
     EXPECT_STREQ(error.text(), "Interrupted");
 }
 

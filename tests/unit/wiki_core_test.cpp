@@ -50,16 +50,16 @@ public:
     void shutdown() override { connected = false; }
     bool interrupted() override { return breakPressed; }
 
-    FetchResult fetchText(const char* name, char* buffer, uint16_t size) override {
+    Outcome fetchText(const char* name, char* buffer, uint16_t size) override {
         EXPECT_TRUE(connected) << name;
         fetched.push_back(name);
         auto file = files.find(name);
         if (file == files.end()) {
             errorText->set("/%s is not on the server", name);
-            return FetchResult::refused;
+            return Outcome::missing;
         }
         std::snprintf(buffer, size, "%s", file->second.c_str());
-        return FetchResult::fetched;
+        return Outcome::fetched;
     }
 
     bool fetchToSink(const char* name, DataSink& sink, const char* label) override {
@@ -284,13 +284,13 @@ protected:
     // Generation 1 with its three pages cached, and generation 2 on the
     // server: page 2 changed, page 3 gone, page 4 new.
     void cacheTheFirstAndPublishTheSecond() {
-        ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+        ASSERT_EQ(core.openLanguage(), Outcome::fetched);
         ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
         exported.moveToSecondGeneration();
         exported.publish(remote);
     }
     void syncAndExpectTheExport() {
-        EXPECT_NE(core.openLanguage(), SyncResult::failed) << error.text();
+        EXPECT_NE(core.openLanguage(), Outcome::failed) << error.text();
         EXPECT_GE(fetchedPages(core.downloadMissingPages()), 0) << error.text();
         expectCacheEqualsExport();
         EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
@@ -338,7 +338,7 @@ TEST_F(WikiCoreTest, TheOpenLanguageIsCheckedAsItIsChosen) {
 TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
     EXPECT_FALSE(core.openCached());
     EXPECT_EQ(pageIndex.count(), 0);
-    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched);
     EXPECT_EQ(pageIndex.count(), 3);
     EXPECT_EQ(core.descriptor().generation, 1u);
     const std::vector<std::string> fetched = {"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"};
@@ -351,10 +351,10 @@ TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
 }
 
 TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     remote.fetched.clear();
     files.resetCounters();
-    EXPECT_EQ(core.openLanguage(), SyncResult::current);
+    EXPECT_EQ(core.openLanguage(), Outcome::current);
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"WIKI.INI"});
     EXPECT_EQ(files.createCalls, 0u);
     EXPECT_EQ(files.removeCalls, 0u);
@@ -363,18 +363,18 @@ TEST_F(WikiCoreTest, TheSameGenerationIsCurrentAndWritesNothing) {
 TEST_F(WikiCoreTest, AMissingCachedFileFetchesTheExportAgain) {
     const char* const missing[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
     for (const char* name : missing) {
-        ASSERT_NE(core.openLanguage(), SyncResult::failed);
+        ASSERT_NE(core.openLanguage(), Outcome::failed);
         files.remove((std::string("C:\\CACHE\\EN\\") + name).c_str());
-        EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << name;
+        EXPECT_EQ(core.openLanguage(), Outcome::fetched) << name;
         expectCacheEqualsExport();
     }
     // An empty list counts as none.
     files.addFile("C:\\CACHE\\EN\\FILES.LST", "");
-    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched);
 }
 
 TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     struct Case {
         const char* wikiIni;
         const char* message;
@@ -386,7 +386,7 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
     for (const Case& c : cases) {
         remote.files["WIKI.INI"] = c.wikiIni;
         error.clear();
-        EXPECT_EQ(core.openLanguage(), SyncResult::failed) << c.wikiIni;
+        EXPECT_EQ(core.openLanguage(), Outcome::failed) << c.wikiIni;
         EXPECT_STREQ(error.text(), c.message);
         EXPECT_EQ(core.descriptor().generation, 1u);
         EXPECT_EQ(pageIndex.count(), 3) << "the cached index stays in use";
@@ -395,19 +395,19 @@ TEST_F(WikiCoreTest, RefusedExportsKeepTheCachedDescriptor) {
 
 TEST_F(WikiCoreTest, AnUnreachableServerLeavesTheCachedIndex) {
     remote.reachable = false;
-    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), "Cannot connect to wiki:21");
     EXPECT_EQ(pageIndex.count(), 0);
 }
 
 TEST_F(WikiCoreTest, ANewExportSweepsExactlyTheStaleFiles) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     expectCacheEqualsExport();
 
     exported.moveToSecondGeneration();
     exported.publish(remote);
-    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched);
     EXPECT_TRUE(isCached("P0000001.TXT")) << "unchanged pages stay";
     EXPECT_FALSE(isCached("P0000002.TXT"));
     EXPECT_FALSE(isCached("P0000003.TXT"));
@@ -429,7 +429,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
                           {3, pageText("Three", 2)},
                           {5, pageText("Five", 2)}};
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+        ASSERT_EQ(core.openLanguage(), Outcome::fetched);
         ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 4);
         exported.moveToSecondGeneration();
         exported.publish(remote);
@@ -447,7 +447,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
             }
             Export::setListCheck(remote, list);
         }
-        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+        ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
         EXPECT_TRUE(isCached("P0000001.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000002.TXT")) << reversed;
         EXPECT_FALSE(isCached("P0000003.TXT")) << reversed;
@@ -539,7 +539,7 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
             if (reversed) {
                 reverseList();
             }
-            ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+            ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
             ASSERT_EQ(fetchedPages(core.downloadMissingPages()), static_cast<int>(c.before.size()));
             for (int number : c.leftovers) {
                 files.addFile(("C:\\CACHE\\EN\\" + pageName(number)).c_str(), "old bytes");
@@ -554,11 +554,10 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
                 reverseList();
             }
             if (c.refusal != nullptr) {
-                EXPECT_EQ(core.openLanguage(), SyncResult::failed) << label;
+                EXPECT_EQ(core.openLanguage(), Outcome::failed) << label;
                 EXPECT_STREQ(error.text(), c.refusal) << label;
             } else {
-                EXPECT_EQ(core.openLanguage(), SyncResult::fetched)
-                    << label << ": " << error.text();
+                EXPECT_EQ(core.openLanguage(), Outcome::fetched) << label << ": " << error.text();
             }
             std::vector<int> kept;
             for (int number = 1; number <= 9; ++number) {
@@ -592,7 +591,7 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         for (int k = 1; k <= c.pages; ++k)
             exported.pages[k] = pageText(("Page " + std::to_string(k)).c_str(), 2);
         exported.publish(remote);
-        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+        ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
         ASSERT_EQ(fetchedPages(core.downloadMissingPages()), c.pages);
 
         exported.generation = 2;
@@ -603,10 +602,10 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
         if (c.readOnlyAt != 0) {
             std::snprintf(name, sizeof name, "P%07d.TXT", c.readOnlyAt);
             files.setAttributes((std::string("C:\\CACHE\\EN\\") + name).c_str(), attrReadOnly);
-            EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+            EXPECT_EQ(core.openLanguage(), Outcome::failed);
             EXPECT_EQ(std::string("Cannot delete the cached file EN\\") + name, error.text());
         } else {
-            EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+            EXPECT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
         }
         for (int k = 1; k <= c.pages; ++k) {
             std::snprintf(name, sizeof name, "P%07d.TXT", k);
@@ -621,24 +620,24 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
 }
 
 TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     std::string oldWikiIni = cached("WIKI.INI");
     exported.generation = 2;
     exported.publish(remote);
     remote.failFetchOf = "EN/INDEX.TXT";
-    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_EQ(cached("WIKI.INI"), oldWikiIni);
     EXPECT_FALSE(isCached("_NEW.TMP"));
     remote.failFetchOf.clear();
-    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched);
     expectCacheEqualsExport();
 }
 
 TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     exported.wrongListLineFor = "P0000002.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     files.addFile("C:\\CACHE\\EN\\P0000002.TXT", "the old copy");
     EXPECT_TRUE(core.fetchPageFile(1));
     ASSERT_TRUE(remote.connect());
@@ -651,7 +650,7 @@ TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
 }
 
 TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAskedFor) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     // The nine bytes 123456789 with their check value, listed in small
     // letters; the server holds the file under the listed name.
     remote.files["EN/p0000005.txt"] = "123456789";
@@ -666,7 +665,7 @@ TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAsked
 }
 
 TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     const char* const names[] = {"..\\X.TXT", "CON", "A\\B.TXT", "NUL.TXT"};
     for (const char* name : names) {
         std::string list = listLine(name, "data");
@@ -686,13 +685,13 @@ TEST_F(WikiCoreTest, AListTooLongForItsBufferIsRefused) {
         list += "00000000 0 PADDING.TXT\n";
     }
     remote.files["EN/FILES.LST"] = list;
-    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST is longer than 20502 bytes");
     EXPECT_FALSE(isCached("FILES.LST"));
 }
 
 TEST_F(WikiCoreTest, DownloadMissingPagesUsesOneConnectionAndReportsEachFile) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     remote.connects = 0;
     status.lines.clear();
     EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 3);
@@ -731,7 +730,7 @@ TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
             list += "00000000 0 " + name + "\n";
         }
         Export::setListCheck(remote, list);
-        ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+        ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
         char first[16];
         EXPECT_EQ(core.skippedLines(first, sizeof first), c.names.size());
         EXPECT_STREQ(first, c.first);
@@ -746,7 +745,7 @@ TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
         // Nothing but the export is in the cache, and the next SYNC is
         // as good.
         EXPECT_EQ(files.fileNames().size(), 3u + 3u);
-        EXPECT_EQ(core.openLanguage(), SyncResult::current);
+        EXPECT_EQ(core.openLanguage(), Outcome::current);
         EXPECT_EQ(core.downloadMissingPages().fetched, 0);
     }
 }
@@ -757,7 +756,7 @@ TEST_F(WikiCoreTest, ANameListedTwiceIsCountedOnce) {
     list +=
         listLine("P0000002.TXT", exported.pages[2]) + listLine("P0000001.TXT", exported.pages[1]);
     Export::setListCheck(remote, list);
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
     status.lines.clear();
     EXPECT_EQ(core.downloadMissingPages().fetched, 3);
     EXPECT_EQ(status.lines, (std::vector<std::string>{"Downloading 1 of 3", "Downloading 2 of 3",
@@ -775,7 +774,7 @@ TEST_F(WikiCoreTest, NamesOfTheSameHashAreNoRepeats) {
     }
     list += listLine("xab0.txt", "XAB0.TXT");
     Export::setListCheck(remote, list);
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
     status.lines.clear();
     EXPECT_EQ(core.downloadMissingPages().fetched, 5) << error.text();
     ASSERT_EQ(status.lines.size(), 5u);
@@ -785,7 +784,7 @@ TEST_F(WikiCoreTest, NamesOfTheSameHashAreNoRepeats) {
 }
 
 TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     files.addFolder("C:\\CACHE\\EN\\P0000002.TXT");
     EXPECT_FALSE(store.isCached("EN", "P0000002.TXT"));
     EXPECT_FALSE(core.openPage(2, &document));
@@ -794,7 +793,7 @@ TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
 }
 
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
     EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
     EXPECT_STREQ(error.text(), "Data connection error");
@@ -805,7 +804,7 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
 }
 
 TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_TRUE(core.openPage(2, &document));
     remote.connects = 0;
     remote.reachable = false;
@@ -818,7 +817,7 @@ TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     exported.generation = 2;
     exported.pages[9] = pageText("Nine", 4);
     exported.publish(remote);
@@ -830,7 +829,7 @@ TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
 TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
     exported.wrongListLineFor = "P0000003.TXT";
     exported.publish(remote);
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_TRUE(core.openPage(1, &document));
     EXPECT_FALSE(core.openPage(3, &document));
     EXPECT_STREQ(error.text(), "EN/P0000003.TXT: bad checksum");
@@ -842,7 +841,7 @@ TEST_F(WikiCoreTest, AFailedDownloadOfAnUnchangedExportKeepsItsOwnReason) {
 namespace {
 
 TEST_F(WikiCoreTest, ACtrlBreakDuringAPageDownloadLooksNoFurther) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     remote.failFetchOf = "EN/P0000002.TXT";
     remote.breakPressed = true;
     remote.fetched.clear();
@@ -943,7 +942,7 @@ TEST_P(RefusedRefreshTest, ChangesNothingAndTheNextGoodRefreshRepairs) {
     apply(GetParam().refusal);
 
     error.clear();
-    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), GetParam().message);
     EXPECT_EQ(snapshot(), before) << "not a file changed";
     EXPECT_EQ(indexInUse(), indexBefore) << "the index in use is the cached one";
@@ -983,20 +982,20 @@ TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
     exported.publish(remote);
     ASSERT_EQ(remote.files["WIKI.INI"].find("FILES_"), std::string::npos);
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     EXPECT_TRUE(core.cachedExportSound());
-    EXPECT_EQ(core.openLanguage(), SyncResult::current);
+    EXPECT_EQ(core.openLanguage(), Outcome::current);
     // Without the line, a list that differs from what was published is
     // taken as it comes; with it, the same list is refused.
     exported.generation = 2;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage(), SyncResult::fetched);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched);
     exported.generation = 3;
     exported.listCheck = true;
     exported.publish(remote);
     remote.files["EN/FILES.LST"] += "00000000 0 EXTRA.TXT\n";
-    EXPECT_EQ(core.openLanguage(), SyncResult::failed);
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), "EN/FILES.LST: bad checksum");
 }
 
@@ -1004,9 +1003,9 @@ TEST_F(WikiCoreTest, AListLineThatDoesNotReadIsIgnored) {
     exported.listCheck = false;
     exported.publish(remote);
     remote.files["WIKI.INI"] += "FILES_EN=see the list\n";
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched) << error.text();
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
     EXPECT_TRUE(core.cachedExportSound());
-    EXPECT_EQ(core.openLanguage(), SyncResult::current);
+    EXPECT_EQ(core.openLanguage(), Outcome::current);
     EXPECT_EQ(core.downloadMissingPages().fetched, 3) << error.text();
 }
 
@@ -1027,7 +1026,7 @@ TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) 
         {"WIKI.INI", [](const std::string&) { return std::string("FORMAT=1\nLANGUAGES=HU\n"); }},
         {"WIKI.INI", [](const std::string& t) { return t + "FILES_EN=0 0\n"; }},
     };
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     for (const Damage& damage : damages) {
         const std::string path = std::string("C:\\CACHE\\EN\\") + damage.file;
@@ -1035,18 +1034,18 @@ TEST_F(WikiCoreTest, ADamagedCachedExportFileIsFetchedAgainAtTheSameGeneration) 
         core.openCached();
         EXPECT_FALSE(core.cachedExportSound()) << damage.file;
         remote.fetched.clear();
-        EXPECT_EQ(core.openLanguage(), SyncResult::fetched) << damage.file;
+        EXPECT_EQ(core.openLanguage(), Outcome::fetched) << damage.file;
         EXPECT_EQ(remote.fetched,
                   (std::vector<std::string>{"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"}));
         EXPECT_TRUE(core.cachedExportSound()) << damage.file;
         EXPECT_GE(fetchedPages(core.downloadMissingPages()), 0);
         expectCacheEqualsExport();
-        EXPECT_EQ(core.openLanguage(), SyncResult::current) << damage.file;
+        EXPECT_EQ(core.openLanguage(), Outcome::current) << damage.file;
     }
 }
 
 TEST_F(WikiCoreTest, APageOpenRepairsADamagedIndexBeforeItDownloads) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     files.addFile("C:\\CACHE\\EN\\INDEX.TXT", "1\t0\t0\t0\tEN\t/page/1\tOld title\n");
     ASSERT_TRUE(core.openCached());
     remote.fetched.clear();
@@ -1080,14 +1079,14 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
                 {1, pageText("One", 3)}, {2, pageText("Two", 5)}, {3, pageText("Three", 2)}};
             exported.publish(remote);
             if (coldCache == 0) {
-                ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+                ASSERT_EQ(core.openLanguage(), Outcome::fetched);
                 ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
             }
             exported.moveToSecondGeneration();
             exported.publish(remote);
 
             files.freezeAfter(changes);
-            if (core.openLanguage() != SyncResult::failed) {
+            if (core.openLanguage() != Outcome::failed) {
                 core.downloadMissingPages();
             }
             if (!files.frozen) {
@@ -1137,7 +1136,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             }
             remote.reachable = true;
             error.clear();
-            EXPECT_NE(core2.openLanguage(), SyncResult::failed) << error.text();
+            EXPECT_NE(core2.openLanguage(), Outcome::failed) << error.text();
             EXPECT_GE(fetchedPages(core2.downloadMissingPages()), 0) << error.text();
             expectCacheEqualsExport();
             EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
@@ -1153,7 +1152,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
 namespace {
 
 TEST_F(WikiCoreTest, EveryFileASyncWroteIsOnTheDiskBeforeItTakesItsName) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     // Each rename into place comes after the commit of what was written
     // under the first name, since it was last created.
@@ -1184,7 +1183,7 @@ TEST_F(WikiCoreTest, EveryFileASyncWroteIsOnTheDiskBeforeItTakesItsName) {
 }
 
 TEST_F(WikiCoreTest, ACachedPageOfAnotherSizeThanItsLineIsFetchedAgain) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     // Pages left empty or cut short by a power cut on a disk that wrote
     // the names before the data.
@@ -1211,7 +1210,7 @@ TEST_F(WikiCoreTest, ACachedPageOfAnotherSizeThanItsLineIsFetchedAgain) {
 }
 
 TEST_F(WikiCoreTest, AListedSizeTheDiskCannotTakeIsRefusedBeforeTheDownload) {
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     files.diskSpace = static_cast<int64_t>(exported.pages[1].size() + exported.pages[2].size());
     remote.fetched.clear();
     files.resetCounters();
@@ -1229,7 +1228,7 @@ TEST_F(WikiCoreTest, AListedSizeTheDiskCannotTakeIsRefusedBeforeTheDownload) {
 TEST_F(WikiCoreTest, AKeptSessionServesTheWholeCommandAndAFailureEndsIt) {
     core.beginCommand();
     core.keepSession();
-    ASSERT_EQ(core.openLanguage(), SyncResult::fetched);
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     EXPECT_TRUE(remote.connected) << "kept for the downloads";
     EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 3);
     EXPECT_TRUE(core.openPage(2, &document));
@@ -1268,7 +1267,7 @@ TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
         // The old file goes, the new one cannot be renamed into its place.
         files.failRename = true;
         files.faultPath = std::string("C:\\CACHE\\EN\\") + target;
-        EXPECT_EQ(core.openLanguage(), SyncResult::failed) << target;
+        EXPECT_EQ(core.openLanguage(), Outcome::failed) << target;
         EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
         EXPECT_FALSE(isCached(target));
         EXPECT_FALSE(isCached("_NEW.TMP"));

@@ -1,5 +1,5 @@
-// Page files are fetched only when they are wanted: one when a page is
-// opened, or every missing one for SYNC and the browser's F6.
+#include "wiki/page_fetcher.h"
+
 #include <string.h>
 
 #include "base/error_text.h"
@@ -8,27 +8,44 @@
 #include "net/export_source.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/own_files.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
-#include "wiki/wiki_core.h"
+#include "wiki/command_session.h"
+#include "wiki/core_parts.h"
+#include "wiki/export_refresh.h"
+#include "wiki/language_export.h"
+#include "wiki/listed_download.h"
+#include "wiki/number_table.h"
 
-bool WikiCore::hasPageFile(uint16_t number) {
+PageFetcher::PageFetcher(const CoreParts& parts, ExportRefresh* exportRefresh)
+    : languageExport(parts.languageExport),
+      session(parts.session),
+      listedDownload(parts.listedDownload),
+      numbers(parts.numbers),
+      cacheStore(parts.cacheStore),
+      status(parts.status),
+      errorText(parts.errorText),
+      refresh(exportRefresh) {}
+
+bool PageFetcher::hasPageFile(uint16_t number) {
     char name[pageFileNameSize];
     pageFileName(number, name);
-    return cacheStore->isCached(lang, name);
+    return cacheStore->isCached(languageExport->language(), name);
 }
 
-bool WikiCore::openPage(uint16_t number, PageDocument* document) {
-    return ensurePageFile(number) && document->open(lang, number);
+bool PageFetcher::openPage(uint16_t number, PageDocument* document) {
+    return ensurePageFile(number) && document->open(languageExport->language(), number);
 }
 
-bool WikiCore::cachedWhole(const FileListEntry& entry) {
+bool PageFetcher::cachedWhole(const FileListEntry& entry) {
     uint32_t size = 0;
-    return cacheStore->cachedSize(lang, entry.name, size) && size == entry.size;
+    return cacheStore->cachedSize(languageExport->language(), entry.name, size) &&
+           size == entry.size;
 }
 
-bool WikiCore::ensurePageFile(uint16_t number) {
+bool PageFetcher::ensurePageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
     // A page that its list names must have the listed size: one cut short
@@ -37,8 +54,8 @@ bool WikiCore::ensurePageFile(uint16_t number) {
     // read.
     bool damaged = false;
     uint32_t size = 0;
-    if (cacheStore->cachedSize(lang, name, size)) {
-        FileList list(fileList);
+    if (cacheStore->cachedSize(languageExport->language(), name, size)) {
+        FileList list(languageExport->list());
         FileListEntry entry;
         if (!list.find(name, entry) || size == entry.size) {
             return true;
@@ -50,16 +67,16 @@ bool WikiCore::ensurePageFile(uint16_t number) {
     }
     if (damaged) {
         KeptError reason(*errorText);
-        errorText->set("%s\\%s is damaged: %s", lang, name, reason.text());
+        errorText->set("%s\\%s is damaged: %s", languageExport->language(), name, reason.text());
     }
     return false;
 }
 
-bool WikiCore::fetchMissingPage(uint16_t number) {
+bool PageFetcher::fetchMissingPage(uint16_t number) {
     // A cached index or list that is damaged is fetched again before the
     // page: the download would be checked against a list that cannot be
     // trusted.
-    if (!exportSound && openLanguage() == SyncResult::failed) {
+    if (!languageExport->cachedExportSound() && refresh->openLanguage() == Outcome::failed) {
         return false;
     }
     if (fetchPageFile(number)) {
@@ -67,29 +84,29 @@ bool WikiCore::fetchMissingPage(uint16_t number) {
     }
     // A Ctrl-Break ends the opening of the page: looking for a newer export
     // would start a second operation that the user did not ask for.
-    if (remoteSource->interrupted()) {
+    if (session->breakPressed()) {
         return false;
     }
     // The download may have failed because the export moved on: look once
     // more, and try again only when a newer export was fetched.
     KeptError reason(*errorText);
-    SyncResult result = openLanguage();
-    if (result == SyncResult::fetched) {
+    Outcome result = refresh->openLanguage();
+    if (result == Outcome::fetched) {
         return fetchPageFile(number);
     }
     reason.restore(*errorText);
     return false;
 }
 
-bool WikiCore::fetchPageFile(uint16_t number) {
+bool PageFetcher::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (!openSession()) {
+    if (!session->open()) {
         return false;
     }
-    notify(*status, "%s %s %s", remoteSource->transferWord(), lang, name);
-    bool ok = fetchListedFile(name, fileList);
-    closeSession(!ok);
+    notify(*status, "%s %s %s", session->source().transferWord(), languageExport->language(), name);
+    bool ok = listedDownload->fetchListedFile(name, languageExport->list());
+    session->close(!ok);
     return ok;
 }
 
@@ -115,12 +132,6 @@ uint16_t nameHash(const char* name) {
     return hash;
 }
 
-// The sorted values hold value at least twice.
-bool heldTwice(const uint16_t* values, uint16_t count, uint16_t value) {
-    uint16_t low = WikiCore::lowerBound(values, count, value);
-    return low + 1u < count && values[low] == value && values[low + 1] == value;
-}
-
 bool bitSet(const uint8_t* bits, uint16_t at) {
     return (bits[at / 8] & (1u << (at % 8))) != 0;
 }
@@ -131,29 +142,30 @@ void setBit(uint8_t* bits, uint16_t at) {
 
 }  // namespace
 
-uint16_t WikiCore::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull) {
+uint16_t PageFetcher::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull) {
     // Only a name whose hash comes twice is looked for in the lines before
     // it, so a list without repeats costs a sort and one pass.  A repeat
     // among the noted lines loses its mark; one past them is fetched only
     // when the cache lacks it still, which it does not after the first.
-    sortNumbers(newNumbers, hashCount);
-    FileList list(fileList);
+    NumberTable::sort(numbers->values, hashCount);
+    FileList list(languageExport->list());
     FileListEntry entry;
     uint16_t repeated = 0;
     uint16_t line = 0;
     const char* position = list.start();
     for (const char* lineStart = position; list.nextEntry(position, entry);
          lineStart = position, ++line) {
-        bool fetched = line < listLines ? bitSet(absent, line)
-                                        : isFetchableName(entry.name) && !cachedWhole(entry);
+        bool fetched = line < LanguageExport::listLines
+                           ? bitSet(absent, line)
+                           : OwnFiles::listable(entry.name) && !cachedWhole(entry);
         if (!fetched) {
             continue;
         }
-        bool suspect = hashesFull || line >= listLines ||
-                       heldTwice(newNumbers, hashCount, nameHash(entry.name));
+        bool suspect = hashesFull || line >= LanguageExport::listLines ||
+                       NumberTable::heldTwice(numbers->values, hashCount, nameHash(entry.name));
         if (suspect && namedBefore(list, lineStart, entry.name)) {
             ++repeated;
-            if (line < listLines) {
+            if (line < LanguageExport::listLines) {
                 absent[line / 8] = static_cast<uint8_t>(absent[line / 8] & ~(1u << (line % 8)));
             }
         }
@@ -161,9 +173,9 @@ uint16_t WikiCore::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashe
     return repeated;
 }
 
-PageDownload WikiCore::downloadMissingPages() {
+PageDownload PageFetcher::downloadMissingPages() {
     FileList list;
-    list.setText(fileList);
+    list.setText(languageExport->list());
     FileListEntry entries[2];
 
     // The first pass notes which lines are to be fetched: nothing of this
@@ -172,7 +184,7 @@ PageDownload WikiCore::downloadMissingPages() {
     // again.  Lines that name no page are skipped; a name listed twice is
     // fetched and counted once (the builder's sorted lists name none twice,
     // which the same pass finds out from each name and the one before).
-    const uint16_t notedLines = listLines;
+    const uint16_t notedLines = LanguageExport::listLines;
     uint8_t absent[(notedLines + 7) / 8];
     memset(absent, 0, sizeof absent);
     bool sorted = true;
@@ -191,7 +203,7 @@ PageDownload WikiCore::downloadMissingPages() {
         if (line > 0 && sorted && compareNoCase(entries[(line + 1) % 2].name, entry.name) >= 0) {
             sorted = false;
         }
-        if (!isFetchableName(entry.name) || cachedWhole(entry)) {
+        if (!OwnFiles::listable(entry.name) || cachedWhole(entry)) {
             continue;
         }
         if (missing == 0) {
@@ -203,7 +215,7 @@ PageDownload WikiCore::downloadMissingPages() {
             setBit(absent, line);
         }
         if (hashCount < PageIndex::capacity) {
-            newNumbers[hashCount++] = nameHash(entry.name);
+            numbers->values[hashCount++] = nameHash(entry.name);
         } else {
             hashesFull = true;
         }
@@ -215,7 +227,7 @@ PageDownload WikiCore::downloadMissingPages() {
     if (missing == 0) {
         return download;
     }
-    if (!openSession()) {
+    if (!session->open()) {
         download.done = false;
         return download;
     }
@@ -226,18 +238,19 @@ PageDownload WikiCore::downloadMissingPages() {
     // cache, so once the missing lines are fetched the rest holds none.
     for (; (!sorted || download.fetched < missing) && list.nextEntry(position, entry); ++line) {
         bool fetch = line < notedLines ? bitSet(absent, line)
-                                       : isFetchableName(entry.name) && !cachedWhole(entry);
+                                       : OwnFiles::listable(entry.name) && !cachedWhole(entry);
         if (!fetch) {
             continue;
         }
-        notify(*status, "%s %d of %d", remoteSource->transferWord(), download.fetched + 1, missing);
-        if (!fetchEntry(entry.name, entry, entry.name)) {
-            closeSession(true);
+        notify(*status, "%s %d of %d", session->source().transferWord(), download.fetched + 1,
+               missing);
+        if (!listedDownload->fetchEntry(entry.name, entry, entry.name)) {
+            session->close(true);
             download.done = false;
             return download;
         }
         ++download.fetched;
     }
-    closeSession(false);
+    session->close(false);
     return download;
 }
