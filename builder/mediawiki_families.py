@@ -608,17 +608,17 @@ def render_family(walker, key, node):
     if is_maintenance(key):
         return True
     if key in TEXTS:
-        walker.add(TEXTS[key] * max(1, min(int_or_none(first) or 1, 8))
+        walker.out.add(TEXTS[key] * max(1, min(int_or_none(first) or 1, 8))
                    if key == "nbsp" else TEXTS[key])
         return True
     if key in CONVERT:
-        walker.add(convert_text(positional, named))
+        walker.out.add(convert_text(positional, named))
         return True
     if key == "val":
-        walker.add(val_text(positional, named))
+        walker.out.add(val_text(positional, named))
         return True
     if key in DATES:
-        walker.add(date_text(key, positional, named, walker.page.now))
+        walker.out.add(date_text(key, positional, named, walker.page.now))
         return True
     if key in ("sup", "su", "sub", "sup*", "ssub", "subsup"):
         walker.wikitext(superscript(first) if key.startswith("su") and key != "sub" and
@@ -627,11 +627,11 @@ def render_family(walker, key, node):
     if key in ("frac", "sfrac", "fraction"):
         parts = [p.strip() for p in positional]
         if len(parts) == 1:
-            walker.add("1/" + parts[0])
+            walker.out.add("1/" + parts[0])
         elif len(parts) == 2:
-            walker.add(parts[0] + "/" + parts[1])
+            walker.out.add(parts[0] + "/" + parts[1])
         elif len(parts) >= 3:
-            walker.add(parts[0] + "\u00a0" + parts[1] + "/" + parts[2])
+            walker.out.add(parts[0] + "\u00a0" + parts[1] + "/" + parts[2])
         return True
     if key in PREFIXED:
         walker.wikitext(PREFIXED[key] + first)
@@ -684,10 +684,10 @@ def render_family(walker, key, node):
         targets = [p.strip() for p in positional if p.strip()]
         if targets:
             links = ", ".join("[[%s]]" % target for target in targets[:6])
-            walker.block_boundary()
+            walker.out.block_boundary()
             walker.wikitext(HATNOTES[key] + links, "i")
-            walker.block_boundary()
-            walker.at_line_start = False
+            walker.out.block_boundary()
+            walker.out.at_line_start = False
         return True
     if key in SHORT_CITES:
         return short_citation(walker, key, positional, named)
@@ -703,7 +703,7 @@ def render_family(walker, key, node):
         walker.wikitext("[%s %s]" % (address, text))
         return True
     if key == "coord":
-        walker.add(coordinates(positional))
+        walker.out.add(coordinates(positional))
         return True
     if key in ("plural", "pluralize"):
         return False
@@ -735,7 +735,7 @@ def language(walker, key, positional, named):
         name = LANGUAGES.get(code.split("-")[0], "")
         if not showable(text):
             if name:
-                walker.add(name)
+                walker.out.add(name)
             return True
         walker.wikitext(("%s: " % name if name and named.get("label") != "none" else "") +
                         "''%s''" % text)
@@ -754,7 +754,7 @@ def quotation(walker, positional, named):
     source = named.get("source") or named.get("title") or named.get("cite") or \
         (positional[2] if len(positional) > 2 else "")
     nodes = walker.mw.parse(text.strip()).nodes
-    if walker.inline:
+    if walker.out.inline:
         walker.wikitext("\u201c" + text.strip() + "\u201d")
         return True
     blocks = walker.sub_blocks(nodes)
@@ -765,21 +765,21 @@ def quotation(walker, positional, named):
     if signature:
         paragraphs.append([Span("\u2014 ")] + walker.inline_of(walker.mw.parse(signature).nodes))
     if paragraphs:
-        walker.block(Block("quote", walker.line, paragraphs=paragraphs))
+        walker.out.block(Block("quote", walker.out.line, paragraphs=paragraphs))
     return True
 
 
 def content_blocks(walker, content):
     """The content of a column or layout template, as the page would have it."""
-    if walker.inline:
+    if walker.out.inline:
         walker.wikitext(content)
         return
-    walker.block_boundary()
+    walker.out.block_boundary()
     for block in walker.sub_blocks(walker.mw.parse(content.strip("\n") + "\n").nodes):
-        walker.block(block)
-    walker.block_boundary()
+        walker.out.block(block)
+    walker.out.block_boundary()
     # What follows the template goes on the line, as text after a block element does.
-    walker.at_line_start = False
+    walker.out.at_line_start = False
 
 
 def item_list(walker, key, positional, named):
@@ -790,11 +790,11 @@ def item_list(walker, key, positional, named):
     if join is not None and join not in ("-", "#"):
         walker.wikitext(join.join(items))
         return True
-    if walker.inline or join is None:
+    if walker.out.inline or join is None:
         # An unbulleted list: one item a line.
         for k, item in enumerate(items):
             if k:
-                walker.add_break()
+                walker.out.add_break()
             walker.wikitext(item)
         return True
     mark = "*" if join == "-" else "#"
@@ -805,7 +805,7 @@ def item_list(walker, key, positional, named):
 def short_citation(walker, key, positional, named):
     style = SHORT_CITES[key]
     if style == "pages":
-        walker.add(page_reference(positional, named))
+        walker.out.add(page_reference(positional, named))
         return True
     text = short_cite(positional, named)
     if key == "sfnm":

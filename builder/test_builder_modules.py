@@ -23,8 +23,11 @@ RANKS = [
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
     # The importers.
-    ["import_common", "mediawiki_templates"],
-    ["mediawiki_families"],
+    ["import_common", "mediawiki_templates", "mediawiki_dump"],
+    ["mediawiki_families", "line_gatherer", "wikitext_tables"],
+    ["template_renderer"],
+    ["wikitext_walker"],
+    ["wiki_converter"],
     ["import_markdown", "import_mediawiki"],
     # The command.
     ["build_export"],
