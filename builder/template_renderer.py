@@ -3,7 +3,8 @@
 import html
 
 from import_common import BREAK, Block, Span, check_web, is_break, plain, tidy
-from mediawiki_families import family_key, infobox_fields, render_family
+from mediawiki_families import family_key, render_family
+from template_values import infobox_fields
 
 
 class TemplateRenderer:

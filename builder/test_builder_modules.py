@@ -23,7 +23,7 @@ RANKS = [
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
     # The importers.
-    ["import_common", "mediawiki_templates", "mediawiki_dump"],
+    ["import_common", "mediawiki_templates", "mediawiki_dump", "template_values"],
     ["mediawiki_families", "line_gatherer", "wikitext_tables"],
     ["template_renderer"],
     ["wikitext_walker"],

@@ -5,8 +5,8 @@ import re
 
 from import_common import Block, Span, check_web, is_break, plain
 from line_gatherer import LineGatherer
-from mediawiki_families import subscript, superscript
 from template_renderer import TemplateRenderer
+from template_values import subscript, superscript
 from wikitext_tables import TableReader
 
 
