@@ -19,8 +19,10 @@ import subprocess
 import urllib.parse
 
 import export_format as fmt
-from import_common import (BREAK, MAX_LIST_DEPTH, Block, Importer, Span, assign_routes,
-                           check_web, convert_page, need_module, page_source)
+from block_emitter import MAX_LIST_DEPTH
+from import_common import Importer, convert_page, page_source
+from import_rules import assign_routes, check_web, need_module
+from page_blocks import BREAK, Block, Span
 from page_model import decode_text, web_template
 
 _SCHEME = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*:")

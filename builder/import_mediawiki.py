@@ -10,8 +10,8 @@ import re
 import urllib.parse
 
 import export_format as fmt
-from import_common import (Importer, assign_routes, convert_page, cut_utf8, name_hash,
-                           need_module, page_source)
+from import_common import Importer, convert_page, page_source
+from import_rules import assign_routes, cut_utf8, name_hash, need_module
 from mediawiki_dump import TEMPLATE_NAMESPACE, normal_key, normal_title, read_dump
 from mediawiki_families import family_key, is_maintenance
 from mediawiki_templates import TemplateExpander, template_key

@@ -2,7 +2,7 @@
 
 import re
 
-from import_common import BREAK, Block, Span, is_break, plain
+from page_blocks import BREAK, Block, Span, is_break, plain
 
 
 class LineGatherer:

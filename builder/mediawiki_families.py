@@ -13,7 +13,7 @@ converter lays it out.
 import re
 
 import export_format as fmt
-from import_common import Block, Span
+from page_blocks import Block, Span
 from template_values import (convert_text, date_text, int_or_none, number_value,
                              page_reference, short_cite, subscript, superscript, val_text)
 

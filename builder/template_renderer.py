@@ -2,8 +2,9 @@
 
 import html
 
-from import_common import BREAK, Block, Span, check_web, is_break, plain, tidy
+from import_rules import check_web
 from mediawiki_families import family_key, render_family
+from page_blocks import BREAK, Block, Span, is_break, plain, tidy
 from template_values import infobox_fields
 
 

@@ -23,8 +23,10 @@ RANKS = [
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
     # The importers.
-    ["import_common", "mediawiki_templates", "mediawiki_dump", "template_values"],
-    ["mediawiki_families", "line_gatherer", "wikitext_tables"],
+    ["import_rules", "mediawiki_templates", "mediawiki_dump", "template_values"],
+    ["page_blocks"],
+    ["block_emitter", "mediawiki_families", "line_gatherer", "wikitext_tables"],
+    ["import_common"],
     ["template_renderer"],
     ["wikitext_walker"],
     ["wiki_converter"],

@@ -2,9 +2,9 @@
 
 import re
 
-from import_common import Block, Span, plain
 from mediawiki_dump import normal_key, normal_title
 from mediawiki_templates import page_part
+from page_blocks import Block, Span, plain
 from wikitext_walker import Walker
 
 

@@ -2,7 +2,7 @@
 
 import re
 
-from import_common import Block, Span, is_break, plain
+from page_blocks import Block, Span, is_break, plain
 
 
 class TableReader:

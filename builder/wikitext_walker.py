@@ -3,8 +3,9 @@
 import html
 import re
 
-from import_common import Block, Span, check_web, is_break, plain
+from import_rules import check_web
 from line_gatherer import LineGatherer
+from page_blocks import Block, Span, is_break, plain
 from template_renderer import TemplateRenderer
 from template_values import subscript, superscript
 from wikitext_tables import TableReader
