@@ -13,8 +13,9 @@ sys.dont_write_bytecode = True
 import mwparserfromhell  # noqa: E402
 
 import template_values as values  # noqa: E402
-from mediawiki_templates import (MAX_DEPTH, TemplateExpander, evaluate,  # noqa: E402
-                                 format_number, template_key, transcluded_part)
+from mediawiki_templates import (MAX_DEPTH, TemplateExpander, template_key,  # noqa: E402
+                                 transcluded_part)
+from parser_functions import evaluate, format_number  # noqa: E402
 
 # 2024-03-04 05:06:07 UTC, a Monday: the page's revision stands for "now".
 NOW = 1709528767
