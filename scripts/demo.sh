@@ -16,7 +16,7 @@ cmake --build build --target quarvel
 run="$top/demo-run"
 mkdir -p "$run/server" "$run/QUARVEL"
 rm -rf "$run/server/WIKI"
-/usr/bin/python3 tools/build_export.py demo/wiki "$run/server/WIKI" --no-record
+/usr/bin/python3 builder/build_export.py demo/wiki "$run/server/WIKI" --no-record
 
 # The stand-in PC's TCP/IP configuration: it names the packet driver.
 printf 'PACKETINT 0x60\n' > "$run/QUARVEL/MTCP.CFG"

@@ -37,7 +37,7 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DQUARVEL_FUZZ=ON -DQUARVEL_TESTS=OFF >/dev/null
 cmake --build build-fuzz
 rm -rf build-fuzz/seed-export
-/usr/bin/python3 tools/build_export.py demo/wiki build-fuzz/seed-export --no-record >/dev/null
+/usr/bin/python3 builder/build_export.py demo/wiki build-fuzz/seed-export --no-record >/dev/null
 bash scripts/run_fuzzers.sh build-fuzz build-fuzz/seed-export "$fuzz_seconds"
 
 echo "All tests passed."

@@ -9,10 +9,11 @@ import os
 import re
 import sys
 
-# Lowest first.  A layer may include its own headers and those of every
-# layer before it; the folders on one line stand side by side and may not
+# Two columns, each lowest first, that meet only at entry/: the program, and the
+# machine it runs on.  In a column a layer may include its own headers and those of
+# every layer before it; the folders on one line stand side by side and may not
 # include each other.  A folder's subfolders belong to its layer.
-LAYERS = [
+PROGRAM = [
     ["base"],
     ["text"],
     ["settings"],
@@ -22,30 +23,39 @@ LAYERS = [
     ["wiki"],
     ["ui"],
     ["app"],
+]
+MACHINE = [
     ["machine"],
     ["dos"],
-    ["entry"],
 ]
-# What each of the top layers may reach below it.  The core sees the machine
-# only through the service interfaces; the machine needs nothing of the
-# program but the names that base gives to what the PC itself defines (the
-# BIOS key codes) and the code pages of text/ (its keyboard types a letter
-# as the byte its screen shows for it); the DOS classes implement the interfaces of platform/ over
-# the machine; the entry point makes them all.
+COLUMNS = [PROGRAM, MACHINE]
+# Where the two columns meet: the entry point makes the DOS services and hands them
+# to the program, so it may include both.
+MEETING = "entry"
+# What each layer of the machine may reach in the program's column.  The core sees
+# the machine only through the service interfaces; the machine needs nothing of the
+# program but the names that base gives to what the PC itself defines (the BIOS key
+# codes) and the code pages of text/ (its keyboard types a letter as the byte its
+# screen shows for it); the DOS classes implement the interfaces of platform/ over
+# the machine.
 REACHES = {
     "machine": {"base", "text"},
-    "dos": {"base", "text", "platform", "machine"},
+    "dos": {"base", "text", "platform"},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def layer_of(folder):
-    """Returns the top folder of a source folder and its rank, or None outside the program."""
+    """Returns the top folder of a source folder, its column and its rank there, or None
+    outside the program; entry/ stands above both columns."""
     top = folder.split("/")[0]
-    for rank, group in enumerate(LAYERS):
-        if top in group:
-            return top, rank
+    if top == MEETING:
+        return top, None, None
+    for column in COLUMNS:
+        for rank, group in enumerate(column):
+            if top in group:
+                return top, column, rank
     return None
 
 
@@ -54,13 +64,13 @@ def allowed(source_folder, header_folder):
     header = layer_of(header_folder)
     if source is None or header is None:
         return header is not None or source is None
-    if source[0] == header[0]:
+    if source[0] == header[0] or source[0] == MEETING:
         return True
-    if source[0] in REACHES:
-        return header[0] in REACHES[source[0]]
-    if header[0] in REACHES:
-        return source[0] == "entry"
-    return header[1] < source[1]
+    if header[0] == MEETING:
+        return False
+    if source[1] is header[1]:
+        return header[2] < source[2]
+    return header[0] in REACHES.get(source[0], ())
 
 
 def check(root):

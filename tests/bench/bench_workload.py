@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the wiki source of a benchmark workload: big (one page of 20 MiB)
-or many (600 pages of about 2 KiB), for tools/build_export.py.
+or many (600 pages of about 2 KiB), for builder/build_export.py.
 
     bench_workload.py SOURCE_FOLDER big|many
 """

@@ -12,7 +12,7 @@
 #   tests/bench/budgets.sh [BUILD_FOLDER]
 #
 # The build folder (default build) must hold quarvel and key_costs.  The
-# workloads are made by tools/build_export.py from a generated source.
+# workloads are made by builder/build_export.py from a generated source.
 set -euo pipefail
 
 . "$(dirname "$0")/bench_server.sh"
@@ -47,7 +47,7 @@ for k in range(1, 599):
 page("long.txt", "The long page", "/long",
      "```\n" + "".join("%05d %s\n" % (k, "long line text " * 4 + "x" * 10) for k in range(5990)) + "```\n")
 PY
-"$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >"$work/build.log" 2>&1 ||
+"$python" "$bench_root/builder/build_export.py" "$work/source" "$work/export" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
 
 user=bench
@@ -83,7 +83,7 @@ diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' &&
 
 # One page changes: a new generation with one new checksum line.
 sed -i 's/^Welcome\./Welcome again./' "$work/source/EN/home.txt"
-"$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >"$work/build.log" 2>&1 ||
+"$python" "$bench_root/builder/build_export.py" "$work/source" "$work/export" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log" >&2; exit 1; }
 figure[sync-one]=$(MTCPCFG="$program/MTCP.CFG" instructions sync-one "$program/quarvel" SYNC)
 diff -r "$work/export/EN" "$program/CACHE/EN" | grep -v 'CACHE/EN: WIKI.INI$' &&
@@ -152,7 +152,7 @@ for language in languages[2:]:
     page(language, "home.txt", "Home %s" % language, "/", "Welcome.\n")
 PY
 # Titles padded (or cut) until each index is 39 999 bytes long.
-"$python" - "$work/limits" "$work/limits-export" "$bench_root/tools/build_export.py" <<'PY'
+"$python" - "$work/limits" "$work/limits-export" "$bench_root/builder/build_export.py" <<'PY'
 import os, re, subprocess, sys
 source, export, builder = sys.argv[1:4]
 for attempt in range(6):

@@ -8,7 +8,7 @@
 # The binary defaults to $QUARVEL_BIN, then build/quarvel; RUNS to 11.
 # WORKLOAD is demo (the demo wiki, the default), big (one page of 20 MiB)
 # or many (600 pages of 2 KiB); the last two are generated and built with
-# tools/build_export.py.  SERVER is the tests' own FTP server (test, the
+# builder/build_export.py.  SERVER is the tests' own FTP server (test, the
 # default) or vsftpd (run as root; an anonymous login).  Both
 # commands start with an empty target folder and fetch one file at a time
 # over passive FTP.  Before timing, both are run once and their files are
@@ -36,7 +36,7 @@ demo) cp -r "$bench_root/demo/wiki" "$work/source" ;;
 big | many) "$python" "$bench_root/tests/bench/bench_workload.py" "$work/source" "$workload" ;;
 *) echo "workload: demo, big or many" >&2; exit 2 ;;
 esac
-"$python" "$bench_root/tools/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
+"$python" "$bench_root/builder/build_export.py" "$work/source" "$work/export" >/dev/null 2>"$work/build.log" ||
     { cat "$work/build.log" >&2; exit 1; }
 
 case $server in

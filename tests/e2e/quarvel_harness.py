@@ -24,7 +24,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.environ.get("QUARVEL_SOURCE") or os.path.dirname(os.path.dirname(HERE))
-BUILDER = os.path.join(SOURCE, "tools", "build_export.py")
+BUILDER = os.path.join(SOURCE, "builder", "build_export.py")
 DEMO_SOURCE = os.path.join(SOURCE, "demo", "wiki")
 FTP_SERVER = os.path.join(HERE, "ftp_harness.py")
 PYTHON = "/usr/bin/python3"

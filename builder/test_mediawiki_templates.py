@@ -12,9 +12,10 @@ sys.dont_write_bytecode = True
 
 import mwparserfromhell  # noqa: E402
 
-import mediawiki_families as families  # noqa: E402
-from mediawiki_templates import (MAX_DEPTH, TemplateExpander, evaluate,  # noqa: E402
-                                 format_number, template_key, transcluded_part)
+import template_values as values  # noqa: E402
+from mediawiki_templates import (MAX_DEPTH, TemplateExpander, template_key,  # noqa: E402
+                                 transcluded_part)
+from parser_functions import evaluate, format_number  # noqa: E402
 
 # 2024-03-04 05:06:07 UTC, a Monday: the page's revision stands for "now".
 NOW = 1709528767
@@ -175,7 +176,7 @@ class FamilyTest(unittest.TestCase):
         ]
         for positional, named, expected in cases:
             with self.subTest(positional):
-                self.assertEqual(families.convert_text(positional, named), expected)
+                self.assertEqual(values.convert_text(positional, named), expected)
 
     def test_short_citations(self):
         cases = [
@@ -187,7 +188,7 @@ class FamilyTest(unittest.TestCase):
         ]
         for positional, named, expected in cases:
             with self.subTest(positional):
-                self.assertEqual(families.short_cite(positional, named), expected)
+                self.assertEqual(values.short_cite(positional, named), expected)
 
     def test_dates(self):
         cases = [
@@ -200,14 +201,14 @@ class FamilyTest(unittest.TestCase):
         ]
         for key, positional, named, expected in cases:
             with self.subTest(key=key, args=positional):
-                self.assertEqual(families.date_text(key, positional, named, NOW), expected)
+                self.assertEqual(values.date_text(key, positional, named, NOW), expected)
 
     def test_infobox_fields(self):
-        self.assertEqual(families.infobox_fields({"name": "x", "image": "a.jpg",
+        self.assertEqual(values.infobox_fields({"name": "x", "image": "a.jpg",
                                                   "birth_place": "y", "empty": ""}),
                          [("Name", "name"), ("Birth place", "birth_place")])
         # The meta infobox pairs its labels and data by number.
-        self.assertEqual(families.infobox_fields({"above": "T", "label1": "Born",
+        self.assertEqual(values.infobox_fields({"above": "T", "label1": "Born",
                                                   "data1": "1950", "label2": "Gone",
                                                   "data2": ""}),
                          [("", "above"), ("Born", "data1")])

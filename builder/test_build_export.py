@@ -16,7 +16,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.environ.get("QUARVEL_SOURCE", os.path.dirname(HERE))
-BUILDER = os.path.join(SOURCE_ROOT, "tools", "build_export.py")
+BUILDER = os.path.join(SOURCE_ROOT, "builder", "build_export.py")
 DEMO = os.path.join(SOURCE_ROOT, "demo", "wiki")
 STYLES = set("0123bchipqrt")
 
