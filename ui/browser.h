@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "base/portability.h"
+#include "store/folded_needle.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "ui/back_history.h"

@@ -5,6 +5,8 @@
 
 #include "base/bios_keys.h"
 #include "settings/settings.h"
+#include "store/character_sets.h"
+#include "store/folded_needle.h"
 #include "store/page_index.h"
 #include "text/code_page.h"
 #include "text/text_tools.h"

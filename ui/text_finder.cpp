@@ -22,7 +22,7 @@ const uint16_t pastAnyLine = TextFinder::lineSize;
 
 TextFinder::TextFinder(const BrowserParts& parts)
     : BrowserParts(parts),
-      foldedLength(0),
+      needle("", 437),
       match(),
       listed(false),
       listedGeneration(0),
@@ -33,7 +33,6 @@ TextFinder::TextFinder(const BrowserParts& parts)
       totalPages(0),
       wasStopped(false) {
     findText[0] = '\0';
-    folded[0] = '\0';
     match.line = -1;
     match.language[0] = '\0';
     listedLanguage[0] = '\0';
@@ -86,7 +85,7 @@ void TextFinder::setText(const char* typed) {
 }
 
 void TextFinder::foldText() {
-    foldedLength = foldNeedle(findText, folded, sizeof folded, settings->codePage);
+    needle = FoldedNeedle(findText, settings->codePage);
 }
 
 bool TextFinder::showsMatch() const {
@@ -110,8 +109,8 @@ int16_t TextFinder::matchIn(int16_t lineNumber, uint16_t column, bool backwards)
                                   codePageMapOf(document->displayCodePage()),
                                   searchFoldTable(settings->codePage), lastCharacter);
     if (backwards)
-        return findFoldedBefore(line, length, folded, foldedLength, column);
-    return findFoldedFrom(line, length, folded, foldedLength, column);
+        return findFoldedBefore(line, length, needle, column);
+    return findFoldedFrom(line, length, needle, column);
 }
 
 const char* TextFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool backwards,
@@ -150,7 +149,7 @@ const char* TextFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool
             match.generation = core->descriptor().generation;
             match.line = lineNumber;
             match.column = found;
-            match.length = static_cast<int16_t>(foldedLength);
+            match.length = static_cast<int16_t>(needle.size());
             return how;
         }
     }

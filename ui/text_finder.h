@@ -8,6 +8,7 @@
 
 #include <stdint.h>
 
+#include "store/folded_needle.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/code_page.h"
@@ -75,8 +76,7 @@ public:
 
 private:
     char findText[textSize];
-    char folded[textSize];  // the same, folded for the comparison
-    uint16_t foldedLength;
+    FoldedNeedle needle;  // the same, folded for the comparison
 
     // The match on a page; line -1 for none.
     struct Match {

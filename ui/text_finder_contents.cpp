@@ -138,7 +138,7 @@ bool TextFinder::searchCache() {
         }
         uint16_t found = 0;
         PageDocument::FileMatch result = document->findInFile(
-            core->language(), index->entry(p).number, folded, foldedLength, line, lineSize, found);
+            core->language(), index->entry(p).number, needle, line, lineSize, found);
         searchedPages = static_cast<int16_t>(p + 1);
         if (result == PageDocument::matchFound) {
             foundLines[p] = static_cast<int16_t>(found);
