@@ -5,14 +5,14 @@
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "store/page_document.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/wait_for_key.h"
 #include "wiki/wiki_core.h"
 
 Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
-                 BrowserView* browserView, Keyboard* keys, IdleTask* idleTask,
+                 ScreenFrame* screenFrame, Keyboard* keys, IdleTask* idleTask,
                  Settings* runSettings, ErrorText* error)
-    : BrowserParts{wikiCore, pageDocument, pageIndex,   browserView,
+    : BrowserParts{wikiCore, pageDocument, pageIndex,   screenFrame,
                    keys,     idleTask,     runSettings, error},
       mode(contentsMode),
       list(),
@@ -36,7 +36,9 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* page
       bufferedLength(),
       lineLengths(),
       bufferedVersion(0),
-      finder(*this) {
+      finder(*this),
+      contentsView(screenFrame),
+      pageView(screenFrame) {
     list.setRows(listRows);
     search[0] = '\0';
     selectedLink.clear();
@@ -48,7 +50,7 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* page
 
 void Browser::runLoop() {
     keyboard->begin();
-    view->open();
+    frame->open();
     // The pages on the disk are readable at once, whatever the server says
     // later; with no cache the list is simply empty.
     core->openCached();
@@ -64,7 +66,7 @@ void Browser::runLoop() {
         going = handleKey(key);
     }
     document->close();
-    view->close();
+    frame->close();
     keyboard->end();
 }
 

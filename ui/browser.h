@@ -12,8 +12,10 @@
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "ui/back_history.h"
+#include "ui/contents_view.h"
 #include "ui/link_selection.h"
 #include "ui/list_view.h"
+#include "ui/page_view.h"
 #include "ui/screen_layout.h"
 #include "ui/text_finder.h"
 
@@ -29,7 +31,7 @@ public:
 
     enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
 
-    Browser(WikiCore* core, PageDocument* document, PageIndex* index, BrowserView* view,
+    Browser(WikiCore* core, PageDocument* document, PageIndex* index, ScreenFrame* frame,
             Keyboard* keyboard, IdleTask* idle, Settings* settings, ErrorText* errorText);
 
     // The interactive loop; returns when the user leaves with Esc.
@@ -99,6 +101,8 @@ private:
     uint16_t bufferedVersion;
 
     TextFinder finder;
+    ContentsView contentsView;
+    PageView pageView;
 
     // F2 and F5 do the same on both screens; true when the key was one.
     bool commonKey(uint8_t scanCode);

@@ -10,7 +10,7 @@
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "wiki/wiki_core.h"
 
 uint16_t Browser::keptNumber() const {
@@ -19,7 +19,7 @@ uint16_t Browser::keptNumber() const {
 
 void Browser::showFailure(const char* message) {
     errorText->set("%s", message);
-    view->showError(*errorText);
+    frame->showError(*errorText);
     errorText->clear();
 }
 
@@ -43,7 +43,7 @@ bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
 void Browser::refresh() {
     uint16_t keep = keptNumber();
     int16_t top = pageTop;
-    view->status("Looking for changes...");
+    frame->status("Looking for changes...");
     // One session for the export's files and the open page they changed.
     // It ends before the outcome is shown: a key pressed on seeing it must
     // not be taken for one typed blind during the transfer, and dropped.
@@ -59,13 +59,13 @@ void Browser::refresh() {
     }
     char message[80];
     if (core->takeIndexNote(message, sizeof message)) {
-        view->status(message);
+        frame->status(message);
         return;
     }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == SyncResult::fetched ? " (new)" : "");
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::downloadAll() {
@@ -79,10 +79,10 @@ void Browser::downloadAll() {
     const ExportSource& source = core->source();
     char message[80];
     snprintf(message, sizeof message, "%s the pages...", source.transferWord());
-    view->status(message);
+    frame->status(message);
     PageDownload download = core->downloadMissingPages();
     if (!download.done) {
-        view->showError(*errorText);
+        frame->showError(*errorText);
         errorText->clear();
         return;
     }
@@ -91,24 +91,24 @@ void Browser::downloadAll() {
     else
         snprintf(message, sizeof message, "%s %d pages: every %s page can be read offline",
                  source.transferredWord(), download.fetched, core->language());
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::switchLanguage() {
     if (compareNoCase(core->nextLanguage(), core->language()) == 0) {
-        view->status("The wiki has one language only");
+        frame->status("The wiki has one language only");
         return;
     }
     uint16_t keep = keptNumber();
     if (!core->chooseLanguage(core->nextLanguage())) {
-        view->showError(*errorText);
+        frame->showError(*errorText);
         errorText->clear();
         return;
     }
     // The cached pages of the new language are there at once; the server
     // is asked afterwards.
     core->openCached();
-    view->status("Changing the language...");
+    frame->status("Changing the language...");
     // One session, as for a refresh.
     core->keepSession();
     SyncResult result = core->openLanguage();
@@ -124,9 +124,9 @@ void Browser::switchLanguage() {
     }
     char message[80];
     if (core->takeIndexNote(message, sizeof message)) {
-        view->status(message);
+        frame->status(message);
         return;
     }
     snprintf(message, sizeof message, "Language: %s", core->language());
-    view->status(message);
+    frame->status(message);
 }

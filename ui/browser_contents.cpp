@@ -10,8 +10,8 @@
 #include "store/page_index.h"
 #include "text/code_page.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
 #include "ui/contents_model.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
 #include "wiki/wiki_core.h"
 
@@ -139,7 +139,7 @@ void Browser::drawContentsScreen() {
     model.wikiName = wikiName;
     model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;
-    view->drawContents(model);
+    contentsView.drawContents(model);
 }
 
 void Browser::moveSelection(uint8_t scanCode) {

@@ -4,7 +4,7 @@
 
 #include "store/page_document.h"
 #include "ui/browser.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
 
 namespace {
@@ -21,9 +21,9 @@ void Browser::findOnPage() {
     if (request == TextFinder::findGivenUp || request == TextFinder::findNoText) {
         drawPageScreen();
         if (request == TextFinder::findNoText)
-            view->status(noTextYet);
+            frame->status(noTextYet);
         else
-            view->clearStatus();
+            frame->clearStatus();
         return;
     }
     if (request == TextFinder::findAgain && finder.matchInView(pageTop, pageRows))
@@ -34,7 +34,7 @@ void Browser::findOnPage() {
 
 void Browser::findPreviousOnPage() {
     if (!finder.hasText()) {
-        view->status(noTextYet);
+        frame->status(noTextYet);
         return;
     }
     if (finder.matchInView(pageTop, pageRows)) {
@@ -63,7 +63,7 @@ void Browser::findFrom(int16_t line, uint16_t column, bool backwards, bool again
     drawPageScreen();
     char message[messageSize];
     snprintf(message, sizeof message, "Not found: %s", finder.text());
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::showMatch(const char* how) {
@@ -79,21 +79,21 @@ void Browser::showMatch(const char* how) {
                  line + 1, column + 1, finder.text());
     else
         snprintf(message, sizeof message, "%s in line %d: %s", how, line + 1, finder.text());
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::findInContents() {
     if (index->count() == 0) {
-        view->status("There are no pages to search");
+        frame->status("There are no pages to search");
         return;
     }
     const TextFinder::Request request = finder.ask(false);
     if (request == TextFinder::findGivenUp || request == TextFinder::findNoText) {
         drawContentsScreen();
         if (request == TextFinder::findNoText)
-            view->status(noTextYet);
+            frame->status(noTextYet);
         else
-            view->clearStatus();
+            frame->clearStatus();
         return;
     }
     if (finder.searchCache()) {
@@ -107,7 +107,7 @@ void Browser::findInContents() {
     drawContentsScreen();
     char message[messageSize];
     finder.describeResult(message, sizeof message);
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::endContentsFind() {
@@ -115,7 +115,7 @@ void Browser::endContentsFind() {
     finder.endList();
     rebuildList(keep);
     drawContentsScreen();
-    view->clearStatus();
+    frame->clearStatus();
 }
 
 void Browser::openFromContents() {

@@ -10,7 +10,7 @@
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "wiki/wiki_core.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool readLinkTarget(PageDocument* document, const LinkSelection& link, char* tar
 
 bool Browser::openPage(uint16_t number, int16_t top) {
     uint16_t previous = mode == pageMode ? document->pageNumber() : 0;
-    view->status("Opening the page...");
+    frame->status("Opening the page...");
     bool ok = core->openPage(number, document);
     rebuildList(number);
     if (!ok) {
@@ -53,7 +53,7 @@ bool Browser::openPage(uint16_t number, int16_t top) {
         if (previous != 0)
             core->openPage(previous, document);
         reason.restore(*errorText);
-        view->showError(*errorText);
+        frame->showError(*errorText);
         errorText->clear();
         return false;
     }
@@ -81,9 +81,9 @@ void Browser::showPageStatus() {
                             static_cast<uint16_t>(statusWidth - strlen(terse)));
             snprintf(message, sizeof message, "%s%s", terse, address);
         }
-        view->status(message);
+        frame->status(message);
     } else {
-        view->clearStatus();
+        frame->clearStatus();
     }
 }
 
@@ -100,7 +100,7 @@ void Browser::selectLink(int16_t line, const LinkSpan& span) {
 void Browser::showLinkStatus() {
     char target[targetSize];
     if (!readLinkTarget(document, selectedLink, target, sizeof target)) {
-        view->clearStatus();
+        frame->clearStatus();
         return;
     }
     char message[messageSize];
@@ -112,7 +112,7 @@ void Browser::showLinkStatus() {
     } else {
         snprintf(message, sizeof message, "Web: %s", target);
     }
-    view->status(message);
+    frame->status(message);
 }
 
 void Browser::nextLink() {
@@ -139,7 +139,7 @@ void Browser::nextLink() {
             startColumn = 0;
         }
     }
-    view->status("There are no links on this page");
+    frame->status("There are no links on this page");
 }
 
 void Browser::previousLink() {
@@ -172,12 +172,12 @@ void Browser::previousLink() {
             startColumn = pastAnyLine;
         }
     }
-    view->status("There are no links on this page");
+    frame->status("There are no links on this page");
 }
 
 void Browser::followLink() {
     if (!selectedLink.isSet()) {
-        view->status("Select a link with Tab first");
+        frame->status("Select a link with Tab first");
         return;
     }
     char target[targetSize];
@@ -186,7 +186,7 @@ void Browser::followLink() {
     if (!isWikiTarget(target)) {
         char message[messageSize];
         snprintf(message, sizeof message, "A web page, open it in a browser: %s", target);
-        view->status(message);
+        frame->status(message);
         return;
     }
     // The page being left is noted before the next one opens (that resets
@@ -226,5 +226,5 @@ void Browser::showContents() {
     rebuildList(number);
     list.ensureVisible();
     drawContentsScreen();
-    view->clearStatus();
+    frame->clearStatus();
 }

@@ -3,8 +3,8 @@
 
 #include "base/bios_keys.h"
 #include "store/page_document.h"
-#include "ui/browser_view.h"
 #include "ui/page_model.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
 #include "wiki/wiki_core.h"
 
@@ -66,7 +66,7 @@ void Browser::drawPageScreen() {
         model.matchColumn = finder.matchColumn();
         model.matchLength = finder.matchLength();
     }
-    view->drawPage(model);
+    pageView.drawPage(model);
 }
 
 void Browser::forgetBufferedLines() {
@@ -118,7 +118,7 @@ void Browser::scrollPage(uint8_t scanCode) {
         return;
     if (selectedLinkOutOfView()) {
         clearLinkSelection();
-        view->clearStatus();
+        frame->clearStatus();
     }
     drawPageScreen();
 }

@@ -4,7 +4,7 @@
 #ifndef QUARVEL_UI_BROWSER_PARTS_H
 #define QUARVEL_UI_BROWSER_PARTS_H
 
-class BrowserView;
+class ScreenFrame;
 class ErrorText;
 class IdleTask;
 class Keyboard;
@@ -17,7 +17,7 @@ struct BrowserParts {
     WikiCore* core;
     PageDocument* document;
     PageIndex* index;
-    BrowserView* view;
+    ScreenFrame* frame;
     Keyboard* keyboard;
     IdleTask* idle;
     Settings* settings;

@@ -9,7 +9,7 @@
 #include "store/text_match.h"
 #include "text/code_page.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/wait_for_key.h"
 #include "wiki/wiki_core.h"
 
@@ -49,7 +49,7 @@ TextFinder::Request TextFinder::ask(bool onPage) {
     char typed[textSize];
     typed[0] = '\0';
     uint16_t length = 0;
-    view->showFindPrompt(typed, onPage);
+    frame->showFindPrompt(typed, onPage);
     for (;;) {
         uint16_t key = waitForKey(keyboard, idle);
         if (!keyHasCharacter(key))
@@ -75,7 +75,7 @@ TextFinder::Request TextFinder::ask(bool onPage) {
             typed[length++] = static_cast<char>(ch);
             typed[length] = '\0';
         }
-        view->showFindPrompt(typed, onPage);
+        frame->showFindPrompt(typed, onPage);
     }
 }
 

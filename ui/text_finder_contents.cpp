@@ -10,7 +10,7 @@
 #include "platform/services.h"
 #include "settings/settings.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/text_finder.h"
 #include "wiki/wiki_core.h"
 
@@ -130,7 +130,7 @@ bool TextFinder::searchCache() {
         // before each look at the keyboard shows how far it got.
         if (p == 0 || p % pagesPerStatus == pagesPerStatus - 1) {
             snprintf(message, sizeof message, "Searching %d of %d", p + 1, total);
-            view->status(message);
+            frame->status(message);
         }
         if (stopRequested(p)) {
             wasStopped = true;
