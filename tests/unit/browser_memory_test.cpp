@@ -106,8 +106,8 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
         script.add({key::enter, f3Key, key::enter, key::escape, key::escape, key::escape});
         allocations[round] = allocationsOfRun(fresh, relay, frame);
-        EXPECT_EQ(3, fresh.textFinder().pagesFound());
-        EXPECT_EQ(600, fresh.textFinder().searched());
+        EXPECT_EQ(3, fresh.contentsScreen().cacheSearch().pagesFound());
+        EXPECT_EQ(600, fresh.contentsScreen().cacheSearch().searched());
         EXPECT_EQ(0, script.extraEscapes());
     }
     EXPECT_EQ(0, allocations[1]) << "a search of 600 pages allocates nothing";
@@ -128,8 +128,8 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add({key::escape, key::escape, key::escape});
     long pageAllocations = allocationsOfRun(fresh, relay, frame);
-    EXPECT_EQ(-1, fresh.textFinder().matchLine()) << "not found, after every line";
-    EXPECT_STREQ("nowhere", fresh.textFinder().text());
+    EXPECT_EQ(-1, fresh.pageScreen().pageFinder().matchLine()) << "not found, after every line";
+    EXPECT_STREQ("nowhere", fresh.findPrompt().text());
     EXPECT_EQ(0, pageAllocations);
     EXPECT_EQ(0, script.extraEscapes());
     double contentsMs = contents.milliseconds();

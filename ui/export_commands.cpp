@@ -1,48 +1,75 @@
-// The commands on the server's export: refresh (F5 and the start), the
-// download of every page (F6) and the switch to the next language (F2).
-#include "ui/browser.h"
+#include "ui/export_commands.h"
 
 #include <stdio.h>
 
+#include "base/bios_keys.h"
 #include "base/error_text.h"
 #include "net/export_source.h"
 #include "store/export_descriptor.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
+#include "ui/contents_screen.h"
+#include "ui/page_screen.h"
 #include "ui/screen_frame.h"
+#include "ui/shown_screen.h"
 #include "wiki/wiki_core.h"
 
-uint16_t Browser::keptNumber() const {
-    return mode == pageMode ? document->pageNumber() : selectedNumber();
+ExportCommands::ExportCommands(ShownScreen* shownScreen, WikiCore* wikiCore, PageIndex* pageIndex,
+                               ScreenFrame* screenFrame, ErrorText* error,
+                               ContentsScreen* contentsScreen, PageScreen* pageScreen)
+    : shown(shownScreen),
+      core(wikiCore),
+      index(pageIndex),
+      frame(screenFrame),
+      errorText(error),
+      contents(contentsScreen),
+      pages(pageScreen) {}
+
+bool ExportCommands::handle(const InputEvent& event) {
+    if (keyHasCharacter(event.key))
+        return false;
+    switch (keyScanCode(event.key)) {
+        case scan::f2:
+            switchLanguage();
+            return true;
+        case scan::f5:
+            refresh();
+            return true;
+        case scan::f6:
+            // A page has no use for it: there the key does nothing at all.
+            if (!shown->is(contents))
+                return false;
+            downloadAll();
+            return true;
+        default:
+            return false;
+    }
 }
 
-void Browser::showFailure(const char* message) {
+uint16_t ExportCommands::keptNumber() const {
+    return shown->is(pages) ? pages->pageNumber() : contents->selectedNumber();
+}
+
+void ExportCommands::showFailure(const char* message) {
     errorText->set("%s", message);
     frame->showError(*errorText);
     errorText->clear();
 }
 
-bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
+bool ExportCommands::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
     // Reopening the page may fail with a message of its own: the caller
     // keeps the reason of the change and shows it afterwards.
-    rebuildList(keep);
-    if (mode == pageMode) {
-        // A page reached by a link need not be in the index; in the same
-        // language its cached file is the page that was shown.
-        bool there = index->findByNumber(keep) != -1 || (sameLanguage && core->hasPageFile(keep));
-        if (there && openPage(keep, top))
-            return true;
-        showContents();
-    } else {
-        drawContentsScreen();
-    }
+    contents->rebuildAround(keep);
+    if (shown->is(pages))
+        return pages->reopen(keep, top, sameLanguage);
+    contents->redraw();
     return false;
 }
 
-void Browser::refresh() {
+void ExportCommands::refresh() {
     uint16_t keep = keptNumber();
-    int16_t top = pageTop;
+    int16_t top = pages->topLine();
     frame->status("Looking for changes...");
     // One session for the export's files and the open page they changed.
     // It ends before the outcome is shown: a key pressed on seeing it must
@@ -68,7 +95,7 @@ void Browser::refresh() {
     frame->status(message);
 }
 
-void Browser::downloadAll() {
+void ExportCommands::downloadAll() {
     if (index->count() == 0) {
         // No list of the pages yet (no cache, and the server was not
         // reached): the list comes first, and its failure is the news.
@@ -94,7 +121,7 @@ void Browser::downloadAll() {
     frame->status(message);
 }
 
-void Browser::switchLanguage() {
+void ExportCommands::switchLanguage() {
     if (compareNoCase(core->nextLanguage(), core->language()) == 0) {
         frame->status("The wiki has one language only");
         return;
@@ -114,7 +141,7 @@ void Browser::switchLanguage() {
     SyncResult result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
-    bool reported = showChangedExport(keep, pageTop, false);
+    bool reported = showChangedExport(keep, pages->topLine(), false);
     core->endCommand();
     if (reported)
         return;
