@@ -63,19 +63,10 @@ PageScreen::PageScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocumen
       history(),
       pageTop(0),
       selectedLink(),
-      lineBuffers(),
-      linePointers(),
-      bufferedLine(),
-      bufferedLength(),
-      lineLengths(),
-      bufferedVersion(0),
+      lines(),
       finder(wikiCore, pageDocument, settings, findPrompt),
       view(screenFrame) {
     selectedLink.clear();
-    for (int16_t k = 0; k < pageRows; ++k) {
-        linePointers[k] = lineBuffers[k];
-        bufferedLine[k] = -1;
-    }
 }
 
 bool PageScreen::handle(const InputEvent& event) {
@@ -121,7 +112,7 @@ bool PageScreen::handle(const InputEvent& event) {
 }
 
 void PageScreen::redraw() {
-    forgetBufferedLines();
+    lines.forget();
     drawPageScreen();
 }
 
@@ -335,41 +326,13 @@ bool PageScreen::reopen(uint16_t number, int16_t top, bool sameLanguage) {
 
 void PageScreen::drawPageScreen() {
     int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
-    // Body line n is kept in buffer n mod 22, so that any 22 lines in a row
-    // have buffers of their own and a scroll reads only the lines that
-    // came into view.
     uint16_t version = document->version();
-    if (version != bufferedVersion) {
-        forgetBufferedLines();
-        bufferedVersion = version;
-    }
-    int16_t filled = 0;
-    for (int16_t k = 0; k < pageRows; ++k) {
-        int16_t line = static_cast<int16_t>(pageTop + k);
-        if (line >= lineCount)
-            break;
-        int16_t slot = static_cast<int16_t>(line % pageRows);
-        if (bufferedLine[slot] != line) {
-            // Converted while drawn: a row comes into view once, so a
-            // conversion of its own would be a second pass over it.
-            int32_t length =
-                document->storedBodyLine(static_cast<uint16_t>(line), lineBuffers[slot], lineSize);
-            if (length < 0) {
-                bufferedLine[slot] = -1;
-                break;
-            }
-            bufferedLine[slot] = line;
-            bufferedLength[slot] = static_cast<uint16_t>(length);
-        }
-        linePointers[k] = lineBuffers[slot];
-        lineLengths[k] = bufferedLength[slot];
-        ++filled;
-    }
+    int16_t filled = lines.fill(document, pageTop);
     PageModel model;
     model.title = document->title();
     model.lineCount = lineCount;
-    model.lines = linePointers;
-    model.lengths = lineLengths;
+    model.lines = lines.lines();
+    model.lengths = lines.lengths();
     model.shown = filled;
     model.top = pageTop;
     model.linkLine = selectedLink.line;
@@ -384,11 +347,6 @@ void PageScreen::drawPageScreen() {
         model.matchLength = finder.matchLength();
     }
     view.drawPage(model);
-}
-
-void PageScreen::forgetBufferedLines() {
-    for (int16_t k = 0; k < pageRows; ++k)
-        bufferedLine[k] = -1;
 }
 
 void PageScreen::clampTop() {

@@ -15,6 +15,7 @@
 #include "ui/page_finder.h"
 #include "ui/page_view.h"
 #include "ui/screen_layout.h"
+#include "ui/visible_lines.h"
 
 class ContentsScreen;
 class ErrorText;
@@ -71,22 +72,12 @@ private:
     BackHistory history;
     int16_t pageTop;
     LinkSelection selectedLink;
-    char lineBuffers[pageRows][lineSize];
-    char* linePointers[pageRows];
-    // Which body line each buffer holds (-1 for none), as the document
-    // was at bufferedVersion.
-    int16_t bufferedLine[pageRows];
-    // The bytes of each buffered line, and of each visible one in order.
-    uint16_t bufferedLength[pageRows];
-    uint16_t lineLengths[pageRows];
-    uint16_t bufferedVersion;
+    VisibleLines lines;
 
     PageFinder finder;
     PageView view;
 
     void drawPageScreen();
-    // The next drawing of the page screen reads every visible line again.
-    void forgetBufferedLines();
     void clampTop();
     void scrollPage(uint8_t scanCode);
     void scrollToLine(int16_t line);
