@@ -93,4 +93,64 @@ TEST_F(ScreenFrameTest, OpenHidesTheCursorAndCloseBlanksTheScreen) {
     EXPECT_EQ(0, screen.cursorColumn());
 }
 
+TEST_F(ScreenFrameTest, ADrawerKeepsTheScreenUntilAnotherDrawsOrItIsForgotten) {
+    // Each step: what happens, then whether the drawer that takes the
+    // screen finds its own last drawing still there.
+    enum Step { contents, page, forget, forgetAll, prompt, open, close };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool kept;
+    } cases[] = {
+        {"the first drawing", {contents}, false},
+        {"the same drawer again", {contents, contents}, true},
+        {"the page after the contents", {contents, page}, false},
+        {"the contents back after the page", {contents, page, contents}, false},
+        {"after forgetDrawing", {page, forget, page}, false},
+        {"after forgetEverything", {page, forgetAll, page}, false},
+        {"after the find prompt", {contents, prompt, contents}, false},
+        {"after open", {page, open, page}, false},
+        {"after close", {contents, close, contents}, false},
+    };
+    for (const auto& c : cases) {
+        ScreenFrame fresh(&painter, "0.2.0");
+        bool kept = false;
+        for (Step step : c.steps) {
+            switch (step) {
+                case contents:
+                    kept = fresh.take(ScreenFrame::contentsDrawer);
+                    break;
+                case page:
+                    kept = fresh.take(ScreenFrame::pageDrawer);
+                    break;
+                case forget:
+                    fresh.forgetDrawing();
+                    break;
+                case forgetAll:
+                    fresh.forgetEverything();
+                    break;
+                case prompt:
+                    fresh.showFindPrompt("x", true);
+                    break;
+                case open:
+                    fresh.open();
+                    break;
+                case close:
+                    fresh.close();
+                    break;
+            }
+        }
+        EXPECT_EQ(c.kept, kept) << c.name;
+    }
+}
+
+TEST_F(ScreenFrameTest, OnlyForgetEverythingCountsAsAForgetting) {
+    uint16_t before = frame.forgettings();
+    frame.forgetDrawing();
+    frame.showFindPrompt("x", false);
+    EXPECT_EQ(before, frame.forgettings());
+    frame.forgetEverything();
+    EXPECT_NE(before, frame.forgettings());
+}
+
 }  // namespace
