@@ -5,7 +5,6 @@
 
 #include "base/bios_keys.h"
 #include "base/error_text.h"
-#include "store/link_span.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
 #include "ui/contents_screen.h"
@@ -35,18 +34,6 @@ uint16_t wikiTargetNumber(const char* target) {
     return static_cast<uint16_t>(parseDecimal(target + 1));
 }
 
-// Body line i, when it holds a link.
-bool readLinkLine(PageDocument* document, int16_t i, char* line, uint16_t size) {
-    return i >= 0 && document->bodyLineHasLink(static_cast<uint16_t>(i)) &&
-           document->bodyLine(static_cast<uint16_t>(i), line, size);
-}
-
-bool readLinkTarget(PageDocument* document, const LinkSelection& link, char* target,
-                    uint16_t size) {
-    return link.isSet() && link.number >= 0 &&
-           document->linkTarget(static_cast<uint16_t>(link.number), target, size);
-}
-
 }  // namespace
 
 PageScreen::PageScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocument* pageDocument,
@@ -62,12 +49,10 @@ PageScreen::PageScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocumen
       contents(contentsScreen),
       history(),
       pageTop(0),
-      selectedLink(),
+      links(pageDocument),
       lines(),
       finder(wikiCore, pageDocument, settings, findPrompt),
-      view(screenFrame) {
-    selectedLink.clear();
-}
+      view(screenFrame) {}
 
 bool PageScreen::handle(const InputEvent& event) {
     const uint16_t key = event.key;
@@ -135,7 +120,7 @@ bool PageScreen::open(uint16_t number, int16_t top) {
     shown->show(this);
     pageTop = top;
     clampTop();
-    clearLinkSelection();
+    links.clear();
     drawPageScreen();
     showPageStatus();
     return true;
@@ -162,19 +147,15 @@ void PageScreen::showPageStatus() {
     }
 }
 
-void PageScreen::selectLink(int16_t line, const LinkSpan& span) {
-    selectedLink.line = line;
-    selectedLink.column = static_cast<int16_t>(span.column);
-    selectedLink.length = static_cast<int16_t>(span.length);
-    selectedLink.number = static_cast<int16_t>(span.number);
-    scrollToLine(line);
+void PageScreen::showSelectedLink() {
+    scrollToLine(links.selection().line);
     drawPageScreen();
     showLinkStatus();
 }
 
 void PageScreen::showLinkStatus() {
     char target[targetSize];
-    if (!readLinkTarget(document, selectedLink, target, sizeof target)) {
+    if (!links.target(target, sizeof target)) {
         frame->clearStatus();
         return;
     }
@@ -191,72 +172,33 @@ void PageScreen::showLinkStatus() {
 }
 
 void PageScreen::nextLink() {
-    int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
-    int16_t startLine = pageTop;
-    uint16_t startColumn = 0;
-    if (selectedLink.isSet()) {
-        startLine = selectedLink.line;
-        startColumn = static_cast<uint16_t>(selectedLink.column + 1);
-    }
-    char line[lineSize];
-    LinkSpan span;
-    // To the end of the page, then from its start round to the start line
-    // again, now from its beginning: the only link of a page is found again.
-    for (int pass = 0; pass < 2; ++pass) {
-        int16_t from = pass == 0 ? startLine : 0;
-        int16_t to = pass == 0 ? static_cast<int16_t>(lineCount - 1) : startLine;
-        for (int16_t i = from; i <= to && i >= 0; ++i) {
-            if (readLinkLine(document, i, line, sizeof line) &&
-                findLinkFrom(line, startColumn, span)) {
-                selectLink(i, span);
-                return;
-            }
-            startColumn = 0;
-        }
-    }
-    frame->status("There are no links on this page");
+    if (links.selectNext(pageTop))
+        showSelectedLink();
+    else
+        frame->status("There are no links on this page");
 }
 
 void PageScreen::previousLink() {
     int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     if (lineCount <= 0)
         return;
-    int16_t startLine;
-    uint16_t startColumn;
-    if (selectedLink.isSet()) {
-        startLine = selectedLink.line;
-        startColumn = static_cast<uint16_t>(selectedLink.column);
-    } else {
-        int32_t lastVisible = pageTop + pageRows - 1;
-        if (lastVisible > lineCount - 1)
-            lastVisible = lineCount - 1;
-        startLine = static_cast<int16_t>(lastVisible);
-        startColumn = pastAnyLine;
-    }
-    char line[lineSize];
-    LinkSpan span;
-    for (int pass = 0; pass < 2; ++pass) {
-        int16_t from = pass == 0 ? startLine : static_cast<int16_t>(lineCount - 1);
-        int16_t to = pass == 0 ? 0 : startLine;
-        for (int16_t i = from; i >= to; --i) {
-            if (readLinkLine(document, i, line, sizeof line) &&
-                findLinkBefore(line, startColumn, span)) {
-                selectLink(i, span);
-                return;
-            }
-            startColumn = pastAnyLine;
-        }
-    }
-    frame->status("There are no links on this page");
+    // From the end of the view when no link is selected.
+    int32_t lastVisible = pageTop + pageRows - 1;
+    if (lastVisible > lineCount - 1)
+        lastVisible = lineCount - 1;
+    if (links.selectPrevious(static_cast<int16_t>(lastVisible)))
+        showSelectedLink();
+    else
+        frame->status("There are no links on this page");
 }
 
 void PageScreen::followLink() {
-    if (!selectedLink.isSet()) {
+    if (!links.selection().isSet()) {
         frame->status("Select a link with Tab first");
         return;
     }
     char target[targetSize];
-    if (!readLinkTarget(document, selectedLink, target, sizeof target))
+    if (!links.target(target, sizeof target))
         return;
     if (!isWikiTarget(target)) {
         char message[messageSize];
@@ -271,8 +213,8 @@ void PageScreen::followLink() {
     HistoryEntry entry;
     entry.number = static_cast<int16_t>(document->pageNumber());
     entry.top = pageTop;
-    entry.linkLine = selectedLink.line;
-    entry.linkColumn = selectedLink.column;
+    entry.linkLine = links.selection().line;
+    entry.linkColumn = links.selection().column;
     if (open(wikiTargetNumber(target), 0))
         history.push(entry);
 }
@@ -287,11 +229,8 @@ void PageScreen::goBack() {
         return;
     if (entry.linkLine < 0)
         return;
-    char line[lineSize];
-    LinkSpan span;
-    if (document->bodyLine(static_cast<uint16_t>(entry.linkLine), line, sizeof line) &&
-        findLinkFrom(line, static_cast<uint16_t>(entry.linkColumn), span))
-        selectLink(entry.linkLine, span);
+    if (links.selectAt(entry.linkLine, static_cast<uint16_t>(entry.linkColumn)))
+        showSelectedLink();
 }
 
 void PageScreen::showContents() {
@@ -335,9 +274,9 @@ void PageScreen::drawPageScreen() {
     model.lengths = lines.lengths();
     model.shown = filled;
     model.top = pageTop;
-    model.linkLine = selectedLink.line;
-    model.linkColumn = selectedLink.column;
-    model.linkLength = selectedLink.length;
+    model.linkLine = links.selection().line;
+    model.linkColumn = links.selection().column;
+    model.linkLength = links.selection().length;
     model.language = core->language();
     model.version = version;
     model.codePage = document->displayCodePage();
@@ -391,8 +330,8 @@ void PageScreen::scrollPage(uint8_t scanCode) {
     clampTop();
     if (pageTop == before)
         return;
-    if (selectedLinkOutOfView()) {
-        clearLinkSelection();
+    if (links.outOfView(pageTop, pageRows)) {
+        links.clear();
         frame->clearStatus();
     }
     drawPageScreen();
@@ -403,15 +342,6 @@ void PageScreen::scrollToLine(int16_t line) {
         return;
     pageTop = static_cast<int16_t>(line - centreRow);
     clampTop();
-}
-
-void PageScreen::clearLinkSelection() {
-    selectedLink.clear();
-}
-
-bool PageScreen::selectedLinkOutOfView() const {
-    return selectedLink.isSet() &&
-           (selectedLink.line < pageTop || selectedLink.line >= pageTop + pageRows);
 }
 
 void PageScreen::findOnPage() {
@@ -468,8 +398,8 @@ void PageScreen::showMatch(const char* how) {
     int16_t line = finder.matchLine();
     int16_t column = finder.matchColumn();
     scrollToLine(line);
-    if (selectedLinkOutOfView())
-        clearLinkSelection();
+    if (links.outOfView(pageTop, pageRows))
+        links.clear();
     drawPageScreen();
     char message[findMessageSize];
     if (column + finder.matchLength() > visibleColumns)

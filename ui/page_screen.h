@@ -13,6 +13,7 @@
 #include "ui/browser_screen.h"
 #include "ui/link_selection.h"
 #include "ui/page_finder.h"
+#include "ui/page_links.h"
 #include "ui/page_view.h"
 #include "ui/screen_layout.h"
 #include "ui/visible_lines.h"
@@ -24,7 +25,6 @@ class PageIndex;
 class ScreenFrame;
 class ShownScreen;
 class WikiCore;
-struct LinkSpan;
 struct Settings;
 
 class PageScreen : public BrowserScreen {
@@ -55,7 +55,7 @@ public:
 
     // For whoever watches the screen from outside.
     int16_t topLine() const { return pageTop; }
-    const LinkSelection& linkSelection() const { return selectedLink; }
+    const LinkSelection& linkSelection() const { return links.selection(); }
     const BackHistory& backHistory() const { return history; }
     const PageFinder& pageFinder() const { return finder; }
 
@@ -71,7 +71,7 @@ private:
 
     BackHistory history;
     int16_t pageTop;
-    LinkSelection selectedLink;
+    PageLinks links;
     VisibleLines lines;
 
     PageFinder finder;
@@ -81,12 +81,10 @@ private:
     void clampTop();
     void scrollPage(uint8_t scanCode);
     void scrollToLine(int16_t line);
-    void clearLinkSelection();
-    // A link the reader cannot see is not one Enter should follow.
-    bool selectedLinkOutOfView() const;
 
     void showPageStatus();
-    void selectLink(int16_t line, const LinkSpan& span);
+    // The link just selected brought into view, drawn and named.
+    void showSelectedLink();
     void showLinkStatus();
     void nextLink();
     void previousLink();
