@@ -6,21 +6,21 @@
 #include "app/wiki_app.h"
 #include "base/status_relay.h"
 #include "ui/browser.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_painter.h"
 
 void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator) {
     ScreenPainter painter(platform.screen);
-    BrowserView view(&painter, programVersion);
+    ScreenFrame frame(&painter, programVersion);
     NetworkIdle idle(platform.net);
 
     void* place = allocator.allocate(sizeof(Browser));
     if (place == nullptr) {
         return;
     }
-    Browser* browser = new (place) Browser(&app.wikiCore, &app.pageDocument, &app.pageIndex, &view,
+    Browser* browser = new (place) Browser(&app.wikiCore, &app.pageDocument, &app.pageIndex, &frame,
                                            platform.keyboard, &idle, &app.settings, &app.errorText);
-    relay.setTarget(&view);
+    relay.setTarget(&frame);
     browser->runLoop();
     relay.setTarget(nullptr);
     browser->~Browser();

@@ -17,6 +17,7 @@
 class CacheStore;
 class ErrorText;
 struct CharacterMemo;
+class FoldedNeedle;
 
 class PageDocument {
 public:
@@ -67,14 +68,15 @@ public:
     uint16_t version() const { return changes; }
 
     enum FileMatch : int16_t { matchFound, matchAbsent, matchNotCached, matchUnreadable };
-    // Looks for a folded needle (store/text_match.h) in the body of the
+    // Looks for the needle (store/text_match.h) in the body of the
     // language's cached page file of that number, line by line as bodyLine
     // would deliver them, without making it the open page: the open page
     // stays open, only the window is borrowed (and left empty).  line takes
     // each line on the way (lineSize bytes, 400 for the cut of bodyLine);
     // foundLine receives the first body line that holds the needle.
-    FileMatch findInFile(const char* language, uint16_t pageNumberToSearch, const char* needle,
-                         uint16_t needleLength, char* line, uint16_t lineSize, uint16_t& foundLine);
+    FileMatch findInFile(const char* language, uint16_t pageNumberToSearch,
+                         const FoldedNeedle& needle, char* line, uint16_t lineSize,
+                         uint16_t& foundLine);
 
 private:
     bool scan();
@@ -86,7 +88,7 @@ private:
     void emptyWindow();
     // One whole line of a searched file: false once the needle is found.
     bool searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,
-                    const char* needle, uint16_t needleLength, CharacterMemo& memo);
+                    const FoldedNeedle& needle, CharacterMemo& memo);
 
     FileSystem* files;
     CacheStore* store;

@@ -12,7 +12,7 @@
 #include "text/code_page.h"
 
 bool PageDocument::searchLine(char* line, uint16_t used, bool& inBody, uint16_t& bodyIndex,
-                              const char* needle, uint16_t needleLength, CharacterMemo& memo) {
+                              const FoldedNeedle& needle, CharacterMemo& memo) {
     while (used > 0 && line[used - 1] == '\r') {
         --used;
     }
@@ -24,7 +24,7 @@ bool PageDocument::searchLine(char* line, uint16_t used, bool& inBody, uint16_t&
     }
     uint16_t textLength = displayText(line, used, line, static_cast<uint16_t>(used + 1u),
                                       codePageMapOf(codePage), searchFoldTable(codePage), memo);
-    if (findFoldedFrom(line, textLength, needle, needleLength, 0) >= 0) {
+    if (findFoldedFrom(line, textLength, needle, 0) >= 0) {
         return false;
     }
     ++bodyIndex;
@@ -32,9 +32,8 @@ bool PageDocument::searchLine(char* line, uint16_t used, bool& inBody, uint16_t&
 }
 
 PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t pageNumberToSearch,
-                                                 const char* needle, uint16_t needleLength,
-                                                 char* line, uint16_t lineSize,
-                                                 uint16_t& foundLine) {
+                                                 const FoldedNeedle& needle, char* line,
+                                                 uint16_t lineSize, uint16_t& foundLine) {
     foundLine = 0;
     if (lineSize == 0) {
         return matchAbsent;
@@ -66,8 +65,7 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
             break;
         }
         if (got == 0) {
-            if (lineOpen &&
-                !searchLine(line, used, inBody, bodyIndex, needle, needleLength, memo)) {
+            if (lineOpen && !searchLine(line, used, inBody, bodyIndex, needle, memo)) {
                 result = matchFound;
             }
             break;
@@ -101,7 +99,7 @@ PageDocument::FileMatch PageDocument::findInFile(const char* language, uint16_t 
             }
             at = static_cast<uint16_t>(stop + 1);
             lineOpen = false;
-            if (!searchLine(line, used, inBody, bodyIndex, needle, needleLength, memo)) {
+            if (!searchLine(line, used, inBody, bodyIndex, needle, memo)) {
                 result = matchFound;
                 going = false;
                 break;

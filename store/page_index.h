@@ -1,6 +1,6 @@
 // The page index INDEX.TXT of one language, parsed in place, and the small
-// functions of the same vocabulary: the folded search match, the date of a
-// page's update time and the name of a page's file.
+// functions of the same vocabulary: the date of a page's update time and
+// the name of a page's file.
 #ifndef QUARVEL_STORE_PAGE_INDEX_H
 #define QUARVEL_STORE_PAGE_INDEX_H
 
@@ -55,57 +55,6 @@ private:
 };
 
 QUARVEL_FITS_SEGMENT(PageIndex, "the page index must stay below 64 KB");
-
-// The contents search: the needle occurs in a text when both are compared
-// through the search fold of the code page; an empty needle is found
-// everywhere.  The needle is folded once, for a search through many texts
-// (the contents search tries every entry of the index).
-class FoldedNeedle {
-public:
-    static const uint16_t capacity = 64;
-
-    FoldedNeedle(const char* needle, uint16_t codePage);
-    bool foundIn(const char* text) const;
-
-    // The bit of a folded character in a set of the characters a text
-    // holds: one bit of its own for each letter, a shared one for the rest.
-    static uint8_t characterBitNumber(uint8_t folded) {
-        if (folded >= 'A' && folded <= 'Z')
-            return static_cast<uint8_t>(folded - 'A');
-        return static_cast<uint8_t>(26u + folded % 6u);
-    }
-    static uint32_t characterBit(uint8_t folded) {
-        return static_cast<uint32_t>(1) << characterBitNumber(folded);
-    }
-    // The bits of all the needle's characters: a text whose set lacks one
-    // of them cannot hold it.
-    uint32_t characterSet() const { return set; }
-    // The needle is one letter: a text holds it exactly when its set has
-    // the letter's bit.
-    bool oneLetter() const { return letter; }
-
-private:
-    const uint8_t* fold;
-    const char* original;  // for a needle longer than the folded copy holds
-    uint16_t length;
-    bool fits;
-    bool letter;
-    uint32_t set;
-    uint8_t folded[capacity];
-};
-
-// The character sets (FoldedNeedle::characterBit) of many texts, such as
-// every entry of the index: the bit of each byte, folded, is looked up in
-// a table made once for all of them.
-class CharacterSets {
-public:
-    explicit CharacterSets(uint16_t codePage);
-    // The set of the folded characters of text added to set.
-    uint32_t of(const char* text, uint32_t set) const;
-
-private:
-    uint8_t bitNumber[256];
-};
 
 const uint16_t dateTextSize = 11;
 // "YYYY-MM-DD" of a time in seconds since 1970-01-01 UTC, into 11 bytes.

@@ -2,21 +2,7 @@
 
 #include <string.h>
 
-#include "text/code_page.h"
-
-uint16_t foldNeedle(const char* text, char* out, uint16_t size, uint16_t codePage) {
-    if (size == 0) {
-        return 0;
-    }
-    const uint8_t* fold = searchFoldTable(codePage);
-    uint16_t length = 0;
-    while (text[length] != '\0' && length < size - 1u) {
-        out[length] = static_cast<char>(fold[static_cast<uint8_t>(text[length])]);
-        ++length;
-    }
-    out[length] = '\0';
-    return length;
-}
+#include "store/folded_needle.h"
 
 namespace {
 
@@ -26,8 +12,10 @@ bool matchesAt(const char* text, const char* needle, uint16_t needleLength, uint
 
 }  // namespace
 
-int16_t findFoldedFrom(const char* text, uint16_t length, const char* needle, uint16_t needleLength,
+int16_t findFoldedFrom(const char* text, uint16_t length, const FoldedNeedle& folded,
                        uint16_t from) {
+    const char* const needle = folded.text();
+    const uint16_t needleLength = folded.size();
     if (needleLength == 0 || needleLength > length || from > length - needleLength) {
         return -1;
     }
@@ -54,8 +42,10 @@ int16_t findFoldedFrom(const char* text, uint16_t length, const char* needle, ui
     }
 }
 
-int16_t findFoldedBefore(const char* text, uint16_t length, const char* needle,
-                         uint16_t needleLength, uint16_t before) {
+int16_t findFoldedBefore(const char* text, uint16_t length, const FoldedNeedle& folded,
+                         uint16_t before) {
+    const char* const needle = folded.text();
+    const uint16_t needleLength = folded.size();
     if (needleLength == 0 || needleLength > length || before == 0) {
         return -1;
     }

@@ -32,7 +32,7 @@
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_folder.h"
 #include "ui/browser.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_painter.h"
 #include "wiki/wiki_core.h"
 
@@ -77,12 +77,12 @@ int main(int argc, char** argv) {
     buffers.exportText = exportText.data();
     WikiCore core(&remote, &cache, &index, buffers, &settings, &relay, &error);
     ScreenPainter painter(&screen);
-    BrowserView view(&painter, "0.2.0");
+    ScreenFrame frame(&painter, "0.2.0");
     cache.setFolder(dosPathOf(argv[1]).c_str());
     document.setCodePage(settings.codePage);
-    Browser browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error);
-    relay.setTarget(&view);
-    view.open();
+    Browser browser(&core, &document, &index, &frame, &keyboard, &idle, &settings, &error);
+    relay.setTarget(&frame);
+    frame.open();
     if (!core.chooseLanguage(settings.lang) || !core.openCached()) {
         std::fprintf(stderr, "no cached %s index in %s\n", settings.lang, argv[1]);
         return 1;
@@ -156,6 +156,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    view.close();
+    frame.close();
     return 0;
 }

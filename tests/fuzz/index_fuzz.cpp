@@ -2,6 +2,7 @@
 // wiki state, parsed for both code pages, with the lookups on every entry.
 #include <cstring>
 
+#include "store/folded_needle.h"
 #include "store/page_index.h"
 #include "tests/fuzz/fuzz_input.h"
 

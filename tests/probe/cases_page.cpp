@@ -7,6 +7,7 @@
 #include "base/portability.h"
 #include "store/cache_store.h"
 #include "store/display_text.h"
+#include "store/folded_needle.h"
 #include "store/link_span.h"
 #include "store/page_document.h"
 #include "store/run_cursor.h"
@@ -217,16 +218,15 @@ void findInLongPage(const char* name, const char*) {
     const char* const needles[] = {"needle", "LINK", "ABCDEF", "\x82", "02999 "};
     char lineBuffer[PageDocument::bodyLineSize];
     for (const char* typed : needles) {
-        char needle[32];
-        uint16_t length = foldNeedle(typed, needle, sizeof needle, 437);
+        FoldedNeedle needle(typed, 437);
         uint16_t found = 0;
         PageDocument::FileMatch match =
-            document.findInFile("EN", 4242, needle, length, lineBuffer, sizeof lineBuffer, found);
+            document.findInFile("EN", 4242, needle, lineBuffer, sizeof lineBuffer, found);
         line.signedField("match", match).field("line", found);
     }
     uint16_t found = 0;
-    line.signedField("missing",
-                     document.findInFile("EN", 4243, "A", 1, lineBuffer, sizeof lineBuffer, found));
+    line.signedField("missing", document.findInFile("EN", 4243, FoldedNeedle("A", 437), lineBuffer,
+                                                    sizeof lineBuffer, found));
     line.finish();
 }
 
@@ -274,16 +274,17 @@ void longBodyLine(const char* name, const char*) {
     uint16_t length =
         displayText(text, at, text, sizeof text, codePageMapOf(852), searchFoldTable(852), memo);
     line.field("folded", length).crcField("text", text, length);
-    line.signedField("from", findFoldedFrom(text, length, "ZZZ", 3, 0))
-        .signedField("from200", findFoldedFrom(text, length,
-                                               "\x90"
-                                               "G",
-                                               2, 200))
-        .signedField("before", findFoldedBefore(text, length,
-                                                "\x90"
-                                                "G",
-                                                2, length))
-        .signedField("none", findFoldedBefore(text, length, "QQ", 2, length))
+    // The needles as typed in code page 852, folded as F3 folds them.
+    const FoldedNeedle absent("ZZZ", 852);
+    const FoldedNeedle accented(
+        "\x90"
+        "G",
+        852);
+    const FoldedNeedle none("QQ", 852);
+    line.signedField("from", findFoldedFrom(text, length, absent, 0))
+        .signedField("from200", findFoldedFrom(text, length, accented, 200))
+        .signedField("before", findFoldedBefore(text, length, accented, length))
+        .signedField("none", findFoldedBefore(text, length, none, length))
         .finish();
 }
 

@@ -6,6 +6,7 @@
 #include "base/portability.h"
 #include "store/export_descriptor.h"
 #include "store/file_list.h"
+#include "store/folded_needle.h"
 #include "store/page_index.h"
 #include "tests/probe/probe.h"
 #include "text/crc32.h"

@@ -28,7 +28,7 @@
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/temp_folder.h"
 #include "ui/browser.h"
-#include "ui/browser_view.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_painter.h"
 #include "wiki/wiki_core.h"
 
@@ -112,14 +112,14 @@ protected:
           document(&files, &cache, &error, lineStarts.data(), linkLines.data(), 6000),
           core(&remote, &cache, &index, buffers(), &settings, &relay, &error),
           painter(&screen),
-          view(&painter, "0.2.0") {
+          frame(&painter, "0.2.0") {
         std::snprintf(settings.server, sizeof settings.server, "127.0.0.1");
         core.chooseLanguage(settings.lang);
         document.setCodePage(settings.codePage);
         cacheFolder = folder.hostPath("CACHE");
         cache.setFolder(dosPathOf(cacheFolder).c_str());
         browser.reset(
-            new Browser(&core, &document, &index, &view, &keyboard, &idle, &settings, &error));
+            new Browser(&core, &document, &index, &frame, &keyboard, &idle, &settings, &error));
     }
 
     void SetUp() override {
@@ -153,7 +153,7 @@ protected:
     uint16_t number(const std::string& route) { return wiki->numbers.at(route); }
 
     void run() {
-        relay.setTarget(&view);
+        relay.setTarget(&frame);
         browser->runLoop();
         relay.setTarget(nullptr);
     }
@@ -170,7 +170,7 @@ protected:
         std::vector<uint16_t> before(MemoryScreen::cellCount);
         for (int cell = 0; cell < MemoryScreen::cellCount; ++cell)
             before[cell] = screen.getCell(static_cast<uint16_t>(cell));
-        view.forgetEverything();
+        frame.forgetEverything();
         browser->redraw();
         for (int cell = 0; cell < MemoryScreen::cellCount; ++cell) {
             uint16_t whole = screen.getCell(static_cast<uint16_t>(cell));
@@ -235,7 +235,7 @@ protected:
     PageDocument document;
     WikiCore core;
     ScreenPainter painter;
-    BrowserView view;
+    ScreenFrame frame;
     std::unique_ptr<Browser> browser;
     TempFolder folder{"quarvel-browser-cache-"};
     std::string cacheFolder;

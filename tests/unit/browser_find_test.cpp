@@ -39,8 +39,8 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ("1/2", screen.textAt(22, 66, 3));
         EXPECT_EQ(fetches, remote.fetches()) << "nothing is downloaded for a find";
         EXPECT_FALSE(fileExists(cachedFile("/p02")));
-        EXPECT_EQ(40, browser->textFinder().searched());
-        EXPECT_EQ(3, browser->textFinder().notCached());
+        EXPECT_EQ(40, browser->contentsScreen().cacheSearch().searched());
+        EXPECT_EQ(3, browser->contentsScreen().cacheSearch().notCached());
         EXPECT_TRUE(screen.rowTrimmed(24).find("F3 Find") != std::string::npos);
     });
     // Enter opens the page with the line in view and the word marked.
@@ -77,7 +77,7 @@ TEST_F(BrowserFindTest, TheContentsFindListsThePagesWhoseTextHoldsTheWord) {
         EXPECT_EQ(index.count(), browser->listView().count);
         EXPECT_EQ(" Page", screen.rowTrimmed(1).substr(0, 5));
         EXPECT_EQ("Page 23", selectedTitle()) << "the page selected stays selected";
-        EXPECT_FALSE(browser->textFinder().listing());
+        EXPECT_FALSE(browser->contentsScreen().cacheSearch().listing());
     });
     keyboard.add(key::escape);
     keyboard.then([&] { ADD_FAILURE() << "the browser should have ended"; });
@@ -92,7 +92,7 @@ TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
     keyboard.then([&] {
         EXPECT_EQ(" Not found: nowhere to be seen", status());
         EXPECT_EQ(index.count(), browser->listView().count);
-        EXPECT_FALSE(browser->textFinder().listing());
+        EXPECT_FALSE(browser->contentsScreen().cacheSearch().listing());
     });
     // Enter alone searches for the last text again; Esc gives up.
     keyboard.add({f3Key, key::enter});
@@ -104,7 +104,7 @@ TEST_F(BrowserFindTest, AContentsFindWithoutAMatchKeepsTheContents) {
         EXPECT_EQ(
             " Enter Read  Type Search  F2 Language  F3 Find  F5 Refresh  F6 Get all  Esc Quit",
             screen.rowTrimmed(24));
-        EXPECT_STREQ("nowhere to be seen", browser->textFinder().text());
+        EXPECT_STREQ("nowhere to be seen", browser->findPrompt().text());
     });
     run();
 }
@@ -247,8 +247,8 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
             letTheSearchRun();
         }
         keyboard.then([&, c] {
-            EXPECT_EQ(c.searched, browser->textFinder().searched()) << c.name;
-            EXPECT_TRUE(browser->textFinder().stopped()) << c.name;
+            EXPECT_EQ(c.searched, browser->contentsScreen().cacheSearch().searched()) << c.name;
+            EXPECT_TRUE(browser->contentsScreen().cacheSearch().stopped()) << c.name;
             EXPECT_EQ(1, browser->listView().count) << c.name << ": q100 was found already";
             EXPECT_EQ(" Q 100", screen.textAt(2, 0, 6)) << c.name;
             EXPECT_EQ(" Found in 1 page: needle  (stopped after " + std::to_string(c.searched) +
@@ -270,7 +270,7 @@ TEST_F(BrowserFindTest, EscAndCtrlBreakStopTheSearchAndKeepWhatWasFound) {
     keyboard.then([&] {
         EXPECT_EQ(3, browser->listView().count);
         EXPECT_EQ(" Found in 3 pages: needle", status());
-        EXPECT_FALSE(browser->textFinder().stopped());
+        EXPECT_FALSE(browser->contentsScreen().cacheSearch().stopped());
     });
     run();
 }

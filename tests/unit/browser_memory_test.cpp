@@ -69,8 +69,8 @@ using namespace browser_testing;
 
 // The heap allocations of one run of the browser's loop, with the status
 // shown on its view as the program shows it.
-long allocationsOfRun(Browser& browser, StatusRelay& relay, BrowserView& view) {
-    relay.setTarget(&view);
+long allocationsOfRun(Browser& browser, StatusRelay& relay, ScreenFrame& frame) {
+    relay.setTarget(&frame);
     long before = heapAllocations;
     browser.runLoop();
     long used = heapAllocations - before;
@@ -95,7 +95,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     Marks contents;
     for (int round = 0; round < 2; ++round) {
         ScriptedKeyboard script;
-        Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
+        Browser fresh(&core, &document, &index, &frame, &script, &idle, &settings, &error);
         Marks* marks = &contents;
         marks->count = 0;
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
@@ -105,9 +105,9 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
         script.add(key::right, 40);  // more than the looks at the keyboard in 600 pages
         script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
         script.add({key::enter, f3Key, key::enter, key::escape, key::escape, key::escape});
-        allocations[round] = allocationsOfRun(fresh, relay, view);
-        EXPECT_EQ(3, fresh.textFinder().pagesFound());
-        EXPECT_EQ(600, fresh.textFinder().searched());
+        allocations[round] = allocationsOfRun(fresh, relay, frame);
+        EXPECT_EQ(3, fresh.contentsScreen().cacheSearch().pagesFound());
+        EXPECT_EQ(600, fresh.contentsScreen().cacheSearch().searched());
         EXPECT_EQ(0, script.extraEscapes());
     }
     EXPECT_EQ(0, allocations[1]) << "a search of 600 pages allocates nothing";
@@ -118,7 +118,7 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     Marks page;
     Marks* marks = &page;
     ScriptedKeyboard script;
-    Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
+    Browser fresh(&core, &document, &index, &frame, &script, &idle, &settings, &error);
     script.type("page 39");
     script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
@@ -127,9 +127,9 @@ TEST_F(BrowserFindTest, FindingAllocatesNothingAndWhatItCosts) {
     script.add(key::enter);
     script.then([marks] { marks->at[marks->count++] = std::chrono::steady_clock::now(); });
     script.add({key::escape, key::escape, key::escape});
-    long pageAllocations = allocationsOfRun(fresh, relay, view);
-    EXPECT_EQ(-1, fresh.textFinder().matchLine()) << "not found, after every line";
-    EXPECT_STREQ("nowhere", fresh.textFinder().text());
+    long pageAllocations = allocationsOfRun(fresh, relay, frame);
+    EXPECT_EQ(-1, fresh.pageScreen().pageFinder().matchLine()) << "not found, after every line";
+    EXPECT_STREQ("nowhere", fresh.findPrompt().text());
     EXPECT_EQ(0, pageAllocations);
     EXPECT_EQ(0, script.extraEscapes());
     double contentsMs = contents.milliseconds();
@@ -166,8 +166,8 @@ TEST_F(BrowserTest, TheBrowserAllocatesNothingWhileItRuns) {
     ASSERT_GT(heapAllocations, probe);
 
     auto session = [&](ScriptedKeyboard& script) {
-        Browser fresh(&core, &document, &index, &view, &script, &idle, &settings, &error);
-        return allocationsOfRun(fresh, relay, view);
+        Browser fresh(&core, &document, &index, &frame, &script, &idle, &settings, &error);
+        return allocationsOfRun(fresh, relay, frame);
     };
     // The first session meets whatever the C library sets up on first use.
     ScriptedKeyboard warm;

@@ -10,6 +10,7 @@
 #include "base/error_text.h"
 #include "store/cache_store.h"
 #include "store/display_text.h"
+#include "store/folded_needle.h"
 #include "store/text_match.h"
 #include "tests/support/memory_file_system.h"
 #include "text/code_page.h"
@@ -364,11 +365,10 @@ TEST_F(PageDocumentTest, FindInFileMatchesWhatTheBodyLinesShow) {
     };
     for (const FileFindCase& c : cases) {
         fs.addFile(otherPath, c.content);
-        char folded[32];
-        uint16_t length = foldNeedle(c.needle, folded, sizeof folded, 437);
+        FoldedNeedle folded(c.needle, 437);
         char line[400];
         uint16_t found = 999;
-        EXPECT_EQ(c.result, document.findInFile("EN", 7, folded, length, line, sizeof line, found))
+        EXPECT_EQ(c.result, document.findInFile("EN", 7, folded, line, sizeof line, found))
             << c.name;
         EXPECT_EQ(c.line, found) << c.name;
 
@@ -383,7 +383,7 @@ TEST_F(PageDocumentTest, FindInFileMatchesWhatTheBodyLinesShow) {
             uint16_t textLength =
                 displayText(line, static_cast<uint16_t>(stored), line, sizeof line,
                             codePageMapOf(437), searchFoldTable(437), memo);
-            if (findFoldedFrom(line, textLength, folded, length, 0) >= 0)
+            if (findFoldedFrom(line, textLength, folded, 0) >= 0)
                 shown = i;
         }
         EXPECT_EQ(c.result == PageDocument::matchFound ? static_cast<int>(c.line) : -1, shown)
@@ -400,12 +400,11 @@ TEST_F(PageDocumentTest, FindInFileLeavesTheOpenPageReadable) {
     ASSERT_TRUE(openPage(text));
     EXPECT_EQ("open line 3", body(3));
     fs.addFile(otherPath, "TITLE=B\n\nopen line 3 of another page\n");
-    char folded[32];
-    uint16_t length = foldNeedle("another", folded, sizeof folded, 437);
+    FoldedNeedle folded("another", 437);
     char line[400];
     uint16_t found = 0;
     EXPECT_EQ(PageDocument::matchFound,
-              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+              document.findInFile("EN", 7, folded, line, sizeof line, found));
     EXPECT_EQ(42, document.pageNumber());
     EXPECT_EQ("open line 3", body(3)) << "the window holds the open page again";
     EXPECT_EQ("open line 299", body(299));
@@ -413,20 +412,19 @@ TEST_F(PageDocumentTest, FindInFileLeavesTheOpenPageReadable) {
 }
 
 TEST_F(PageDocumentTest, FindInFileTellsMissingFromUnreadable) {
-    char folded[32];
-    uint16_t length = foldNeedle("x", folded, sizeof folded, 437);
+    FoldedNeedle folded("x", 437);
     char line[400];
     uint16_t found = 0;
     EXPECT_EQ(PageDocument::matchNotCached,
-              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+              document.findInFile("EN", 7, folded, line, sizeof line, found));
     fs.addFile(otherPath, "TITLE=B\n\nx\n");
     fs.failOpenRead = true;
     EXPECT_EQ(PageDocument::matchUnreadable,
-              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+              document.findInFile("EN", 7, folded, line, sizeof line, found));
     fs.reset();
     fs.readsBeforeFailure = 0;
     EXPECT_EQ(PageDocument::matchUnreadable,
-              document.findInFile("EN", 7, folded, length, line, sizeof line, found));
+              document.findInFile("EN", 7, folded, line, sizeof line, found));
     EXPECT_EQ(0u, fs.openHandles()) << "the file is closed after a failed read";
     EXPECT_FALSE(error.isSet()) << "the caller counts these, no message";
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "store/display_text.h"
+#include "store/folded_needle.h"
 #include "text/code_page.h"
 
 namespace {
@@ -55,14 +56,6 @@ TEST(TextMatchTest, DisplayTextLeavesTheCodesOutAndFolds) {
     EXPECT_EQ("\x91", folded("\xC3\xA6", 437)) << "ae has no decomposition and stays";
 }
 
-TEST(TextMatchTest, NeedleIsFoldedAndCut) {
-    char out[8];
-    EXPECT_EQ(5u, foldNeedle("L\x84nt!", out, sizeof out, 437));
-    EXPECT_STREQ("LANT!", out);
-    EXPECT_EQ(7u, foldNeedle("abcdefghij", out, sizeof out, 437));
-    EXPECT_STREQ("ABCDEFG", out);
-}
-
 TEST(TextMatchTest, FindsForwardsAndBackwards) {
     const std::string text = "ABAB ABA";
     const struct {
@@ -76,14 +69,16 @@ TEST(TextMatchTest, FindsForwardsAndBackwards) {
         {"B ", 0, 3, -1},   {"B ", 4, -1, 3},  {"X", 0, -1, -1}, {"ABAB ABAX", 0, -1, -1},
     };
     for (const auto& c : cases) {
-        uint16_t length = static_cast<uint16_t>(std::string(c.needle).size());
+        // The needles are folded already: the fold leaves them as they are.
+        FoldedNeedle needle(c.needle, 437);
         uint16_t textLength = static_cast<uint16_t>(text.size());
-        EXPECT_EQ(c.from, findFoldedFrom(text.c_str(), textLength, c.needle, length, c.column))
+        EXPECT_EQ(c.from, findFoldedFrom(text.c_str(), textLength, needle, c.column))
             << c.needle << " from " << c.column;
-        EXPECT_EQ(c.before, findFoldedBefore(text.c_str(), textLength, c.needle, length, c.column))
+        EXPECT_EQ(c.before, findFoldedBefore(text.c_str(), textLength, needle, c.column))
             << c.needle << " before " << c.column;
     }
-    EXPECT_EQ(-1, findFoldedFrom("AB", 2, "", 0, 0)) << "an empty needle is found nowhere";
+    EXPECT_EQ(-1, findFoldedFrom("AB", 2, FoldedNeedle("", 437), 0))
+        << "an empty needle is found nowhere";
 }
 
 }  // namespace

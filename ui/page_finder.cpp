@@ -1,105 +1,43 @@
-// The prompt and the search of the open page (F3, Shift+F3): line by line
-// through the document, from the current match or the top of the view,
-// round the page once.
-#include "ui/text_finder.h"
+#include "ui/page_finder.h"
 
-#include "base/bios_keys.h"
 #include "settings/settings.h"
 #include "store/display_text.h"
 #include "store/text_match.h"
 #include "text/code_page.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
-#include "ui/wait_for_key.h"
+#include "ui/find_prompt.h"
 #include "wiki/wiki_core.h"
 
 namespace {
 
-const uint16_t textLength = TextFinder::textSize - 1;
-const uint16_t pastAnyLine = TextFinder::lineSize;
+const uint16_t pastAnyLine = PageFinder::lineSize;
 
 }  // namespace
 
-TextFinder::TextFinder(const BrowserParts& parts)
-    : BrowserParts(parts),
-      foldedLength(0),
-      match(),
-      listed(false),
-      listedGeneration(0),
-      foundPages(0),
-      notCachedPages(0),
-      unreadablePages(0),
-      searchedPages(0),
-      totalPages(0),
-      wasStopped(false) {
-    findText[0] = '\0';
-    folded[0] = '\0';
+PageFinder::PageFinder(WikiCore* wikiCore, PageDocument* pageDocument, Settings* runSettings,
+                       const FindPrompt* findPrompt)
+    : core(wikiCore),
+      document(pageDocument),
+      settings(runSettings),
+      prompt(findPrompt),
+      needle("", runSettings->codePage),
+      match() {
     match.line = -1;
     match.language[0] = '\0';
-    listedLanguage[0] = '\0';
-    headingText[0] = '\0';
     line[0] = '\0';
-    for (int16_t p = 0; p < maxPages; ++p)
-        foundLines[p] = -1;
 }
 
-TextFinder::Request TextFinder::ask(bool onPage) {
-    // The text is typed by the rules of the contents search, inside the one
-    // key press of F3, while the network is kept alive as in any wait for
-    // a key.
-    char typed[textSize];
-    typed[0] = '\0';
-    uint16_t length = 0;
-    view->showFindPrompt(typed, onPage);
-    for (;;) {
-        uint16_t key = waitForKey(keyboard, idle);
-        if (!keyHasCharacter(key))
-            continue;
-        uint8_t ch = keyCharacter(key);
-        if (ch == character::escape)
-            return findGivenUp;
-        if (ch == character::enter) {
-            if (length > 0) {
-                setText(typed);
-                return findNew;
-            }
-            // Enter alone asks for the last text once more.
-            return hasText() ? findAgain : findNoText;
-        }
-        if (ch == character::backspace) {
-            if (length == 0)
-                continue;
-            typed[--length] = '\0';
-        } else {
-            if (ch < 0x20 || length >= textLength || (ch == ' ' && length == 0))
-                continue;
-            typed[length++] = static_cast<char>(ch);
-            typed[length] = '\0';
-        }
-        view->showFindPrompt(typed, onPage);
-    }
-}
-
-void TextFinder::setText(const char* typed) {
-    copyBounded(findText, typed, sizeof findText);
-    foldText();
-}
-
-void TextFinder::foldText() {
-    foldedLength = foldNeedle(findText, folded, sizeof folded, settings->codePage);
-}
-
-bool TextFinder::showsMatch() const {
+bool PageFinder::showsMatch() const {
     return match.line >= 0 && match.page != 0 && match.page == document->pageNumber() &&
            match.generation == core->descriptor().generation &&
            compareNoCase(match.language, core->language()) == 0;
 }
 
-bool TextFinder::matchInView(int16_t top, int16_t rows) const {
+bool PageFinder::matchInView(int16_t top, int16_t rows) const {
     return showsMatch() && match.line >= top && match.line < top + rows;
 }
 
-int16_t TextFinder::matchIn(int16_t lineNumber, uint16_t column, bool backwards) {
+int16_t PageFinder::matchIn(int16_t lineNumber, uint16_t column, bool backwards) {
     if (lineNumber < 0)
         return -1;
     int32_t stored = document->storedBodyLine(static_cast<uint16_t>(lineNumber), line, lineSize);
@@ -110,14 +48,14 @@ int16_t TextFinder::matchIn(int16_t lineNumber, uint16_t column, bool backwards)
                                   codePageMapOf(document->displayCodePage()),
                                   searchFoldTable(settings->codePage), lastCharacter);
     if (backwards)
-        return findFoldedBefore(line, length, folded, foldedLength, column);
-    return findFoldedFrom(line, length, folded, foldedLength, column);
+        return findFoldedBefore(line, length, needle, column);
+    return findFoldedFrom(line, length, needle, column);
 }
 
-const char* TextFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool backwards,
+const char* PageFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool backwards,
                                    bool again) {
     // The fold follows the code page in force now.
-    foldText();
+    needle = FoldedNeedle(prompt->text(), settings->codePage);
     int16_t lineCount = static_cast<int16_t>(document->bodyLineCount());
     int16_t previousLine = again ? match.line : -1;
     int16_t previousColumn = match.column;
@@ -150,7 +88,7 @@ const char* TextFinder::findOnPage(int16_t startLine, uint16_t startColumn, bool
             match.generation = core->descriptor().generation;
             match.line = lineNumber;
             match.column = found;
-            match.length = static_cast<int16_t>(foldedLength);
+            match.length = static_cast<int16_t>(needle.size());
             return how;
         }
     }

@@ -1,17 +1,15 @@
-// Finding text across the cached pages of the language (F3 on the
-// contents): every page file in the cache is read once, in contents order,
-// nothing is downloaded, and the list is cut down to the pages that hold
-// the text until Esc brings back the whole contents.
+#include "ui/cache_search.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include "base/bios_keys.h"
 #include "base/error_text.h"
-#include "platform/services.h"
 #include "settings/settings.h"
+#include "store/folded_needle.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
-#include "ui/text_finder.h"
+#include "ui/find_prompt.h"
+#include "ui/input_reader.h"
+#include "ui/screen_frame.h"
 #include "wiki/wiki_core.h"
 
 namespace {
@@ -29,39 +27,61 @@ const char* pagesWord(int16_t count) {
     return count == 1 ? "page" : "pages";
 }
 
+const uint16_t textSize = FindPrompt::textSize;
+
 }  // namespace
 
-void TextFinder::forgetStaleList() {
+CacheSearch::CacheSearch(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* pageIndex,
+                         ScreenFrame* screenFrame, InputReader* reader, Settings* runSettings,
+                         ErrorText* error, const FindPrompt* findPrompt)
+    : core(wikiCore),
+      document(pageDocument),
+      index(pageIndex),
+      frame(screenFrame),
+      input(reader),
+      settings(runSettings),
+      errorText(error),
+      prompt(findPrompt),
+      listed(false),
+      listedGeneration(0),
+      foundPages(0),
+      notCachedPages(0),
+      unreadablePages(0),
+      searchedPages(0),
+      totalPages(0),
+      wasStopped(false) {
+    listedLanguage[0] = '\0';
+    headingText[0] = '\0';
+    line[0] = '\0';
+    for (int16_t p = 0; p < maxPages; ++p)
+        foundLines[p] = -1;
+}
+
+void CacheSearch::forgetStaleList() {
     if (listed &&
         (compareNoCase(listedLanguage, core->language()) != 0 ||
          listedGeneration != core->descriptor().generation || totalPages != index->count()))
         listed = false;
 }
 
-bool TextFinder::stopRequested(int16_t position) {
+bool CacheSearch::stopRequested(int16_t position) {
     if (core->breakPressed())
         return true;
     if (position % pagesPerKeyboardLook != pagesPerKeyboardLook - 1)
         return false;
-    while (keyboard->keyReady()) {
-        uint16_t key = keyboard->readKey();
-        // Other keys typed meanwhile would act on a list that is not
-        // there yet: they are dropped.
-        if (key == key::ctrlBreak ||
-            (keyHasCharacter(key) && keyCharacter(key) == character::escape))
-            return true;
-    }
-    return false;
+    // Other keys typed meanwhile would act on a list that is not there
+    // yet: they are dropped.
+    return input->stopTyped();
 }
 
-void TextFinder::describeFind(char* out, uint16_t size, bool asHeading) const {
+void CacheSearch::describeFind(char* out, uint16_t size, bool asHeading) const {
     // The heading row leaves room for the date column, the status line
     // holds 78 characters.  Where the whole words do not fit, shorter ones
     // take their place and then the text found is shortened, so that every
     // count stays whole.
     const uint16_t width = asHeading ? headingWidth : statusWidth;
     char text[textSize];
-    copyBounded(text, findText, sizeof text);
+    copyBounded(text, prompt->text(), sizeof text);
     for (int terse = 0; terse < 2; ++terse) {
         composeFind(out, size, asHeading, terse != 0, text);
         if (strlen(out) <= width)
@@ -78,8 +98,8 @@ void TextFinder::describeFind(char* out, uint16_t size, bool asHeading) const {
     composeFind(out, size, asHeading, true, text);
 }
 
-void TextFinder::composeFind(char* out, uint16_t size, bool asHeading, bool terse,
-                             const char* text) const {
+void CacheSearch::composeFind(char* out, uint16_t size, bool asHeading, bool terse,
+                              const char* text) const {
     char found[messageSize];
     if (wasStopped && !asHeading && terse)
         snprintf(found, sizeof found, "Stopped at %d of %d, found in %d so far: %s", searchedPages,
@@ -109,9 +129,10 @@ void TextFinder::composeFind(char* out, uint16_t size, bool asHeading, bool ters
              unreadableNote);
 }
 
-bool TextFinder::searchCache() {
+bool CacheSearch::searchCache() {
     int16_t total = index->count();
-    foldText();
+    // The fold follows the code page in force now.
+    const FoldedNeedle needle(prompt->text(), settings->codePage);
     listed = false;
     foundPages = 0;
     notCachedPages = 0;
@@ -130,7 +151,7 @@ bool TextFinder::searchCache() {
         // before each look at the keyboard shows how far it got.
         if (p == 0 || p % pagesPerStatus == pagesPerStatus - 1) {
             snprintf(message, sizeof message, "Searching %d of %d", p + 1, total);
-            view->status(message);
+            frame->status(message);
         }
         if (stopRequested(p)) {
             wasStopped = true;
@@ -138,7 +159,7 @@ bool TextFinder::searchCache() {
         }
         uint16_t found = 0;
         PageDocument::FileMatch result = document->findInFile(
-            core->language(), index->entry(p).number, folded, foldedLength, line, lineSize, found);
+            core->language(), index->entry(p).number, needle, line, lineSize, found);
         searchedPages = static_cast<int16_t>(p + 1);
         if (result == PageDocument::matchFound) {
             foundLines[p] = static_cast<int16_t>(found);
@@ -160,17 +181,17 @@ bool TextFinder::searchCache() {
     return true;
 }
 
-void TextFinder::describeResult(char* out, uint16_t size) const {
+void CacheSearch::describeResult(char* out, uint16_t size) const {
     if (foundPages > 0)
         describeFind(out, size, false);
     else if (wasStopped)
         snprintf(out, size, "Stopped after %d of %d pages, not found so far: %s", searchedPages,
-                 totalPages, findText);
+                 totalPages, prompt->text());
     else if (notCachedPages > 0) {
-        snprintf(out, size, "Not found: %s  (%d %s not in the cache, not searched)", findText,
+        snprintf(out, size, "Not found: %s  (%d %s not in the cache, not searched)", prompt->text(),
                  notCachedPages, pagesWord(notCachedPages));
         if (strlen(out) > statusWidth)
-            snprintf(out, size, "Not found: %s  (%d not cached)", findText, notCachedPages);
+            snprintf(out, size, "Not found: %s  (%d not cached)", prompt->text(), notCachedPages);
     } else
-        snprintf(out, size, "Not found: %s", findText);
+        snprintf(out, size, "Not found: %s", prompt->text());
 }

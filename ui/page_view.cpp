@@ -1,6 +1,4 @@
-// The page screen: title and position on the title bar, 22 lines of text in
-// the colours of their styles with the links marked, and the legend.
-#include "ui/browser_view.h"
+#include "ui/page_view.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -9,6 +7,7 @@
 #include "store/run_cursor.h"
 #include "text/code_page.h"
 #include "ui/colours.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
@@ -53,7 +52,12 @@ uint16_t runHigh(uint8_t styleColour, uint16_t link) {
 
 }  // namespace
 
-bool BrowserView::keepPageRows(const PageModel& model, bool* changed) {
+PageView::PageView(ScreenFrame* screenFrame)
+    : frame(screenFrame), painter(screenFrame->painter()), pageDrawn() {
+    pageDrawn.valid = false;
+}
+
+bool PageView::keepPageRows(const PageModel& model, bool* changed) {
     const PageDrawn& old = pageDrawn;
     if (!old.valid || old.version != model.version || old.lineCount != model.lineCount ||
         model.shown != pageRows)
@@ -78,7 +82,7 @@ bool BrowserView::keepPageRows(const PageModel& model, bool* changed) {
     return true;
 }
 
-void BrowserView::rememberPage(const PageModel& model) {
+void PageView::rememberPage(const PageModel& model) {
     pageDrawn.valid = model.shown == pageRows;
     pageDrawn.version = model.version;
     pageDrawn.lineCount = model.lineCount;
@@ -91,9 +95,9 @@ void BrowserView::rememberPage(const PageModel& model) {
     pageDrawn.matchLength = model.matchLength;
 }
 
-void BrowserView::drawPage(const PageModel& model) {
-    // The contents are drawn whole the next time.
-    drawn.valid = false;
+void PageView::drawPage(const PageModel& model) {
+    if (!frame->take(ScreenFrame::pageDrawer))
+        pageDrawn.valid = false;
     bool changed[pageRows];
     // A page screen that is still on the screen has its legend there too.
     bool legendShown = pageDrawn.valid;
@@ -117,12 +121,12 @@ void BrowserView::drawPage(const PageModel& model) {
     // The same document under the same bar keeps its title: only the
     // position on the right is written again.
     if (titleShown && pageDrawn.rightLength == rightLength) {
-        painter->putField(static_cast<int16_t>(79 - rightLength), titleRow, right, colour::titleBar,
-                          static_cast<int16_t>(rightLength + 1));
+        painter->putField(static_cast<int16_t>(79 - rightLength), layout::titleRow, right,
+                          colour::titleBar, static_cast<int16_t>(rightLength + 1));
     } else {
         char left[80];
         appendText(left, sizeof left, appendText(left, sizeof left, 0, " "), model.title);
-        drawTitleBar(left, right);
+        frame->drawTitleBar(left, right);
     }
     pageDrawn.rightLength = rightLength;
 
@@ -140,13 +144,13 @@ void BrowserView::drawPage(const PageModel& model) {
     }
 
     if (!legendShown)
-        drawLegend(pageLegend);
+        frame->drawLegend(pageLegend);
     rememberPage(model);
     painter->present();
 }
 
-void BrowserView::drawBodyLine(const PageModel& model, int16_t row, const char* line,
-                               uint16_t length, int16_t number) {
+void PageView::drawBodyLine(const PageModel& model, int16_t row, const char* line, uint16_t length,
+                            int16_t number) {
     // The row is made up in memory and written in one go.
     uint16_t cells[ScreenPainter::columns];
     // Column 0 is a margin, so that a coloured line never touches the edge.

@@ -1,27 +1,112 @@
-// The contents screen: the filtered list, its selection and the search.
-#include "ui/browser.h"
+#include "ui/contents_screen.h"
 
 #include <string.h>
 
 #include "base/bios_keys.h"
 #include "settings/settings.h"
+#include "store/character_sets.h"
+#include "store/folded_needle.h"
 #include "store/page_index.h"
 #include "text/code_page.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
 #include "ui/contents_model.h"
+#include "ui/find_prompt.h"
+#include "ui/input_reader.h"
+#include "ui/page_screen.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
+#include "ui/shown_screen.h"
 #include "wiki/wiki_core.h"
 
 namespace {
 
 // One less than the visible rows, so the item at the edge stays in view.
 const int16_t listPageStep = layout::listPageStep;
-const uint16_t searchLength = Browser::searchSize - 1;
+const uint16_t searchLength = ContentsScreen::searchSize - 1;
+const int messageSize = 160;
+const char* const noTextYet = "Find a text with F3 first";
 
 }  // namespace
 
-void Browser::rebuildList(uint16_t keepNumber) {
+ContentsScreen::ContentsScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocument* document,
+                               PageIndex* pageIndex, ScreenFrame* screenFrame, InputReader* reader,
+                               Settings* runSettings, ErrorText* errorText, FindPrompt* findPrompt,
+                               PageScreen* pageScreen)
+    : shown(shownScreen),
+      core(wikiCore),
+      index(pageIndex),
+      frame(screenFrame),
+      input(reader),
+      settings(runSettings),
+      prompt(findPrompt),
+      pages(pageScreen),
+      list(),
+      filtered(),
+      filteredCount(0),
+      search(),
+      listVersion(0),
+      listIndexVersion(0),
+      listSearchLength(0),
+      failedAt(),
+      keptFrom(0),
+      entryCharacters(),
+      charactersIndexVersion(0),
+      charactersKnown(false),
+      finder(wikiCore, document, pageIndex, screenFrame, reader, runSettings, errorText,
+             findPrompt),
+      view(screenFrame) {
+    list.setRows(listRows);
+    search[0] = '\0';
+}
+
+bool ContentsScreen::handle(const InputEvent& event) {
+    const uint16_t key = event.key;
+    if (!keyHasCharacter(key)) {
+        if (keyScanCode(key) == scan::f3)
+            findInCache();
+        else
+            moveSelection(keyScanCode(key));
+        return true;
+    }
+    uint8_t ch = keyCharacter(key);
+    if (ch == character::escape) {
+        if (search[0] != '\0')
+            clearSearch();
+        else if (finder.listing())
+            endCacheFind();
+        else
+            return !input->escapeMeant();
+    } else if (ch == character::enter) {
+        if (filteredCount > 0)
+            openSelected();
+    } else {
+        typeCharacter(ch);
+    }
+    return true;
+}
+
+void ContentsScreen::redraw() {
+    drawContentsScreen();
+}
+
+void ContentsScreen::rebuildAround(uint16_t number) {
+    rebuildList(number);
+}
+
+void ContentsScreen::selectAround(uint16_t number) {
+    rebuildList(number);
+    drawContentsScreen();
+}
+
+void ContentsScreen::showAround(uint16_t number) {
+    shown->show(this);
+    rebuildList(number);
+    list.ensureVisible();
+    drawContentsScreen();
+    frame->clearStatus();
+}
+
+void ContentsScreen::rebuildList(uint16_t keepNumber) {
     int16_t total = index->count();
     finder.forgetStaleList();
     FoldedNeedle needle(search, settings->codePage);
@@ -44,7 +129,7 @@ void Browser::rebuildList(uint16_t keepNumber) {
     collectMatches(keepNumber);
 }
 
-void Browser::collectMatches(uint16_t keepNumber) {
+void ContentsScreen::collectMatches(uint16_t keepNumber) {
     filteredCount = 0;
     int16_t newSelected = 0;
     int16_t total = index->count();
@@ -64,7 +149,7 @@ void Browser::collectMatches(uint16_t keepNumber) {
     list.clamp();
 }
 
-void Browser::narrowList() {
+void ContentsScreen::narrowList() {
     // Every text that holds the longer search text holds the shorter one,
     // so the new matches are among the old ones: the same list as a full
     // rebuild, from a look at far fewer entries.
@@ -89,7 +174,7 @@ void Browser::narrowList() {
     list.clamp();
 }
 
-void Browser::widenList() {
+void ContentsScreen::widenList() {
     uint8_t dropped = static_cast<uint8_t>(strlen(search) + 1u);
     int16_t total = index->count();
     for (int16_t p = 0; p < total; ++p) {
@@ -100,7 +185,7 @@ void Browser::widenList() {
     collectMatches(0);
 }
 
-bool Browser::entryHolds(int16_t p, const FoldedNeedle& needle) const {
+bool ContentsScreen::entryHolds(int16_t p, const FoldedNeedle& needle) const {
     uint32_t wanted = needle.characterSet();
     if ((entryCharacters[p] & wanted) != wanted)
         return false;
@@ -110,19 +195,19 @@ bool Browser::entryHolds(int16_t p, const FoldedNeedle& needle) const {
     return needle.foundIn(entry.title) || needle.foundIn(entry.route);
 }
 
-void Browser::listChanged() {
+void ContentsScreen::listChanged() {
     ++listVersion;
     listIndexVersion = index->version();
     listSearchLength = static_cast<uint16_t>(strlen(search));
 }
 
-uint16_t Browser::selectedNumber() const {
+uint16_t ContentsScreen::selectedNumber() const {
     if (filteredCount == 0)
         return 0;
     return index->entry(filtered[list.selected]).number;
 }
 
-void Browser::drawContentsScreen() {
+void ContentsScreen::drawContentsScreen() {
     ContentsModel model;
     model.index = index;
     model.filtered = filtered;
@@ -137,10 +222,10 @@ void Browser::drawContentsScreen() {
     model.wikiName = wikiName;
     model.heading = finder.listing() ? finder.heading() : nullptr;
     model.listVersion = listVersion;
-    view->drawContents(model);
+    view.drawContents(model);
 }
 
-void Browser::moveSelection(uint8_t scanCode) {
+void ContentsScreen::moveSelection(uint8_t scanCode) {
     int32_t target;
     switch (scanCode) {
         case scan::up:
@@ -174,7 +259,7 @@ void Browser::moveSelection(uint8_t scanCode) {
     drawContentsScreen();
 }
 
-void Browser::typeCharacter(uint8_t ch) {
+void ContentsScreen::typeCharacter(uint8_t ch) {
     uint16_t length = 0;
     while (search[length] != '\0')
         ++length;
@@ -212,9 +297,49 @@ void Browser::typeCharacter(uint8_t ch) {
     drawContentsScreen();
 }
 
-void Browser::clearSearch() {
+void ContentsScreen::clearSearch() {
     uint16_t keep = selectedNumber();
     search[0] = '\0';
     rebuildList(keep);
     drawContentsScreen();
+}
+
+void ContentsScreen::findInCache() {
+    if (index->count() == 0) {
+        frame->status("There are no pages to search");
+        return;
+    }
+    const FindPrompt::Request request = prompt->ask(false);
+    if (request == FindPrompt::findGivenUp || request == FindPrompt::findNoText) {
+        drawContentsScreen();
+        if (request == FindPrompt::findNoText)
+            frame->status(noTextYet);
+        else
+            frame->clearStatus();
+        return;
+    }
+    if (finder.searchCache()) {
+        // The list is the pages found, whole: a title search typed before
+        // is gone, one typed now narrows the pages found.
+        search[0] = '\0';
+        rebuildList(0);
+        list.setPosition(0, 0);
+        list.clamp();
+    }
+    drawContentsScreen();
+    char message[messageSize];
+    finder.describeResult(message, sizeof message);
+    frame->status(message);
+}
+
+void ContentsScreen::endCacheFind() {
+    uint16_t keep = selectedNumber();
+    finder.endList();
+    rebuildList(keep);
+    drawContentsScreen();
+    frame->clearStatus();
+}
+
+void ContentsScreen::openSelected() {
+    pages->openFound(selectedNumber(), finder.foundLine(filtered[list.selected]));
 }

@@ -1,49 +1,76 @@
-// The commands on the server's export: refresh (F5 and the start), the
-// download of every page (F6) and the switch to the next language (F2).
-#include "ui/browser.h"
+#include "ui/export_commands.h"
 
 #include <stdio.h>
 
+#include "base/bios_keys.h"
 #include "base/error_text.h"
 #include "net/export_source.h"
 #include "store/export_descriptor.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
-#include "ui/browser_view.h"
+#include "ui/contents_screen.h"
+#include "ui/page_screen.h"
+#include "ui/screen_frame.h"
+#include "ui/shown_screen.h"
 #include "wiki/wiki_core.h"
 
-uint16_t Browser::keptNumber() const {
-    return mode == pageMode ? document->pageNumber() : selectedNumber();
+ExportCommands::ExportCommands(ShownScreen* shownScreen, WikiCore* wikiCore, PageIndex* pageIndex,
+                               ScreenFrame* screenFrame, ErrorText* error,
+                               ContentsScreen* contentsScreen, PageScreen* pageScreen)
+    : shown(shownScreen),
+      core(wikiCore),
+      index(pageIndex),
+      frame(screenFrame),
+      errorText(error),
+      contents(contentsScreen),
+      pages(pageScreen) {}
+
+bool ExportCommands::handle(const InputEvent& event) {
+    if (keyHasCharacter(event.key))
+        return false;
+    switch (keyScanCode(event.key)) {
+        case scan::f2:
+            switchLanguage();
+            return true;
+        case scan::f5:
+            refresh();
+            return true;
+        case scan::f6:
+            // A page has no use for it: there the key does nothing at all.
+            if (!shown->is(contents))
+                return false;
+            downloadAll();
+            return true;
+        default:
+            return false;
+    }
 }
 
-void Browser::showFailure(const char* message) {
+uint16_t ExportCommands::keptNumber() const {
+    return shown->is(pages) ? pages->pageNumber() : contents->selectedNumber();
+}
+
+void ExportCommands::showFailure(const char* message) {
     errorText->set("%s", message);
-    view->showError(*errorText);
+    frame->showError(*errorText);
     errorText->clear();
 }
 
-bool Browser::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
+bool ExportCommands::showChangedExport(uint16_t keep, int16_t top, bool sameLanguage) {
     // Reopening the page may fail with a message of its own: the caller
     // keeps the reason of the change and shows it afterwards.
-    rebuildList(keep);
-    if (mode == pageMode) {
-        // A page reached by a link need not be in the index; in the same
-        // language its cached file is the page that was shown.
-        bool there = index->findByNumber(keep) != -1 || (sameLanguage && core->hasPageFile(keep));
-        if (there && openPage(keep, top))
-            return true;
-        showContents();
-    } else {
-        drawContentsScreen();
-    }
+    contents->rebuildAround(keep);
+    if (shown->is(pages))
+        return pages->reopen(keep, top, sameLanguage);
+    contents->redraw();
     return false;
 }
 
-void Browser::refresh() {
+void ExportCommands::refresh() {
     uint16_t keep = keptNumber();
-    int16_t top = pageTop;
-    view->status("Looking for changes...");
+    int16_t top = pages->topLine();
+    frame->status("Looking for changes...");
     // One session for the export's files and the open page they changed.
     // It ends before the outcome is shown: a key pressed on seeing it must
     // not be taken for one typed blind during the transfer, and dropped.
@@ -59,16 +86,16 @@ void Browser::refresh() {
     }
     char message[80];
     if (core->takeIndexNote(message, sizeof message)) {
-        view->status(message);
+        frame->status(message);
         return;
     }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == Outcome::fetched ? " (new)" : "");
-    view->status(message);
+    frame->status(message);
 }
 
-void Browser::downloadAll() {
+void ExportCommands::downloadAll() {
     if (index->count() == 0) {
         // No list of the pages yet (no cache, and the server was not
         // reached): the list comes first, and its failure is the news.
@@ -79,10 +106,10 @@ void Browser::downloadAll() {
     const ExportSource& source = core->source();
     char message[80];
     snprintf(message, sizeof message, "%s the pages...", source.transferWord());
-    view->status(message);
+    frame->status(message);
     PageDownload download = core->downloadMissingPages();
     if (!download.done) {
-        view->showError(*errorText);
+        frame->showError(*errorText);
         errorText->clear();
         return;
     }
@@ -91,30 +118,30 @@ void Browser::downloadAll() {
     else
         snprintf(message, sizeof message, "%s %d pages: every %s page can be read offline",
                  source.transferredWord(), download.fetched, core->language());
-    view->status(message);
+    frame->status(message);
 }
 
-void Browser::switchLanguage() {
+void ExportCommands::switchLanguage() {
     if (compareNoCase(core->nextLanguage(), core->language()) == 0) {
-        view->status("The wiki has one language only");
+        frame->status("The wiki has one language only");
         return;
     }
     uint16_t keep = keptNumber();
     if (!core->chooseLanguage(core->nextLanguage())) {
-        view->showError(*errorText);
+        frame->showError(*errorText);
         errorText->clear();
         return;
     }
     // The cached pages of the new language are there at once; the server
     // is asked afterwards.
     core->openCached();
-    view->status("Changing the language...");
+    frame->status("Changing the language...");
     // One session, as for a refresh.
     core->keepSession();
     Outcome result = core->openLanguage();
     KeptError reason(*errorText);
     errorText->clear();
-    bool reported = showChangedExport(keep, pageTop, false);
+    bool reported = showChangedExport(keep, pages->topLine(), false);
     core->endCommand();
     if (reported)
         return;
@@ -124,9 +151,9 @@ void Browser::switchLanguage() {
     }
     char message[80];
     if (core->takeIndexNote(message, sizeof message)) {
-        view->status(message);
+        frame->status(message);
         return;
     }
     snprintf(message, sizeof message, "Language: %s", core->language());
-    view->status(message);
+    frame->status(message);
 }

@@ -1,6 +1,4 @@
-// The contents screen: title bar, column headings, 20 list rows, the search
-// prompt or route with the position counter, and the legend.
-#include "ui/browser_view.h"
+#include "ui/contents_view.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -9,6 +7,7 @@
 #include "text/text_tools.h"
 #include "ui/colours.h"
 #include "ui/list_view.h"
+#include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
 #include "ui/screen_painter.h"
 
@@ -42,7 +41,22 @@ const char contentsLegend[] =
 
 }  // namespace
 
-bool BrowserView::sameContentsBesidesSelection(const ContentsModel& model) const {
+ContentsView::ContentsView(ScreenFrame* screenFrame)
+    : frame(screenFrame),
+      painter(screenFrame->painter()),
+      drawn(),
+      rowDates(),
+      datesMadeAt(screenFrame->forgettings()) {
+    drawn.valid = false;
+    forgetDates();
+}
+
+void ContentsView::forgetDates() {
+    for (int16_t row = 0; row < listRows; ++row)
+        rowDates[row].known = false;
+}
+
+bool ContentsView::sameContentsBesidesSelection(const ContentsModel& model) const {
     return drawn.valid && drawn.index == model.index &&
            drawn.indexVersion == model.index->version() && drawn.listVersion == model.listVersion &&
            drawn.filtered == model.filtered && drawn.count == model.count &&
@@ -50,7 +64,7 @@ bool BrowserView::sameContentsBesidesSelection(const ContentsModel& model) const
            strcmp(drawn.language, model.language) == 0 && strcmp(drawn.search, model.search) == 0;
 }
 
-void BrowserView::rememberContents(const ContentsModel& model) {
+void ContentsView::rememberContents(const ContentsModel& model) {
     // A language or search text too long for the copy is never taken as
     // the same: the next drawing is then a whole one.
     bool fits = strlen(model.language) < sizeof drawn.language &&
@@ -68,8 +82,13 @@ void BrowserView::rememberContents(const ContentsModel& model) {
     copyBounded(drawn.search, model.search, sizeof drawn.search);
 }
 
-void BrowserView::drawContents(const ContentsModel& model) {
-    pageDrawn.valid = false;
+void ContentsView::drawContents(const ContentsModel& model) {
+    if (!frame->take(ScreenFrame::contentsDrawer))
+        drawn.valid = false;
+    if (datesMadeAt != frame->forgettings()) {
+        forgetDates();
+        datesMadeAt = frame->forgettings();
+    }
     const ListView& shown = *model.list;
     if (sameContentsBesidesSelection(model)) {
         // Only the selection moved within the visible rows: the rows it
@@ -93,7 +112,7 @@ void BrowserView::drawContents(const ContentsModel& model) {
                      strcmp(drawn.language, model.language) == 0;
     if (!frameKept) {
         char left[80];
-        snprintf(left, sizeof left, " QUARVEL %s - %s", version,
+        snprintf(left, sizeof left, " QUARVEL %s - %s", frame->version(),
                  model.wikiName[0] != '\0' ? model.wikiName : "Velkarro Wiki");
         char right[32];
         if (model.generation != 0)
@@ -101,7 +120,7 @@ void BrowserView::drawContents(const ContentsModel& model) {
                      static_cast<unsigned long>(model.generation));
         else
             snprintf(right, sizeof right, "%s ", model.language);
-        drawTitleBar(left, right);
+        frame->drawTitleBar(left, right);
     }
     painter->putField(0, layout::headingRow, model.heading != nullptr ? model.heading : " Page",
                       colour::columnHeading, titleWidth);
@@ -112,12 +131,12 @@ void BrowserView::drawContents(const ContentsModel& model) {
                     static_cast<int16_t>(shown.top + i));
     drawContentsFooter(model);
     if (!frameKept)
-        drawLegend(contentsLegend);
+        frame->drawLegend(contentsLegend);
     painter->present();
     rememberContents(model);
 }
 
-void BrowserView::drawContentsFooter(const ContentsModel& model) {
+void ContentsView::drawContentsFooter(const ContentsModel& model) {
     const ListView& list = *model.list;
     char footer[81];
     bool empty = model.count == 0;
@@ -143,7 +162,7 @@ void BrowserView::drawContentsFooter(const ContentsModel& model) {
     painter->putField(dateColumn, footerRow, counter, colour::dim, dateWidth);
 }
 
-void BrowserView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {
+void ContentsView::drawListRow(const ContentsModel& model, int16_t row, int16_t item) {
     if (item >= model.count) {
         painter->putField(0, row, "", colour::normal, ScreenPainter::columns);
         return;
