@@ -1,1 +1,0 @@
-../builder/build_export.py
