@@ -69,9 +69,11 @@ bool BatchRunner::openWiki() {
     // and whose export could not be kept (a full disk, a bad list) is no
     // network trouble, and the user must look elsewhere.
     char line[120];
+    // Another program writing the cache is no network trouble either.
     snprintf(line, sizeof line,
-             wikiCore->sourceReached() ? "Cache not updated (%s): the pages on the disk"
-                                       : "Offline (%s): the pages on the disk",
+             wikiCore->sourceReached() || wikiCore->cacheBusy()
+                 ? "Cache not updated (%s): the pages on the disk"
+                 : "Offline (%s): the pages on the disk",
              errorText->text());
     printer->printMessage(line);
     errorText->clear();

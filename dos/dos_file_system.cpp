@@ -129,6 +129,42 @@ bool DosFileSystem::close(int16_t handle) {
     return !dosClose(static_cast<uint16_t>(handle)).carry;
 }
 
+int16_t DosFileSystem::openLock(const char* path) {
+    const uint8_t mode = dosOpenWrite | dosShareDenyWrite;
+    const uint32_t start = biosTickCount();
+    for (;;) {
+        DosResult result = dosOpen(path, mode);
+        if (result.carry && result.ax == dosErrorFileNotFound) {
+            // Made once; whoever opens it first holds it.  Making it again
+            // over one that another program holds empties nothing: a lock
+            // file holds no bytes.
+            DosResult made = dosCreate(path, 0);
+            if (made.carry) {
+                return -1;
+            }
+            dosClose(made.ax);
+            result = dosOpen(path, mode);
+        }
+        if (!result.carry) {
+            if (result.ax > 0x7FFF) {
+                dosClose(result.ax);
+                return -1;
+            }
+            return static_cast<int16_t>(result.ax);
+        }
+        if (result.ax != dosErrorSharingViolation) {
+            return -1;
+        }
+        // The tick count starts again at midnight: a wait that spans it
+        // ends early rather than never.
+        const uint32_t now = biosTickCount();
+        if (now < start || now - start >= lockWaitTicks || interrupted()) {
+            return lockInUse;
+        }
+        dosReleaseTimeSlice();
+    }
+}
+
 bool DosFileSystem::remove(const char* path) {
     return !dosDelete(path).carry;
 }

@@ -30,6 +30,11 @@ public:
     void watchBreak(bool on) override;
     bool interrupted() override;
     void clearInterrupt() override;
+    // Denies other openers their writes, as SHARE keeps it; waits up to
+    // lockWaitTicks for the holder to let go, and less when Ctrl-Break or
+    // Esc says not to wait.
+    static const uint16_t lockWaitTicks = 36;
+    int16_t openLock(const char* path) override;
 
 private:
     EscapeWatch& escape;

@@ -27,6 +27,7 @@ const uint16_t dosErrorNotSameDevice = 0x11;
 const uint16_t dosErrorNoMoreFiles = 0x12;
 const uint16_t dosErrorWriteFault = 0x1D;
 const uint16_t dosErrorReadFault = 0x1E;
+const uint16_t dosErrorSharingViolation = 0x20;
 
 // Open modes (AL of AH=3Dh).
 const uint8_t dosOpenRead = 0;
@@ -34,6 +35,15 @@ const uint8_t dosOpenWrite = 1;
 const uint8_t dosOpenReadWrite = 2;
 // The low three bits of the open mode give the access; the rest share modes.
 const uint8_t dosOpenAccessMask = 0x07;
+// Share modes (bits 4 to 6), which SHARE or a network redirector enforce
+// between programs: an open that the mode of a handle another program holds
+// forbids fails with dosErrorSharingViolation.  Without SHARE DOS ignores
+// them.  Compatibility mode (0) shares as DOS 2 did.
+const uint8_t dosShareMask = 0x70;
+const uint8_t dosShareDenyAll = 0x10;
+const uint8_t dosShareDenyWrite = 0x20;
+const uint8_t dosShareDenyRead = 0x30;
+const uint8_t dosShareDenyNone = 0x40;
 
 // Origins of the file pointer (AL of AH=42h).
 const uint8_t dosSeekStart = 0;
@@ -113,6 +123,11 @@ DosResult dosDelete(const char* path);
 DosResult dosRename(const char* from, const char* to);
 DosResult dosMakeDirectory(const char* path);
 DosResult dosRemoveDirectory(const char* path);
+
+// INT 2Fh AX=1680h: a program that waits in a loop gives the rest of its
+// time slice to the others (a multitasker, a network redirector's host);
+// plain DOS returns at once.
+void dosReleaseTimeSlice();
 
 // AH=47h with the drive put in front: "C:\FOLDER" for drive 0 (the current
 // one) or 3 (C:).  Carry when the drive does not exist or the text does not

@@ -114,6 +114,14 @@ public:
     virtual void watchBreak(bool) {}
     virtual bool interrupted() { return false; }
     virtual void clearInterrupt() {}
+    // The file opened (made when missing) as a lock that no other program
+    // can take while the handle is open, and that goes when the program
+    // ends, however it ends: the handle, to close when done; lockInUse when
+    // another program holds it after a short wait; -1 when the file cannot
+    // be opened at all.  A file system that serves one program alone has
+    // nobody to share with and opens it as a plain file.
+    static const int16_t lockInUse = -2;
+    virtual int16_t openLock(const char* path) { return create(path); }
 
 protected:
     ~FileSystem() {}

@@ -11,8 +11,79 @@
 #include "text/text_tools.h"
 
 CacheStore::CacheStore(FileSystem* newFiles, ErrorText* newError)
-    : files(newFiles), error(newError), sink(newFiles) {
+    : files(newFiles),
+      error(newError),
+      sink(newFiles),
+      nextDownload(0),
+      lockHandle(-1),
+      lockless(false),
+      locks(0) {
     folder[0] = '\0';
+    downloadName[0] = '\0';
+    sweptLanguage[0] = '\0';
+}
+
+bool CacheStore::lockCache() {
+    if (cacheLocked()) {
+        return true;
+    }
+    char path[pathSize];
+    joinPath(path, folder, OwnFiles::lock);
+    // The first SYNC into a new cache makes its folder.
+    makeFolders(*files, folder);
+    int16_t handle = files->openLock(path);
+    if (handle == FileSystem::lockInUse) {
+        error->set("The cache is in use by another QUARVEL");
+        return false;
+    }
+    lockHandle = handle;
+    lockless = handle < 0;
+    ++locks;
+    sweptLanguage[0] = '\0';
+    return true;
+}
+
+void CacheStore::unlockCache() {
+    if (lockHandle >= 0) {
+        files->close(lockHandle);
+    }
+    lockHandle = -1;
+    lockless = false;
+}
+
+namespace {
+
+// Removes each file the walk finds; the walk is of one folder, whose path
+// (with its backslash) the names are joined to.
+class LeftDownloads : public FileVisitor {
+public:
+    LeftDownloads(FileSystem& fileSystem, const char* languageFolder)
+        : files(fileSystem), folder(languageFolder) {}
+    bool visit(const FileEntry& entry) override {
+        if ((entry.attributes & attrFolder) == 0 && OwnFiles::isDownload(entry.name)) {
+            char path[CacheStore::pathSize];
+            joinPath(path, folder, entry.name);
+            files.remove(path);
+        }
+        return true;
+    }
+
+private:
+    FileSystem& files;
+    const char* folder;
+};
+
+}  // namespace
+
+void CacheStore::removeLeftDownloads(const char* language) {
+    char languageFolder[pathSize];
+    char pattern[pathSize];
+    if (!makePath(language, "", languageFolder)) {
+        return;
+    }
+    joinPath(pattern, languageFolder, OwnFiles::downloadPattern);
+    LeftDownloads visitor(*files, languageFolder);
+    files->forEach(pattern, attrHidden | attrSystem, visitor);
 }
 
 void CacheStore::setFolder(const char* cacheFolder) {
@@ -108,13 +179,17 @@ bool CacheStore::isCached(const char* language, const char* name) {
 }
 
 bool CacheStore::cachedSize(const char* language, const char* name, uint32_t& size) {
-    char path[pathSize];
     FileEntry entry;
-    if (!filePath(language, name, path) || !files->find(path, attrHidden | attrSystem, entry)) {
+    if (!cachedEntry(language, name, entry)) {
         return false;
     }
     size = entry.size;
     return true;
+}
+
+bool CacheStore::cachedEntry(const char* language, const char* name, FileEntry& entry) {
+    char path[pathSize];
+    return filePath(language, name, path) && files->find(path, attrHidden | attrSystem, entry);
 }
 
 bool CacheStore::hasRoomFor(const char* language, uint32_t size) {
@@ -137,12 +212,27 @@ bool CacheStore::removeCached(const char* language, const char* name) {
 
 FileSink* CacheStore::beginWrite(const char* language) {
     char path[pathSize];
-    if (!filePath(language, OwnFiles::download, path)) {
+    if (!makePath(language, "", path)) {
         return nullptr;
     }
     // A write left open by a caller that never finished it would keep its
     // handle for the rest of the run.
     sink.close();
+    if (cacheLocked() && strcmp(sweptLanguage, language) != 0) {
+        removeLeftDownloads(language);
+        copyBounded(sweptLanguage, language, sizeof sweptLanguage);
+    }
+    // A name no file has: a download of another program that writes
+    // without the lock (DOS without SHARE) is never written over.
+    for (uint16_t tries = 0;; ++tries) {
+        OwnFiles::downloadFileName(nextDownload++, downloadName);
+        if (!filePath(language, downloadName, path)) {
+            return nullptr;
+        }
+        if (!files->exists(path) || tries == 0xFFFFu) {
+            break;
+        }
+    }
     if (!sink.open(path)) {
         setPathMessage(*error, "Cannot write ", path, "");
         return nullptr;
@@ -153,7 +243,7 @@ FileSink* CacheStore::beginWrite(const char* language) {
 bool CacheStore::finishWrite(const char* language, const char* name, bool keep) {
     char temporary[pathSize];
     char target[pathSize];
-    if (!filePath(language, OwnFiles::download, temporary)) {
+    if (!filePath(language, downloadName, temporary)) {
         sink.close();
         return false;
     }

@@ -1,6 +1,8 @@
 // The program's only way to the cache folder: one subfolder per language,
-// texts written in place, downloads written to "_NEW.TMP" and renamed into
-// place only when the caller has checked them.
+// texts written in place, downloads written under a name of their own
+// ("_NEW0000.TMP" and on) and renamed into place only when the caller has
+// checked them, and the lock that keeps a second program from writing the
+// cache at the same time.
 #ifndef QUARVEL_STORE_CACHE_STORE_H
 #define QUARVEL_STORE_CACHE_STORE_H
 
@@ -39,19 +41,36 @@ public:
     // The size of the cached file as the directory gives it, without
     // reading it; false when there is no such plain file.
     bool cachedSize(const char* language, const char* name, uint32_t& size);
+    // The directory entry of the cached file; false when there is none.
+    bool cachedEntry(const char* language, const char* name, FileEntry& entry);
     // A download of size bytes fits on the language's drive; "Disk full?"
     // when the drive says it does not.  A drive that cannot tell is taken
     // to have room: the write itself still finds a full disk.
     bool hasRoomFor(const char* language, uint32_t size);
     // The file system's remove result; no message for a missing file.
     bool removeCached(const char* language, const char* name);
-    // The sink, open on the language's "_NEW.TMP", or null.  Its byte count
-    // and CRC-32 stay readable after finishWrite, until the next beginWrite.
+    // The sink, open on a download file of the language under a name no
+    // file has, or null.  Download files that an earlier run left behind
+    // (a crash, a power cut) are removed first, once per language while the
+    // cache is locked.  Its byte count and CRC-32 stay readable after
+    // finishWrite, until the next beginWrite.
     FileSink* beginWrite(const char* language);
-    // Closes the sink; with keep, the temporary file is committed to the
-    // disk and replaces the named file.  True when the temporary file now
-    // is that file; otherwise the temporary file is gone.
+    // Closes the sink; with keep, the download file is committed to the
+    // disk and replaces the named file.  True when the download file now
+    // is that file; otherwise the download file is gone.
     bool finishWrite(const char* language, const char* name, bool keep);
+
+    // The cache's lock ("QUARVEL.LCK" in the cache folder), held by the
+    // program that writes the cache until unlockCache or the program's end.
+    // False with "The cache is in use by another QUARVEL" when another
+    // program holds it; a cache where no lock can be made (a read-only
+    // drive) is used without one, as nobody can write it either.
+    bool lockCache();
+    void unlockCache();
+    bool cacheLocked() const { return lockHandle >= 0 || lockless; }
+    // How many times the lock was taken: whatever was read of the cache
+    // before the last time may since have been changed by another program.
+    uint16_t lockCount() const { return locks; }
     // The path of the language's file (of the language folder for an empty
     // name) into out (pathSize bytes).  False, with the message set and out
     // empty, for a bad language or name.
@@ -79,10 +98,22 @@ private:
     // makePath for a file: an empty name is refused too.
     bool filePath(const char* language, const char* name, char* out);
 
+    // Removes the language's download files left from an earlier run.
+    void removeLeftDownloads(const char* language);
+
     FileSystem* files;
     ErrorText* error;
     FileSink sink;
     char folder[folderSize];
+    // The name the open download is written under, and the number the
+    // next name is tried from.
+    char downloadName[13];
+    uint16_t nextDownload;
+    int16_t lockHandle;
+    bool lockless;
+    uint16_t locks;
+    // The language whose left downloads were removed under the lock held.
+    char sweptLanguage[4];
 };
 
 QUARVEL_FITS_SEGMENT(CacheStore, "the cache store must stay below 64 KB");

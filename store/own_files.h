@@ -8,6 +8,8 @@
 #ifndef QUARVEL_STORE_OWN_FILES_H
 #define QUARVEL_STORE_OWN_FILES_H
 
+#include <stdint.h>
+
 class OwnFiles {
 public:
     // Every name in capitals, as the cache writes it.
@@ -18,8 +20,14 @@ public:
     static constexpr char newExport[] = "WIKI.NEW";
     static constexpr char newList[] = "FILES.NEW";
     static constexpr char newIndex[] = "INDEX.NEW";
-    // A download, until it matches its line.
-    static constexpr char download[] = "_NEW.TMP";
+    // A download, until it matches its line, under a name of its own:
+    // "_NEW" and four hexadecimal digits, ".TMP".  Earlier versions wrote
+    // every download as "_NEW.TMP", which the pattern takes in too.
+    static constexpr char downloadPattern[] = "_NEW*.TMP";
+    static void downloadFileName(uint16_t number, char out[13]);
+    static bool isDownload(const char* name);
+    // The cache's lock, in the cache folder itself.
+    static constexpr char lock[] = "QUARVEL.LCK";
 
     // One of the names above, in any letter case.
     static bool holds(const char* name);

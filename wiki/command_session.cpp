@@ -1,9 +1,14 @@
 #include "wiki/command_session.h"
 
 #include "net/export_source.h"
+#include "store/cache_store.h"
 
-CommandSession::CommandSession(ExportSource* source)
-    : remoteSource(source), sessionOpen(false), sessionKept(false) {}
+CommandSession::CommandSession(ExportSource* source, CacheStore* cache)
+    : remoteSource(source),
+      cacheStore(cache),
+      sessionOpen(false),
+      sessionKept(false),
+      busy(false) {}
 
 bool CommandSession::breakPressed() {
     return remoteSource->interrupted();
@@ -17,16 +22,22 @@ bool CommandSession::open() {
     if (sessionOpen) {
         return true;
     }
+    busy = !cacheStore->lockCache();
+    if (busy) {
+        return false;
+    }
     sessionOpen = remoteSource->connect();
     return sessionOpen;
 }
 
 void CommandSession::close(bool failed) {
-    if (!sessionOpen || (sessionKept && !failed)) {
-        return;
+    if (sessionOpen && (!sessionKept || failed)) {
+        remoteSource->disconnect();
+        sessionOpen = false;
     }
-    remoteSource->disconnect();
-    sessionOpen = false;
+    if (!sessionKept) {
+        cacheStore->unlockCache();
+    }
 }
 
 void CommandSession::keepSession() {

@@ -36,9 +36,13 @@ ExportRefresh::ExportRefresh(const CoreParts& parts, PageIndex* index, char* tra
 
 Outcome ExportRefresh::openLanguage() {
     const char* lang = languageExport->language();
-    languageExport->readForRefresh();
     reached = false;
-    if (!session->open()) {
+    // The cache is read once the lock is held: another program may have
+    // refreshed it up to that moment.  Without the lock it is still read,
+    // to work from what is on the disk.
+    bool opened = session->open();
+    languageExport->readForRefresh();
+    if (!opened) {
         languageExport->loadPendingIndex();
         return Outcome::failed;
     }

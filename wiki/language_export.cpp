@@ -199,7 +199,30 @@ uint16_t LanguageExport::skippedLines(char* firstName, uint16_t size) const {
     return skipped;
 }
 
+void LanguageExport::takeStamp(CacheStamp& stamp) {
+    stamp.exportThere = cacheStore->cachedEntry(lang, OwnFiles::exportFile, stamp.exportEntry);
+    stamp.listThere = cacheStore->cachedEntry(lang, OwnFiles::listFile, stamp.listEntry);
+}
+
+namespace {
+
+bool sameEntry(bool there, const FileEntry& entry, bool wasThere, const FileEntry& was) {
+    return there == wasThere &&
+           (!there || (entry.size == was.size && entry.date == was.date && entry.time == was.time));
+}
+
+}  // namespace
+
+bool LanguageExport::cacheUnchanged() {
+    CacheStamp now;
+    takeStamp(now);
+    return sameEntry(now.exportThere, now.exportEntry, readStamp.exportThere,
+                     readStamp.exportEntry) &&
+           sameEntry(now.listThere, now.listEntry, readStamp.listThere, readStamp.listEntry);
+}
+
 bool LanguageExport::openCached() {
+    noteStamp();
     readCachedList();
     cachedExportRead = readCachedExport();
     bool loaded = loadIndex();
@@ -233,11 +256,12 @@ void LanguageExport::readForRefresh() {
     // first), its WIKI.INI, FILES.LST and index are in memory as they were
     // read and checked, and nothing else has touched them since.
     if (indexLoaded && compareNoCase(cachedIndexLanguage, lang) == 0 &&
-        cachedIndexCodePage == settings->codePage) {
+        cachedIndexCodePage == settings->codePage && cacheUnchanged()) {
         if (!cachedExportRead) {
             exportDescriptor.generation = 0;
         }
     } else {
+        noteStamp();
         if (!readCachedExport()) {
             exportDescriptor.generation = 0;
         }
@@ -253,11 +277,15 @@ void LanguageExport::takeList(const char* text) {
 
 void LanguageExport::takeExportText(const char* text) {
     copyBounded(exportText, text, exportTextSize);
+    // WIKI.INI is the last file a refresh writes: the files in memory are
+    // those of the cache from here on.
+    noteStamp();
 }
 
 void LanguageExport::rereadCache() {
     // The new index may have been parsed in place of the one in use, and a
     // replacement that failed half way may have taken a cached file away.
+    noteStamp();
     readCachedList();
     if (cacheStore->readCached(lang, OwnFiles::exportFile, exportText, exportTextSize) < 0) {
         exportText[0] = '\0';

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "platform/services.h"
 #include "store/export_descriptor.h"
 
 class CacheStore;
@@ -65,8 +66,22 @@ public:
     void markSound() { exportSound = true; }
     // A refresh failed: what is in memory follows the cache again.
     void rereadCache();
+    // The cached WIKI.INI and FILES.LST are the ones in memory, as far as
+    // their directory entries tell (size, date and time): another program
+    // may have refreshed the cache since they were read.
+    bool cacheUnchanged();
 
 private:
+    // The directory entries of the cached WIKI.INI and FILES.LST.
+    struct CacheStamp {
+        bool exportThere;
+        bool listThere;
+        FileEntry exportEntry;
+        FileEntry listEntry;
+    };
+    void takeStamp(CacheStamp& stamp);
+    void noteStamp() { takeStamp(readStamp); }
+
     void readCachedList();
     bool readCachedExport();
     bool checkCachedExport() const;
@@ -97,6 +112,9 @@ private:
     uint16_t cachedIndexCodePage;
     // What that openCached found of the cached WIKI.INI.
     bool cachedExportRead;
+    // The entries as they were when the files in memory were read or
+    // written.
+    CacheStamp readStamp;
 };
 
 #endif

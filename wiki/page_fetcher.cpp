@@ -98,10 +98,24 @@ bool PageFetcher::fetchMissingPage(uint16_t number) {
     return false;
 }
 
+bool PageFetcher::openUnchanged() {
+    if (!session->open()) {
+        return false;
+    }
+    // A page checked against a list that another program has since
+    // replaced would stand in the cache beside a list it does not match.
+    if (!languageExport->cacheUnchanged()) {
+        errorText->set("Another QUARVEL changed the cache: F5 reads it again");
+        session->close(true);
+        return false;
+    }
+    return true;
+}
+
 bool PageFetcher::fetchPageFile(uint16_t number) {
     char name[13];
     pageFileName(number, name);
-    if (!session->open()) {
+    if (!openUnchanged()) {
         return false;
     }
     notify(*status, "%s %s %s", session->source().transferWord(), languageExport->language(), name);
@@ -227,7 +241,7 @@ PageDownload PageFetcher::downloadMissingPages() {
     if (missing == 0) {
         return download;
     }
-    if (!session->open()) {
+    if (!openUnchanged()) {
         download.done = false;
         return download;
     }

@@ -40,6 +40,8 @@ private:
     // The cached file is the one its line lists, as far as its size tells:
     // a file cut short by a power cut or a full disk is not.
     bool cachedWhole(const FileListEntry& entry);
+    // The session opened, with the cache as this program last read it.
+    bool openUnchanged();
 
     LanguageExport* languageExport;
     CommandSession* session;

@@ -15,7 +15,7 @@ const uint16_t WikiCore::remotePathSize;
 WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
                    const WikiBuffers& buffers, const Settings* runSettings, StatusSink* statusSink,
                    ErrorText* error)
-    : session(remote),
+    : session(remote, cache),
       languageExport(cache, index, buffers.fileList, buffers.exportText, runSettings, error),
       download(cache, &languageExport, &session, error),
       numbers(),

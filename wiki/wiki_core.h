@@ -110,6 +110,8 @@ public:
     // The last openLanguage reached the source (the server answered and
     // took the login, or the folder was there), whatever came of it.
     bool sourceReached() const { return refresh.sourceReached(); }
+    // The last attempt to fetch found the cache locked by another program.
+    bool cacheBusy() const { return session.cacheBusy(); }
 
     // A command of the user starts (a key in the browser, SYNC, SHOW): a
     // Ctrl-Break from before it is forgotten, one pressed from now on ends

@@ -28,6 +28,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +157,24 @@ void waitForDrive(uint16_t handle, uint16_t bytes) {
     }
 }
 
+// SHARE as the host can keep it: a share mode that denies others their
+// writes (or everything) is a lock of the whole file that excludes every
+// other such opener; one that denies nothing, or only reads, is a shared
+// lock beside others of its kind.  The host lets go of it when the handle
+// is closed or the program ends however it ends, as DOS closes a program's
+// handles.  Compatibility mode takes no lock, as DOS 2 knew none.
+bool takeShare(int descriptor, uint8_t mode) {
+    const uint8_t share = mode & dosShareMask;
+    if (share == 0)
+        return true;
+    const int kind = share == dosShareDenyAll || share == dosShareDenyWrite ? LOCK_EX : LOCK_SH;
+    int result;
+    do {
+        result = flock(descriptor, kind | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
 }  // namespace
 
 void dosWriteHeldBytes() {
@@ -205,8 +224,18 @@ DosResult dosOpen(const char* path, uint8_t mode) {
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         return dosFailure(dosErrorOf(errno, dosErrorAccessDenied));
+    if (!takeShare(descriptor, mode)) {
+        close(descriptor);
+        return dosFailure(dosErrorSharingViolation);
+    }
     setReadRate(descriptor, dosDriveReadRate(path));
     return handleFor(descriptor);
+}
+
+void dosReleaseTimeSlice() {
+    dosWriteHeldBytes();
+    struct timespec pause = {0, 5000000};
+    nanosleep(&pause, nullptr);
 }
 
 DosResult dosCreate(const char* path, uint16_t attributes) {

@@ -634,6 +634,15 @@ class Program:
         return found
 
 
+DOWNLOAD_NAME = re.compile(r"^_NEW.*\.TMP$", re.IGNORECASE)
+
+
+def download_files(names):
+    """The names of download files among names: a download that was never
+    kept must leave none behind."""
+    return sorted(name for name in names if DOWNLOAD_NAME.match(name))
+
+
 def valgrind_allocations(stderr):
     """The allocation count of valgrind's heap summary, or None."""
     match = re.search(rb"total heap usage: ([\d,]+) allocs, ([\d,]+) frees, ([\d,]+) bytes",

@@ -200,7 +200,7 @@ class BatchTest(unittest.TestCase):
         temporary file in the cache; the files in whole are as the export has them."""
         cached = program.cached("EN")
         self.assertNotIn(stopped, cached)
-        self.assertNotIn("_NEW.TMP", cached)
+        self.assertEqual(qh.download_files(cached), [])
         for name in whole:
             self.assertEqual(cached[name], export.read("EN", name))
 
@@ -210,7 +210,7 @@ class BatchTest(unittest.TestCase):
         cached = program.cached("EN")
         self.assertEqual(cached["INDEX.TXT"], before["INDEX.TXT"])
         self.assertEqual(cached["WIKI.INI"], before["WIKI.INI"])
-        self.assertNotIn("_NEW.TMP", cached)
+        self.assertEqual(qh.download_files(cached), [])
 
     def assertOnlyChangedWritten(self, program, old, before):
         """After change_pages: the removed page is gone from the cache and
@@ -241,7 +241,7 @@ class BatchTest(unittest.TestCase):
         """Every page or index in the cache is whole: its size and CRC-32 are those listed."""
         listed = {name: (crc, size) for crc, size, name in export.file_list(language)}
         for name, data in program.cached(language).items():
-            self.assertNotEqual(name, "_NEW.TMP", "a temporary file was left behind")
+            self.assertEqual(qh.download_files([name]), [], "a download file was left behind")
             if name in EXPORT_FILES:
                 continue
             self.assertIn(name, listed, "%s is in the cache but not in the export" % name)
@@ -279,7 +279,7 @@ class SyncTest(BatchTest):
                          ["/EN/" + name for name in pages])
         self.assertEqual(len(server.sent()), len(retrieved))
         self.assertCacheEquals(program, export, "EN")
-        self.assertEqual(os.listdir(program.cache), ["EN"])
+        self.assertEqual(sorted(os.listdir(program.cache)), ["EN", "QUARVEL.LCK"])
 
         before = qh.snapshot(program.cache)
         mark = server.mark()
@@ -617,7 +617,7 @@ class CommandLineTest(BatchTest):
         self.assertEqual(run.lines[-1], "HU: export #1, 2 pages, 2 downloaded")
         self.assertIn("Reading the HU index", run.lines)
         self.assertCacheEquals(program, export, "HU")
-        self.assertEqual(os.listdir(program.cache), ["HU"])
+        self.assertEqual(sorted(os.listdir(program.cache)), ["HU", "QUARVEL.LCK"])
         run = self.runOk(program, "SHOW", "/to", "Hu")
         self.assertEqual(run.out, "A Velka-tó hosszú és mély.\r\n".encode("cp852"))
         with open(program.config_path, "rb") as handle:
@@ -630,7 +630,8 @@ class CommandLineTest(BatchTest):
 
 # ---------------------------------------------------------------- hostile exports
 
-CACHE_PATH = re.compile(r"^CACHE(/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
+# The language folders and their files, and the cache's lock beside them.
+CACHE_PATH = re.compile(r"^CACHE(/QUARVEL\.LCK|/(EN|HU)(/[A-Z0-9_]{1,8}(\.[A-Z0-9]{1,3})?)?)?$")
 
 
 def list_extra(export, name, data):
@@ -725,7 +726,8 @@ class HostileExportTest(HostileCase, BatchTest):
         payload = b"@echo off\r\necho owned\r\n"
         pages = len(self.hostile_pages())
         for name in ("..\\X.TXT", "..\\..\\X.BAT", "CON", "con.txt", "C:X.TXT", "A*.TXT", "..",
-                     "../X.TXT", "_NEW.TMP", "WIKI.NEW", "FILES.NEW", "INDEX.NEW"):
+                     "../X.TXT", "_NEW.TMP", "_NEW0001.TMP", "QUARVEL.LCK", "WIKI.NEW",
+                     "FILES.NEW", "INDEX.NEW"):
             with self.subTest(name=name):
                 label = "".join(c if c.isalnum() else "_" for c in name) + str(len(name))
                 if "/" in name:

@@ -130,7 +130,7 @@ class FullDiskTest(BatchTest):
         self.assertEqual(run.errors, ["Error: Disk full?"])
         self.assertLess(run.seconds, 15, run.describe())
         self.assertNotIn("/EN/" + huge, [path for _, path in server.retrieved()])
-        self.assertNotIn("_NEW.TMP", program.cached("EN"))
+        self.assertEqual(qh.download_files(program.cached("EN")), [])
         self.assertNotIn(huge, program.cached("EN"))
 
     def test_a_small_disk_takes_what_fits_and_says_what_happened(self):
@@ -151,7 +151,7 @@ class FullDiskTest(BatchTest):
         self.assertEqual(run.errors, ["Error: Disk full?"])
         self.assertNotIn("/EN/" + big, [path for _, path in server.retrieved(mark)])
         cached = sorted(os.listdir(os.path.join(cache, "EN")))
-        self.assertNotIn("_NEW.TMP", cached)
+        self.assertEqual(qh.download_files(cached), [])
         self.assertNotIn(big, cached)
         home = self.runOk(program, "SHOW", "/").lines
         self.assertEqual(home, ["Start here."])
@@ -203,6 +203,7 @@ class LinkTest(BatchTest):
         os.remove(os.path.join(folder, page))
         os.symlink(victims["page.txt"], os.path.join(folder, page))
         os.symlink(victims["victim.txt"], os.path.join(folder, "_NEW.TMP"))
+        os.symlink(victims["victim.txt"], os.path.join(folder, "_NEW0000.TMP"))
         os.symlink(victims["list.txt"], os.path.join(folder, "FILES.NEW"))
         os.symlink(os.path.join(outside, "made-by-a-link.txt"), os.path.join(folder, "WIKI.NEW"))
 

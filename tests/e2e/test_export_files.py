@@ -65,11 +65,11 @@ class ExportFilesTest(BatchTest):
         server = self.serve(served.root)
         program = self.program(server=server)
 
-        # Over an empty cache nothing is written.
+        # Over an empty cache nothing is written but the cache's lock.
         served.set_generation(4294967296)
         run = self.runFails(program, "SYNC")
         self.assertEqual(run.errors, ["Error: GENERATION in WIKI.INI must be 0 to 4294967295"])
-        self.assertFalse(os.path.exists(program.cache))
+        self.assertEqual(os.listdir(program.cache), ["QUARVEL.LCK"])
 
         # Over generation 7, one that wraps to 7 changes nothing.
         shutil.rmtree(served.root)
@@ -122,7 +122,7 @@ class ExportFilesTest(BatchTest):
             run = self.runFails(program, *command)
             self.assertEqual(run.errors, [message])
             self.assertTrue(os.path.isdir(page))
-            self.assertNotIn("_NEW.TMP", os.listdir(program.language_folder("EN")))
+            self.assertEqual(qh.download_files(os.listdir(program.language_folder("EN"))), [])
         # Once the folder is gone, the next SYNC heals the cache.
         os.rmdir(page)
         self.assertSynced(self.runOk(program, "SYNC"), export, 1)

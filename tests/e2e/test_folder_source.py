@@ -111,7 +111,7 @@ class FolderSyncTest(FolderTest):
             "EN: export #%d, %d pages, %d copied" % (export.generation(), index_count, len(pages)),
         ])
         self.assertCacheEquals(program, export, "EN")
-        self.assertEqual(os.listdir(program.cache), ["EN"])
+        self.assertEqual(sorted(os.listdir(program.cache)), ["EN", "QUARVEL.LCK"])
         self.assertEqual(qh.changes(floppy_before, qh.snapshot(self.floppy)), [],
                          "the source folder was written to")
 
@@ -341,7 +341,7 @@ class FolderErrorTest(FolderTest):
                 self.assertEqual(run.lines[-1], error_line(
                     "Cannot read ", "A:\\VELKARRO\\" + name.replace("/", "\\")))
                 self.assertLess(run.seconds, 10, run.describe())
-                self.assertNotIn("_NEW.TMP", program.cached("EN"))
+                self.assertEqual(qh.download_files(program.cached("EN")), [])
                 self.assertNotIn("P0000002.TXT", program.cached("EN"))
                 shutil.rmtree(self.floppy)
                 shutil.rmtree(program.folder)

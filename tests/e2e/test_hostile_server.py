@@ -57,7 +57,7 @@ class EndlessPageTest(BatchTest):
                 self.assertEqual(self.runOk(program, "SHOW", route).lines, shown[route])
         run = self.runFails(program, "SHOW", "/page-002", timeout=60)
         self.assertEqual(run.errors, ["Error: EN/%s: bad checksum" % changed])
-        self.assertNotIn("_NEW.TMP", program.cached("EN"))
+        self.assertEqual(qh.download_files(program.cached("EN")), [])
         hostile.stop()
         for route in ROUTES:
             if route == "/page-002":

@@ -129,7 +129,7 @@ class FailedRefreshTest(RefreshTest):
                 self.assertEqual(len(run.errors), 1, run.describe())
                 self.assertEqual(qh.changes(before, qh.snapshot(program.cache)), [],
                                  "the failed refresh changed the cache")
-                self.assertNotIn("_NEW.TMP", program.cached("EN"))
+                self.assertEqual(qh.download_files(program.cached("EN")), [])
                 self.assertEqual(self.show_offline(program, self.routes(first), dead_port), shown)
                 server.stop()
 

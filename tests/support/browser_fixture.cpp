@@ -226,8 +226,8 @@ TestWiki* wiki = nullptr;
 namespace {
 
 bool buildExport(const std::string& source, const std::string& output) {
-    return shell("/usr/bin/python3 " + shellQuoted(sourceRoot() + "/builder/build_export.py") + " " +
-                 shellQuoted(source) + " " + shellQuoted(output) + " > " +
+    return shell("/usr/bin/python3 " + shellQuoted(sourceRoot() + "/builder/build_export.py") +
+                 " " + shellQuoted(source) + " " + shellQuoted(output) + " > " +
                  shellQuoted(output + ".log") + " 2>&1 || (cat " + shellQuoted(output + ".log") +
                  "; false)");
 }

@@ -59,6 +59,7 @@ void MemoryFileSystem::reset() {
     faultPath.clear();
     breakWatches = 0;
     breakPressed = false;
+    lockedElsewhere = false;
     resetCounters();
 }
 
@@ -74,6 +75,7 @@ void MemoryFileSystem::resetCounters() {
     renameCalls = 0;
     makeFolderCalls = 0;
     unwatchedOpens = 0;
+    lockOpens = 0;
 }
 
 size_t MemoryFileSystem::openHandles() const {
@@ -364,7 +366,28 @@ void MemoryFileSystem::powerCut() {
     }
 }
 
+int16_t MemoryFileSystem::openLock(const char* path) {
+    ++lockOpens;
+    if (lockedElsewhere) {
+        return lockInUse;
+    }
+    std::string key = normalize(path);
+    if (!folderPresent(parentOf(key))) {
+        return -1;
+    }
+    if (nodes.find(key) == nodes.end()) {
+        Node node = {false, attrArchive, std::string(), std::string()};
+        nodes[key] = node;
+    }
+    int16_t handle = nextHandle++;
+    lockHandles.insert(handle);
+    return handle;
+}
+
 bool MemoryFileSystem::close(int16_t handle) {
+    if (lockHandles.erase(handle) > 0) {
+        return true;
+    }
     std::map<int16_t, Handle>::iterator it = handles.find(handle);
     if (it == handles.end()) {
         return false;

@@ -52,6 +52,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     bool clearAttributes(const char* path) override;
     // diskSpace, when it is not -1.
     bool freeSpace(const char* path, uint32_t& bytes) override;
+    // The file is made as a plain file; lockedElsewhere stands for another
+    // program that holds it.  Its handle closes without a journal line.
+    int16_t openLock(const char* path) override;
     // Watches nest as on DOS; breakPressed is what interrupted reports.
     void watchBreak(bool on) override;
     bool interrupted() override { return breakPressed; }
@@ -104,6 +108,12 @@ public:
     int breakWatches;
     uint32_t unwatchedOpens;
     bool breakPressed;
+
+    // --- the lock of another program ---
+    bool lockedElsewhere;
+    uint32_t lockOpens;
+    // Lock handles open now.
+    size_t locksHeld() const { return lockHandles.size(); }
 
     // --- faults ---
     int64_t diskSpace;
@@ -159,6 +169,7 @@ private:
 
     std::map<std::string, Node> nodes;
     std::map<int16_t, Handle> handles;
+    std::set<int16_t> lockHandles;
     int16_t nextHandle;
 };
 

@@ -206,7 +206,7 @@ TEST_F(CacheStoreTest, MessagesOfALongPathKeepTheFileName) {
          "Cannot write ...", "\\EN\\P0000042.TXT"},
         {"create", [this] { fs.failCreate = true; },
          [this] { return store.beginWrite("EN") != nullptr; }, "Cannot write ...",
-         "\\EN\\_NEW.TMP"},
+         "\\EN\\_NEW0003.TMP"},
         {"text", [this] { fs.failCreate = true; },
          [this] { return store.writeCached("EN", "FILES.NEW", "x"); }, "Cannot write ...",
          "\\EN\\FILES.NEW"},
@@ -234,9 +234,9 @@ TEST_F(CacheStoreTest, AKeptDownloadIsCommittedBeforeItTakesItsName) {
     fs.journal.clear();
     EXPECT_TRUE(download("new page", true));
     const std::vector<std::string> steps = {
-        "create C:\\WIKI\\CACHE\\EN\\_NEW.TMP", "commit C:\\WIKI\\CACHE\\EN\\_NEW.TMP",
-        "close C:\\WIKI\\CACHE\\EN\\_NEW.TMP", "remove C:\\WIKI\\CACHE\\EN\\P0000042.TXT",
-        "rename C:\\WIKI\\CACHE\\EN\\_NEW.TMP C:\\WIKI\\CACHE\\EN\\P0000042.TXT"};
+        "create C:\\WIKI\\CACHE\\EN\\_NEW0000.TMP", "commit C:\\WIKI\\CACHE\\EN\\_NEW0000.TMP",
+        "close C:\\WIKI\\CACHE\\EN\\_NEW0000.TMP", "remove C:\\WIKI\\CACHE\\EN\\P0000042.TXT",
+        "rename C:\\WIKI\\CACHE\\EN\\_NEW0000.TMP C:\\WIKI\\CACHE\\EN\\P0000042.TXT"};
     EXPECT_EQ(fs.journal, steps);
     fs.powerCut();
     EXPECT_EQ(fs.content(target), "new page");
@@ -271,7 +271,7 @@ TEST_F(CacheStoreTest, CreateFailureGivesNoSink) {
     fs.addFolder("C:\\WIKI\\CACHE\\EN");
     fs.failCreate = true;
     EXPECT_EQ(nullptr, store.beginWrite("EN"));
-    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\_NEW.TMP", error.text());
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\_NEW0000.TMP", error.text());
     fs.reset();
     EXPECT_EQ(nullptr, store.beginWrite("HU")) << "no language folder";
 }

@@ -616,6 +616,54 @@ TEST_F(DosFileSystemTest, CtrlBreakIsAFlagWhileWatched) {
     EXPECT_EQ(before.sa_handler, after.sa_handler);
 }
 
+// The cache's lock as SHARE keeps it: one holder at a time, a second one
+// refused after a short wait, and the lock gone with its program however
+// that program ends, so that no file left behind can block a later run.
+TEST_F(DosFileSystemTest, ALockHasOneHolderAndEndsWithItsProgram) {
+    const std::string lock = dos("QUARVEL.LCK");
+    const int16_t inUse = FileSystem::lockInUse;
+    int16_t held = files.openLock(lock.c_str());
+    ASSERT_GE(held, 0);
+    EXPECT_TRUE(present("QUARVEL.LCK")) << "made when missing";
+    const time_t before = time(nullptr);
+    EXPECT_EQ(inUse, files.openLock(lock.c_str()));
+    const time_t waited = time(nullptr) - before;
+    EXPECT_GE(waited, 1) << "the holder is given a moment";
+    EXPECT_LE(waited, 4) << "but not more";
+    EXPECT_TRUE(files.close(held));
+    held = files.openLock(lock.c_str());
+    EXPECT_GE(held, 0) << "free again once closed";
+    EXPECT_TRUE(files.close(held));
+
+    // Another program that takes the lock and dies without a word.
+    int ready[2];
+    ASSERT_EQ(0, pipe(ready));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ScriptedEscape childEscape;
+        DosFileSystem childFiles(childEscape);
+        char taken = childFiles.openLock(lock.c_str()) >= 0 ? 'y' : 'n';
+        if (write(ready[1], &taken, 1) != 1)
+            _exit(2);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char taken = '?';
+    ASSERT_EQ(1, read(ready[0], &taken, 1));
+    close(ready[0]);
+    EXPECT_EQ('y', taken);
+    EXPECT_EQ(inUse, files.openLock(lock.c_str()));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    held = files.openLock(lock.c_str());
+    EXPECT_GE(held, 0) << "the lock went with the program that held it";
+    EXPECT_TRUE(files.close(held));
+    EXPECT_TRUE(present("QUARVEL.LCK")) << "the file stays, and blocks nobody";
+}
+
 // A batch command watches for its whole run, a copy from a folder for its
 // part: the copy's end leaves the command's watch in force.
 TEST_F(DosFileSystemTest, WatchesOfCtrlBreakNest) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 TEST(OwnFilesTest, TellsTheProgramsOwnNamesInAnyLetterCase) {
@@ -24,6 +26,16 @@ TEST(OwnFilesTest, TellsTheProgramsOwnNamesInAnyLetterCase) {
         {"index.new", true, false},
         {"_NEW.TMP", true, false},
         {"_new.tmp", true, false},
+        // Each download under a name of its own, and the cache's lock.
+        {"_NEW0000.TMP", true, false},
+        {"_NEW1A2F.TMP", true, false},
+        {"_new00ff.tmp", true, false},
+        {"_NEWX.TMP", true, false},
+        {"QUARVEL.LCK", true, false},
+        {"quarvel.lck", true, false},
+        {"QUARVEL.LC", false, true},
+        {"_NEW0000.TM", false, true},
+        {"_NE0000.TMP", false, true},
         // Pages and names that only look like the program's.
         {"P0000042.TXT", false, true},
         {"p0000042.txt", false, true},
@@ -50,10 +62,21 @@ TEST(OwnFilesTest, TellsTheProgramsOwnNamesInAnyLetterCase) {
 TEST(OwnFilesTest, EveryNameItGivesIsOneItHolds) {
     const char* const names[] = {OwnFiles::exportFile, OwnFiles::listFile, OwnFiles::indexFile,
                                  OwnFiles::newExport,  OwnFiles::newList,  OwnFiles::newIndex,
-                                 OwnFiles::download};
+                                 OwnFiles::lock};
     for (const char* name : names) {
         EXPECT_TRUE(OwnFiles::holds(name)) << name;
     }
+    // Download names: each its own, none a name a list may give.
+    char name[13];
+    for (uint16_t number : {0u, 1u, 0x9Fu, 0xABCDu, 0xFFFFu}) {
+        OwnFiles::downloadFileName(number, name);
+        EXPECT_EQ(12u, strlen(name)) << name;
+        EXPECT_TRUE(OwnFiles::isDownload(name)) << name;
+        EXPECT_TRUE(OwnFiles::holds(name)) << name;
+        EXPECT_FALSE(OwnFiles::listable(name)) << name;
+    }
+    OwnFiles::downloadFileName(0xABCDu, name);
+    EXPECT_STREQ("_NEWABCD.TMP", name);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "net/remote_source.h"
 #include "settings/settings.h"
 #include "store/cache_store.h"
+#include "store/own_files.h"
 #include "store/page_index.h"
 #include "tests/support/list_line.h"
 #include "tests/support/memory_file_system.h"
@@ -110,6 +111,15 @@ protected:
     bool isCached(const char* name) const {
         return files.hasFile((std::string("C:\\CACHE\\EN\\") + name).c_str());
     }
+    // No download file is left in the cache, under any of its names.
+    bool noDownloadLeft() const {
+        for (const std::string& path : files.fileNames()) {
+            if (OwnFiles::isDownload(path.substr(path.rfind('\\') + 1).c_str())) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     FakeClock clock;
     ScriptedNetwork net{clock, 100};
@@ -142,7 +152,7 @@ TEST_F(WikiCoreServerTest, EndlessPageStopsAtItsListedSize) {
     EXPECT_FALSE(core.fetchPageFile(1));
     EXPECT_STREQ(error.text(), "EN/P0000001.TXT: bad checksum");
     EXPECT_FALSE(isCached("P0000001.TXT"));
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
     EXPECT_EQ(files.bytesWritten, 0u) << "not one byte past the listed size was written";
     EXPECT_TRUE(endless.closed);
     EXPECT_LE(endless.receiveCalls, 2u);
@@ -157,7 +167,7 @@ TEST_F(WikiCoreServerTest, PageOneByteLongerThanListedKeepsNothing) {
     EXPECT_FALSE(core.fetchPageFile(1));
     EXPECT_STREQ(error.text(), "EN/P0000001.TXT: bad checksum");
     EXPECT_FALSE(isCached("P0000001.TXT"));
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
 }
 
 // --- Names in small letters ---------------------------------------------
@@ -186,7 +196,7 @@ TEST_F(WikiCoreServerTest, SyncAndAPageOpenAskForTheSameNameAndTryTheOtherSpelli
     EXPECT_EQ(retrLines(sync),
               (std::vector<std::string>{"/WIKI/EN/p0000002.txt", "/WIKI/EN/P0000002.TXT"}));
     EXPECT_EQ(files.content("C:\\CACHE\\EN\\P0000002.TXT"), pageTwo);
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
 }
 
 TEST_F(WikiCoreServerTest, ListedSpellingThatTheServerHasNeedsOneRequest) {
@@ -204,7 +214,7 @@ TEST_F(WikiCoreServerTest, ControlBytesOfAListedNameAreShownAsQuestionMarks) {
     std::string list = listLine("\x1b[2J\x07.TXT", "data");
     EXPECT_FALSE(core.fetchListedFile("\x1b[2J\x07.TXT", list.c_str()));
     EXPECT_STREQ(error.text(), "Bad file name in FILES.LST: ?[2J?.TXT");
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include "settings/settings.h"
 #include "store/cache_store.h"
 #include "store/file_list.h"
+#include "store/own_files.h"
 #include "store/page_document.h"
 #include "store/page_index.h"
 #include "tests/support/list_line.h"
@@ -248,12 +251,27 @@ protected:
     std::string cached(const char* name) const {
         return files.content((std::string("C:\\CACHE\\EN\\") + name).c_str());
     }
+    // The files of the cache, less its lock, which is no part of an export.
+    std::vector<std::string> cacheFiles() const {
+        std::vector<std::string> names = files.fileNames();
+        names.erase(std::remove(names.begin(), names.end(), "C:\\CACHE\\QUARVEL.LCK"), names.end());
+        return names;
+    }
     bool isCached(const char* name) const {
         return files.hasFile((std::string("C:\\CACHE\\EN\\") + name).c_str());
     }
+    // No download file is left in the cache, under any of its names.
+    bool noDownloadLeft() const {
+        for (const std::string& path : files.fileNames()) {
+            if (OwnFiles::isDownload(path.substr(path.rfind('\\') + 1).c_str())) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Every file the cache holds equals the export's file of that name.
     void expectCacheEqualsExport() {
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             std::string name = path.substr(std::string("C:\\CACHE\\EN\\").size());
             if (name == "WIKI.INI") {
                 EXPECT_EQ(files.content(path.c_str()), remote.files["WIKI.INI"]);
@@ -267,7 +285,7 @@ protected:
     // Every cached file with its bytes, read-only ones marked.
     std::map<std::string, std::string> snapshot() const {
         std::map<std::string, std::string> all;
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             all[path] = files.content(path.c_str());
         }
         return all;
@@ -293,7 +311,7 @@ protected:
         EXPECT_NE(core.openLanguage(), Outcome::failed) << error.text();
         EXPECT_GE(fetchedPages(core.downloadMissingPages()), 0) << error.text();
         expectCacheEqualsExport();
-        EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
+        EXPECT_EQ(cacheFiles().size(), 3 + exported.pages.size());
     }
 
     OfflineNetwork network;
@@ -343,7 +361,7 @@ TEST_F(WikiCoreTest, AnEmptyCacheFetchesTheExportFilesAndNoPages) {
     EXPECT_EQ(core.descriptor().generation, 1u);
     const std::vector<std::string> fetched = {"WIKI.INI", "EN/FILES.LST", "EN/INDEX.TXT"};
     EXPECT_EQ(remote.fetched, fetched);
-    EXPECT_EQ(files.fileNames(),
+    EXPECT_EQ(cacheFiles(),
               (std::vector<std::string>{"C:\\CACHE\\EN\\FILES.LST", "C:\\CACHE\\EN\\INDEX.TXT",
                                         "C:\\CACHE\\EN\\WIKI.INI"}));
     expectCacheEqualsExport();
@@ -420,7 +438,7 @@ TEST_F(WikiCoreTest, ListsInAnyOrderAreSweptAlike) {
     // The builder's lists are sorted and merged; any other order takes the
     // searches that go round, with the same result.
     for (int reversed = 0; reversed < 2; ++reversed) {
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             files.remove(path.c_str());
         }
         exported = Export();
@@ -529,7 +547,7 @@ TEST_F(WikiCoreTest, EachListPairSweepsItsStaleFilesInTheOrderOfEachList) {
         int at = 0;
         for (const Case& c : cases) {
             std::string label = "case " + std::to_string(at++) + (reversed ? " reversed" : "");
-            for (const std::string& path : files.fileNames()) {
+            for (const std::string& path : cacheFiles()) {
                 files.setAttributes(path.c_str(), 0);
                 files.remove(path.c_str());
             }
@@ -582,7 +600,7 @@ TEST_F(WikiCoreTest, ManyStaleFilesAreEachRemovedOnceOrNoneWhenOneIsReadOnly) {
     const Case cases[] = {{30, 1, 0},  {30, 16, 0},  {30, 17, 0},
                           {40, 40, 0}, {40, 20, 20}, {40, 20, 1}};
     for (const Case& c : cases) {
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             files.setAttributes(path.c_str(), 0);
             files.remove(path.c_str());
         }
@@ -628,7 +646,7 @@ TEST_F(WikiCoreTest, AFailedIndexAfterTheSweepKeepsTheOldGenerationCached) {
     EXPECT_EQ(core.openLanguage(), Outcome::failed);
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_EQ(cached("WIKI.INI"), oldWikiIni);
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
     remote.failFetchOf.clear();
     EXPECT_EQ(core.openLanguage(), Outcome::fetched);
     expectCacheEqualsExport();
@@ -644,7 +662,7 @@ TEST_F(WikiCoreTest, ADownloadIsKeptOnlyWhenItMatchesItsLine) {
     EXPECT_FALSE(core.fetchListedFile("P0000002.TXT", &fileList[0]));
     EXPECT_STREQ(error.text(), "EN/P0000002.TXT: bad checksum");
     EXPECT_EQ(cached("P0000002.TXT"), "the old copy");
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
     EXPECT_FALSE(core.fetchListedFile("P0000099.TXT", &fileList[0]));
     EXPECT_STREQ(error.text(), "EN\\P0000099.TXT is not in the export");
 }
@@ -661,7 +679,7 @@ TEST_F(WikiCoreTest, AListedNameInSmallLettersIsAskedForAsListedAndStoredAsAsked
     EXPECT_EQ(remote.fetched, std::vector<std::string>{"EN/p0000005.txt"});
     EXPECT_EQ(remote.labels.back(), "EN P0000005.TXT");
     EXPECT_EQ(cached("P0000005.TXT"), "123456789");
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
 }
 
 TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
@@ -675,7 +693,7 @@ TEST_F(WikiCoreTest, HostileListNamesAreRefusedBeforeAnyFileIsMade) {
         EXPECT_NE(std::string(error.text()).find("Bad file name"), std::string::npos)
             << error.text();
         EXPECT_EQ(files.createCalls, 0u) << name;
-        EXPECT_FALSE(isCached("_NEW.TMP"));
+        EXPECT_TRUE(noDownloadLeft());
     }
 }
 
@@ -714,12 +732,13 @@ TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
         {{"..\\X.TXT"}, "..\\X.TXT"},
         {{"C:X.TXT"}, "C:X.TXT"},
         {{"_NEW.TMP"}, "_NEW.TMP"},
+        {{"_NEW0000.TMP", "QUARVEL.LCK"}, "_NEW0000.TMP"},
         {{"wiki.new", "FILES.NEW", "INDEX.NEW", "FILES.LST", "WIKI.INI"}, "wiki.new"},
         {{"LPT1.TXT", "a\x01b"}, "LPT1.TXT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             files.remove(path.c_str());
         }
         core.openCached();
@@ -744,7 +763,7 @@ TEST_F(WikiCoreTest, LinesThatNameNoPageAreSkippedAndTheRestIsFetched) {
                                                             "EN/P0000003.TXT"}));
         // Nothing but the export is in the cache, and the next SYNC is
         // as good.
-        EXPECT_EQ(files.fileNames().size(), 3u + 3u);
+        EXPECT_EQ(cacheFiles().size(), 3u + 3u);
         EXPECT_EQ(core.openLanguage(), Outcome::current);
         EXPECT_EQ(core.downloadMissingPages().fetched, 0);
     }
@@ -789,7 +808,7 @@ TEST_F(WikiCoreTest, AFolderNamedLikeAPageIsNoCachedPage) {
     EXPECT_FALSE(store.isCached("EN", "P0000002.TXT"));
     EXPECT_FALSE(core.openPage(2, &document));
     EXPECT_STREQ(error.text(), "Cannot write C:\\CACHE\\EN\\P0000002.TXT");
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
 }
 
 TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
@@ -799,7 +818,7 @@ TEST_F(WikiCoreTest, AFailureOnTheSecondDownloadKeepsTheFirst) {
     EXPECT_STREQ(error.text(), "Data connection error");
     EXPECT_TRUE(isCached("P0000001.TXT"));
     EXPECT_FALSE(isCached("P0000002.TXT"));
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
     EXPECT_FALSE(remote.connected);
 }
 
@@ -814,6 +833,92 @@ TEST_F(WikiCoreTest, ACachedPageOpensWithoutTheNetwork) {
     EXPECT_EQ(remote.connects, 0);
     EXPECT_STREQ(document.title(), "Two");
     EXPECT_EQ(document.bodyLineCount(), 5);
+}
+
+// Another program writing the cache holds its lock: nothing is fetched or
+// written, the reason is said, and the cached language stays readable.
+TEST_F(WikiCoreTest, ACacheLockedByAnotherProgramIsReadButNeverWritten) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
+    const std::map<std::string, std::string> before = snapshot();
+    files.removeCalls = 0;
+    exported.generation = 2;
+    exported.pages[2] = pageText("Two again", 3);
+    exported.publish(remote);
+    files.lockedElsewhere = true;
+    files.resetCounters();
+    remote.connects = 0;
+    EXPECT_EQ(core.openLanguage(), Outcome::failed);
+    EXPECT_STREQ(error.text(), "The cache is in use by another QUARVEL");
+    EXPECT_TRUE(core.cacheBusy());
+    EXPECT_EQ(remote.connects, 0) << "the source is not even asked";
+    EXPECT_EQ(core.descriptor().generation, 1u);
+    EXPECT_EQ(pageIndex.count(), 3) << "the cached index is in use";
+    error.clear();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 0) << "nothing is missing";
+    EXPECT_TRUE(core.openPage(2, &document)) << "a cached page opens";
+    EXPECT_EQ(files.createCalls + files.removeCalls + files.renameCalls, 0u);
+    EXPECT_EQ(snapshot(), before);
+
+    // The other program is done: the next command takes the lock and
+    // lets it go at its end.
+    files.lockedElsewhere = false;
+    error.clear();
+    core.beginCommand();
+    core.keepSession();
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
+    EXPECT_FALSE(core.cacheBusy());
+    EXPECT_EQ(files.locksHeld(), 1u) << "held for the whole command";
+    EXPECT_GE(fetchedPages(core.downloadMissingPages()), 1) << error.text();
+    core.endCommand();
+    EXPECT_EQ(files.locksHeld(), 0u);
+    expectCacheEqualsExport();
+}
+
+// A page is only written against the list that the cache holds: when
+// another program has put a new list in the cache since this one read it,
+// the download is refused until the cache is read again.
+TEST_F(WikiCoreTest, APageIsNotFetchedAgainstAListAnotherProgramReplaced) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    const std::string list = cached("FILES.LST");
+    files.addFile("C:\\CACHE\\EN\\FILES.LST", list + "\r\n");
+    files.resetCounters();
+    EXPECT_FALSE(core.fetchPageFile(2));
+    EXPECT_STREQ(error.text(), "Another QUARVEL changed the cache: F5 reads it again");
+    EXPECT_FALSE(isCached("P0000002.TXT"));
+    EXPECT_EQ(files.createCalls, 0u);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
+    EXPECT_FALSE(isCached("P0000001.TXT"));
+    // Reading the cache again (F5) reads the list as it now is.
+    error.clear();
+    EXPECT_NE(core.openLanguage(), Outcome::failed) << error.text();
+    EXPECT_TRUE(core.fetchPageFile(2)) << error.text();
+    EXPECT_TRUE(isCached("P0000002.TXT"));
+}
+
+// Download files that a crash or a power cut left are removed by the next
+// run that writes the language; every download has a name of its own.
+TEST_F(WikiCoreTest, DownloadFilesLeftByAnEarlierRunAreRemoved) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    for (const char* name : {"_NEW.TMP", "_NEW0000.TMP", "_NEW00A1.TMP", "_new0002.tmp"}) {
+        files.addFile((std::string("C:\\CACHE\\EN\\") + name).c_str(), "left over");
+    }
+    files.addFile("C:\\CACHE\\EN\\NEWS.TMP", "not the program's");
+    ASSERT_FALSE(noDownloadLeft());
+    files.journal.clear();
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 3) << error.text();
+    EXPECT_TRUE(noDownloadLeft());
+    EXPECT_TRUE(isCached("NEWS.TMP"));
+    std::vector<std::string> made;
+    for (const std::string& step : files.journal) {
+        if (step.compare(0, 7, "create ") == 0) {
+            made.push_back(step.substr(step.rfind('\\') + 1));
+        }
+    }
+    // The index took the first name, at the refresh.
+    EXPECT_EQ(made, (std::vector<std::string>{"_NEW0001.TMP", "_NEW0002.TMP", "_NEW0003.TMP"}));
+    files.remove("C:\\CACHE\\EN\\NEWS.TMP");
+    expectCacheEqualsExport();
 }
 
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
@@ -1070,7 +1175,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
     for (int coldCache = 0; coldCache < 2; ++coldCache) {
         for (int32_t changes = 0;; ++changes) {
             // The cache before the SYNC: empty, or generation 1 whole.
-            for (const std::string& path : files.fileNames()) {
+            for (const std::string& path : cacheFiles()) {
                 files.remove(path.c_str());
             }
             files.freezeAfter(-1);
@@ -1139,7 +1244,7 @@ TEST_F(WikiCoreTest, APowerCutAtAnyChangeLeavesACacheTheNextSyncRepairs) {
             EXPECT_NE(core2.openLanguage(), Outcome::failed) << error.text();
             EXPECT_GE(fetchedPages(core2.downloadMissingPages()), 0) << error.text();
             expectCacheEqualsExport();
-            EXPECT_EQ(files.fileNames().size(), 3 + exported.pages.size());
+            EXPECT_EQ(cacheFiles().size(), 3 + exported.pages.size());
             core.openCached();
         }
     }
@@ -1179,7 +1284,7 @@ TEST_F(WikiCoreTest, EveryFileASyncWroteIsOnTheDiskBeforeItTakesItsName) {
     // The power goes: what was not committed is lost.  Nothing is.
     files.powerCut();
     expectCacheEqualsExport();
-    EXPECT_EQ(files.fileNames().size(), 6u);
+    EXPECT_EQ(cacheFiles().size(), 6u);
 }
 
 TEST_F(WikiCoreTest, ACachedPageOfAnotherSizeThanItsLineIsFetchedAgain) {
@@ -1221,7 +1326,7 @@ TEST_F(WikiCoreTest, AListedSizeTheDiskCannotTakeIsRefusedBeforeTheDownload) {
     EXPECT_EQ(files.createCalls, 2u) << "no temporary file for the third";
     EXPECT_TRUE(isCached("P0000002.TXT"));
     EXPECT_FALSE(isCached("P0000003.TXT"));
-    EXPECT_FALSE(isCached("_NEW.TMP"));
+    EXPECT_TRUE(noDownloadLeft());
     EXPECT_FALSE(remote.connected);
 }
 
@@ -1256,7 +1361,7 @@ TEST_F(WikiCoreTest, AKeptSessionServesTheWholeCommandAndAFailureEndsIt) {
 TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
     const char* const targets[] = {"FILES.LST", "INDEX.TXT", "WIKI.INI"};
     for (const char* target : targets) {
-        for (const std::string& path : files.fileNames()) {
+        for (const std::string& path : cacheFiles()) {
             files.remove(path.c_str());
         }
         exported = Export();
@@ -1270,7 +1375,7 @@ TEST_F(WikiCoreTest, AReplacementThatFailsHalfWayIsRepairedByTheNextRefresh) {
         EXPECT_EQ(core.openLanguage(), Outcome::failed) << target;
         EXPECT_EQ(error.text(), std::string("Cannot write C:\\CACHE\\EN\\") + target);
         EXPECT_FALSE(isCached(target));
-        EXPECT_FALSE(isCached("_NEW.TMP"));
+        EXPECT_TRUE(noDownloadLeft());
         EXPECT_FALSE(core.cachedExportSound()) << target;
         files.reset();
         syncAndExpectTheExport();
