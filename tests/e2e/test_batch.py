@@ -6,6 +6,7 @@ by the project's export builder."""
 import os
 import random
 import re
+import shutil
 import signal
 import sys
 import time
@@ -475,6 +476,56 @@ class CtrlBreakTest(BatchTest):
                 self.assertIn(b"EN: export #1, 3 pages", run.out, run.describe())
                 self.assertSane(run)
                 self.assertEqual(run.returncode, 0, run.describe())
+
+
+class ConcurrentWritersTest(BatchTest):
+    """Two to four programs on one cache at once (two PCs on a network drive,
+    a SYNC from a batch file while the browser runs): one writes, the
+    others wait for it or say the cache is in use, and nothing they leave
+    is a file that does not match its line."""
+
+    ROUNDS = 20
+
+    def test_programs_writing_one_cache_at_once(self):
+        export = self.small_export("wiki", paragraph_pages(20, lines=6))
+        server = self.serve(export.root)
+        reference = self.program("reference", server=server)
+        self.runOk(reference, "SYNC")
+        routes = ["/", "/page-001", "/page-010", "/page-019"]
+        texts = {route: self.runOk(reference, "SHOW", route).out for route in routes}
+        program = self.program(server=server)
+        picker = random.Random(31)
+        busy = "Error: The cache is in use by another QUARVEL"
+        for writers in (2, 3, 4):
+            for round_number in range(self.ROUNDS):
+                with self.subTest(writers=writers, round=round_number):
+                    if os.path.isdir(program.cache):
+                        shutil.rmtree(program.cache)
+                    started = []
+                    route = picker.choice(routes)
+                    for number in range(writers):
+                        time.sleep(picker.random() * 0.1)
+                        args = ("SHOW", route) if number == writers - 1 else ("SYNC",)
+                        started.append((args, program.start(*args)))
+                    for args, process in started:
+                        self.addCleanup(lambda p=process: p.poll() is None and p.kill())
+                        out, err = process.communicate(timeout=60)
+                        run = qh.Run(["quarvel"] + list(args), process.returncode, out, err, 0)
+                        self.assertSane(run)
+                        if args[0] == "SHOW":
+                            # The page's own bytes, or a failure that says why.
+                            if run.returncode == 0:
+                                self.assertEqual(run.out, texts[route], run.describe())
+                            else:
+                                self.assertTrue(run.errors, run.describe())
+                        elif run.returncode == 1:
+                            self.assertEqual(run.errors, [busy], run.describe())
+                        else:
+                            self.assertRegex(run.lines[-1], r"^EN: export #1, 20 pages, \d+ "
+                                             r"downloaded$", run.describe())
+                    self.assertCacheSound(program, export, "EN")
+                    self.runOk(program, "SYNC")
+                    self.assertCacheEquals(program, export, "EN")
 
 
 class LargestExportTest(BatchTest):
