@@ -115,7 +115,42 @@ bool LanguageExport::loadIndexFile(const char* name) {
 }
 
 bool LanguageExport::loadIndex() {
-    return loadIndexFile(OwnFiles::indexFile);
+    if (loadIndexFile(OwnFiles::indexFile) || !cacheStore->isCached(lang, OwnFiles::newIndex)) {
+        return indexLoaded;
+    }
+    // A stop between the removal of the old index and the rename of the
+    // new one leaves the new one as INDEX.NEW beside the list it belongs
+    // to.  When it is that list's index it is the language's index: it is
+    // read, and put in its place when the cache can be written now.
+    if (!loadIndexFile(OwnFiles::newIndex) || !indexMatchesList()) {
+        pageIndex->clear();
+        indexLoaded = false;
+        return false;
+    }
+    KeptError reason(*errorText);
+    const bool held = cacheStore->cacheLocked();
+    if (held || cacheStore->lockCache()) {
+        cacheStore->replaceCached(lang, OwnFiles::newIndex, OwnFiles::indexFile);
+        if (!held) {
+            cacheStore->unlockCache();
+        }
+    }
+    reason.restore(*errorText);
+    return true;
+}
+
+bool LanguageExport::indexMatchesList() const {
+    FileList list(fileList);
+    FileListEntry entry;
+    if (!indexLoaded || !list.find(OwnFiles::indexFile, entry)) {
+        return false;
+    }
+    // Of an index longer than its buffer only the part that fits was read;
+    // it was checked whole when it was downloaded.
+    if (indexSize == PageIndex::bufferSize - 1u && entry.size > indexSize) {
+        return true;
+    }
+    return indexSize == entry.size && indexCrc == entry.crc;
 }
 
 bool LanguageExport::checkCachedExport() const {
@@ -132,17 +167,7 @@ bool LanguageExport::checkCachedExport() const {
     if (check != nullptr && !check->matches(fileList)) {
         return false;
     }
-    FileList list(fileList);
-    FileListEntry entry;
-    if (!list.find(OwnFiles::indexFile, entry) || !indexLoaded) {
-        return false;
-    }
-    // Of an index longer than its buffer only the part that fits was read;
-    // it was checked whole when it was downloaded.
-    if (indexSize == PageIndex::bufferSize - 1u && entry.size > indexSize) {
-        return true;
-    }
-    return indexSize == entry.size && indexCrc == entry.crc;
+    return indexMatchesList();
 }
 
 bool LanguageExport::describeIndexCut(char* out, uint16_t size) const {

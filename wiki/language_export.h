@@ -85,6 +85,8 @@ private:
     void readCachedList();
     bool readCachedExport();
     bool checkCachedExport() const;
+    // The index in use is the one the list in memory names.
+    bool indexMatchesList() const;
 
     CacheStore* cacheStore;
     PageIndex* pageIndex;

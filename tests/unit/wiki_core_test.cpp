@@ -921,6 +921,45 @@ TEST_F(WikiCoreTest, DownloadFilesLeftByAnEarlierRunAreRemoved) {
     expectCacheEqualsExport();
 }
 
+// A stop between the removal of INDEX.TXT and the rename of INDEX.NEW:
+// the next start takes up INDEX.NEW when it is the index the cached list
+// names, and the language reads offline; another index is not taken.
+TEST_F(WikiCoreTest, AnIndexLeftAsIndexNewIsTakenUpWhenItMatchesTheList) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    const std::string index = cached("INDEX.TXT");
+    const std::string other = index + "9\t/nine\tNine\n";
+    struct Case {
+        const char* what;
+        std::string leftIndex;
+        bool lockedElsewhere;
+        bool readable;
+        bool inPlace;  // INDEX.TXT is the index afterwards, INDEX.NEW gone
+    } const cases[] = {
+        {"the list's index", index, false, true, true},
+        {"the cache in use by another program", index, true, true, false},
+        {"another index", other, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files.remove("C:\\CACHE\\EN\\INDEX.TXT");
+        files.addFile("C:\\CACHE\\EN\\INDEX.NEW", c.leftIndex);
+        files.lockedElsewhere = c.lockedElsewhere;
+        remote.reachable = false;
+        error.clear();
+        EXPECT_EQ(c.readable, core.openCached());
+        EXPECT_EQ(c.readable ? 3 : 0, pageIndex.count());
+        EXPECT_EQ(c.inPlace, isCached("INDEX.TXT"));
+        EXPECT_EQ(!c.inPlace, isCached("INDEX.NEW"));
+        if (c.inPlace) {
+            EXPECT_EQ(cached("INDEX.TXT"), index);
+        }
+        EXPECT_EQ(0u, files.locksHeld()) << "a lock taken for the rename is let go";
+        files.lockedElsewhere = false;
+        files.remove("C:\\CACHE\\EN\\INDEX.NEW");
+        files.addFile("C:\\CACHE\\EN\\INDEX.TXT", index);
+    }
+}
+
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
     ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     exported.generation = 2;
