@@ -103,10 +103,25 @@ int16_t PageIndex::parse(uint16_t codePage, uint32_t length, Crc32& crc) {
 }
 
 int16_t PageIndex::pageCount() const {
+    // Every page has a number of its own, and another name of it (a
+    // redirect line) has the same: the pages are the numbers, each counted
+    // once.  The second field means nothing to the format, but the export
+    // builder gives a redirect line its page's number there, so only such
+    // lines need the look at the others; an export that writes every line
+    // so costs a look at every line for each.
     int16_t pages = 0;
     for (int16_t i = 0; i < entryCount; ++i) {
-        if (entries[i].auxNumber != entries[i].number)
+        const uint16_t number = entries[i].number;
+        bool repeated = false;
+        if (entries[i].auxNumber == number) {
+            for (int16_t j = 0; j < entryCount && !repeated; ++j) {
+                repeated = j != i && entries[j].number == number &&
+                           (entries[j].auxNumber != number || j < i);
+            }
+        }
+        if (!repeated) {
             ++pages;
+        }
     }
     return pages;
 }

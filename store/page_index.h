@@ -32,9 +32,9 @@ public:
     int16_t count() const { return entryCount; }
     // The last parse stopped at capacity with lines of the text left over.
     bool leftLinesOut() const { return linesLeftOut; }
-    // The entries that are pages of their own: a line whose second number
-    // is its own number is another name of that page (a redirect of the
-    // wiki it came from) and opens it.
+    // The pages the index lists: each page number once, however many lines
+    // name it (a redirect of the wiki it came from is another name of a
+    // page, and opens it).
     int16_t pageCount() const;
     // i lies in 0 to count() - 1.
     const PageIndexEntry& entry(int16_t i) const { return entries[i]; }

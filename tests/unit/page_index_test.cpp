@@ -188,6 +188,35 @@ TEST_F(PageIndexTest, CountsOtherNamesOfAPageApart) {
     EXPECT_EQ(0, index.pageCount());
 }
 
+// Each page once, whatever the second field says: an export that writes
+// every line's own number there (the format leaves the field free) counts
+// all its pages, and other names of a page never count.
+TEST_F(PageIndexTest, CountsEachPageNumberOnce) {
+    struct CountCase {
+        const char* what;
+        std::string lines;
+        int16_t pages;
+    };
+    std::string own;
+    for (int number = 1; number <= 45; ++number) {
+        own += std::to_string(number) + "\t" + std::to_string(number) + "\t0\t0\tEN\t/p" +
+               std::to_string(number) + "\tP\n";
+    }
+    const CountCase cases[] = {
+        {"every second field the line's own number", own, 45},
+        {"every second field zero", "1\t0\t0\t0\tEN\t/a\tA\n2\t0\t0\t0\tEN\t/b\tB\n", 2},
+        {"a redirect line before its page",
+         "3\t3\t0\t0\tEN\t/c-old\tC\n3\t0\t0\t0\tEN\t/c\tC\n4\t3\t1\t0\tEN\t/c/d\tD\n", 2},
+        {"two names of a page and no line of its own",
+         "7\t7\t0\t0\tEN\t/x\tX\n7\t7\t0\t0\tEN\t/y\tY\n", 1},
+        {"a redirect to a page the index lacks", "9\t9\t0\t0\tEN\t/z\tZ\n", 1},
+    };
+    for (const CountCase& c : cases) {
+        ASSERT_GT(load(c.lines), 0) << c.what;
+        EXPECT_EQ(c.pages, index.pageCount()) << c.what;
+    }
+}
+
 TEST(FormatDateTest, GivesTheCivilDate) {
     const struct {
         uint32_t seconds;
