@@ -16,21 +16,18 @@
 #include "wiki/core_parts.h"
 #include "wiki/language_export.h"
 #include "wiki/listed_download.h"
-#include "wiki/number_table.h"
 
 ExportRefresh::ExportRefresh(const CoreParts& parts, PageIndex* index, char* transferBuffer)
     : languageExport(parts.languageExport),
       session(parts.session),
       listedDownload(parts.listedDownload),
-      numbers(parts.numbers),
       cacheStore(parts.cacheStore),
       pageIndex(index),
       transfer(transferBuffer),
       status(parts.status),
       errorText(parts.errorText),
       sweep(parts.cacheStore, parts.languageExport, transferBuffer, parts.errorText),
-      reached(false),
-      newNumberListed() {
+      reached(false) {
     transfer[0] = '\0';
 }
 
@@ -171,66 +168,14 @@ bool ExportRefresh::checkNewList(const ExportDescriptor& fresh, FileListEntry& i
     return true;
 }
 
-namespace {
-
-// The number of a page file name as pageFileName writes it, in any letter
-// case; 0 for any other name.
-uint16_t pageNumberOf(const char* name) {
-    if (toUpperAscii(name[0]) != 'P') {
-        return 0;
-    }
-    uint32_t number = 0;
-    for (uint16_t i = 1; i <= 7; ++i) {
-        if (name[i] < '0' || name[i] > '9') {
-            return 0;
-        }
-        number = number * 10u + static_cast<uint32_t>(name[i] - '0');
-    }
-    if (compareNoCase(name + 8, ".TXT") != 0 || number > 0xFFFFu) {
-        return 0;
-    }
-    return static_cast<uint16_t>(number);
-}
-
-}  // namespace
-
 bool ExportRefresh::checkNewIndex() {
-    const char* lang = languageExport->language();
-    char listPath[LanguageExport::remotePathSize];
-    languageExport->remotePath(OwnFiles::listFile, listPath);
     // The new index is parsed where the index in use lives; a refresh that
-    // fails after this reads the cached one back.
+    // fails after this reads the cached one back.  A page it lists that
+    // the new list lacks is no reason to refuse the export: the other pages
+    // are there, and that one says it is not in the export when opened.
     if (!languageExport->loadIndexFile(OwnFiles::newIndex)) {
-        errorText->set("Cannot read the %s index", lang);
+        errorText->set("Cannot read the %s index", languageExport->language());
         return false;
-    }
-    uint16_t count = static_cast<uint16_t>(pageIndex->count());
-    for (uint16_t i = 0; i < count; ++i) {
-        numbers->values[i] = pageIndex->entry(static_cast<int16_t>(i)).number;
-    }
-    NumberTable::sort(numbers->values, count);
-    memset(newNumberListed, 0, sizeof newNumberListed);
-
-    FileList list(transfer);
-    FileListEntry entry;
-    const char* position = list.start();
-    while (list.nextEntry(position, entry)) {
-        uint16_t number = pageNumberOf(entry.name);
-        if (number == 0) {
-            continue;
-        }
-        uint16_t low = NumberTable::lowerBound(numbers->values, count, number);
-        for (uint16_t i = low; i < count && numbers->values[i] == number; ++i) {
-            newNumberListed[i / 8] = static_cast<uint8_t>(newNumberListed[i / 8] | (1u << (i % 8)));
-        }
-    }
-    for (uint16_t i = 0; i < count; ++i) {
-        if ((newNumberListed[i / 8] & (1u << (i % 8))) == 0) {
-            char name[pageFileNameSize];
-            pageFileName(numbers->values[i], name);
-            errorText->set("%s does not list %s", listPath, name);
-            return false;
-        }
     }
     return true;
 }

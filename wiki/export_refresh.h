@@ -16,7 +16,6 @@ class CommandSession;
 class ErrorText;
 class LanguageExport;
 class ListedDownload;
-class NumberTable;
 class StatusSink;
 struct CoreParts;
 struct ExportDescriptor;
@@ -43,7 +42,6 @@ private:
     LanguageExport* languageExport;
     CommandSession* session;
     ListedDownload* listedDownload;
-    NumberTable* numbers;
     CacheStore* cacheStore;
     PageIndex* pageIndex;
     char* transfer;
@@ -51,10 +49,6 @@ private:
     ErrorText* errorText;
     StaleSweep sweep;
     bool reached;
-    // Which of the new index's page numbers, sorted in the number table,
-    // the new list names: checking them costs a sort and one pass over the
-    // list.
-    uint8_t newNumberListed[(PageIndex::capacity + 7) / 8];
 };
 
 #endif

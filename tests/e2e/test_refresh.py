@@ -85,7 +85,6 @@ class FailedRefreshTest(RefreshTest):
 
     def test_a_failed_refresh_changes_nothing(self):
         first, second = self.two_generations("gen")
-        new_page = second.page_file("EN", "/page-new")
         stale_page = first.page_file("EN", "/page-002")
         cases = (
             ("index cut short", cut_index, None, lambda e: ["Error: EN/INDEX.TXT: bad checksum"]),
@@ -95,8 +94,6 @@ class FailedRefreshTest(RefreshTest):
              lambda e: [l for l in e if l in TRANSFER_ERRORS]),
             ("empty list", empty_list, None,
              lambda e: ["Error: EN/FILES.LST does not list INDEX.TXT"]),
-            ("list without a page of the index", drop_new_page, None,
-             lambda e: ["Error: EN/FILES.LST does not list %s" % new_page]),
             ("list unlike the descriptor's line", list_unlike_its_line, None,
              lambda e: ["Error: EN/FILES.LST: bad checksum"]),
             ("stale page read-only", None, None,
@@ -144,6 +141,21 @@ class FailedRefreshTest(RefreshTest):
                 self.assertEqual(run.lines[-1], "EN: export #2, 4 pages, 2 downloaded")
                 self.assertCacheEquals(program, served, "EN")
                 server.stop()
+
+    def test_a_page_the_list_lacks_fails_alone(self):
+        # The index names a page that the list leaves out: the refresh takes
+        # the export, the other pages come, and that page says why it cannot.
+        first, second = self.two_generations("unlisted")
+        new_page = second.page_file("EN", "/page-new")
+        served, server = self.serve_copy(second, "srv-unlisted")
+        drop_new_page(served)
+        program = self.program("prog-unlisted", server=server)
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines[-1], "EN: export #2, 4 pages, 3 downloaded")
+        self.assertNotIn(new_page, program.cached("EN"))
+        run = self.runFails(program, "SHOW", "/page-new")
+        self.assertEqual(run.errors, ["Error: EN\\%s is not in the export" % new_page])
+        self.runOk(program, "SHOW", "/page-001")
 
 
 # ---------------------------------------------------------------- self-healing

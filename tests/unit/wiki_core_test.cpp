@@ -1006,7 +1006,6 @@ enum class Refusal {
     IndexCutShort,
     IndexWithoutPages,
     EmptyList,
-    ListWithoutAPage,
     ListUnlikeItsLine,
     ListLineMalformed,
     StalePageReadOnly,
@@ -1044,11 +1043,6 @@ protected:
                 break;
             case Refusal::EmptyList:
                 list.clear();
-                Export::setListCheck(remote, list);
-                break;
-            case Refusal::ListWithoutAPage:
-                list.erase(list.find(listLine("P0000004.TXT", exported.pages[4])),
-                           listLine("P0000004.TXT", exported.pages[4]).size());
                 Export::setListCheck(remote, list);
                 break;
             case Refusal::ListUnlikeItsLine:
@@ -1115,12 +1109,30 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Refusal::IndexCutShort, "EN/INDEX.TXT: bad checksum"},
         RefusalCase{Refusal::IndexWithoutPages, "Cannot read the EN index"},
         RefusalCase{Refusal::EmptyList, "EN/FILES.LST does not list INDEX.TXT"},
-        RefusalCase{Refusal::ListWithoutAPage, "EN/FILES.LST does not list P0000004.TXT"},
         RefusalCase{Refusal::ListUnlikeItsLine, "EN/FILES.LST: bad checksum"},
         RefusalCase{Refusal::ListLineMalformed, "EN/FILES.LST: bad checksum"},
         RefusalCase{Refusal::StalePageReadOnly, "Cannot delete the cached file EN\\P0000003.TXT"},
         RefusalCase{Refusal::GenerationPast32Bits,
                     "GENERATION in WIKI.INI must be 0 to 4294967295"}));
+
+// A page that the index lists and the list lacks fails alone, when it is
+// opened; the refresh takes the export and the other pages are fetched.
+TEST_F(WikiCoreTest, APageTheListLacksFailsAloneWhenOpened) {
+    exported.publish(remote);
+    std::string& list = remote.files["EN/FILES.LST"];
+    const std::string line = listLine("P0000002.TXT", exported.pages[2]);
+    list.erase(list.find(line), line.size());
+    Export::setListCheck(remote, list);
+    EXPECT_EQ(core.openLanguage(), Outcome::fetched) << error.text();
+    EXPECT_EQ(pageIndex.count(), 3);
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), 2) << error.text();
+    EXPECT_TRUE(core.openPage(1, &document)) << error.text();
+    EXPECT_FALSE(core.openPage(2, &document));
+    EXPECT_STREQ(error.text(), "EN\\P0000002.TXT is not in the export");
+    EXPECT_FALSE(isCached("P0000002.TXT"));
+    error.clear();
+    EXPECT_TRUE(core.openPage(3, &document)) << error.text();
+}
 
 TEST_F(WikiCoreTest, AnExportWithoutListLinesStillRefreshes) {
     exported.listCheck = false;
