@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (a web page came instead)"},
         AnswerCase{"soft 404 in mixed case",
-                   ok("<html>No such page</html>", "Content-Type: Text/HTML\r\n"),
-                   Outcome::missing,
+                   ok("<html>No such page</html>", "Content-Type: Text/HTML\r\n"), Outcome::missing,
                    "/WIKI/WIKI.INI is not on the server (a web page came instead)"},
         // Not read one way or the other: refused at once, not after the
         // 30 s a body of unknown length would wait for the close.
