@@ -70,6 +70,7 @@ void MemoryFileSystem::resetCounters() {
     seekCalls = 0;
     openReadCalls = 0;
     createCalls = 0;
+    closeCalls = 0;
     removeCalls = 0;
     renameCalls = 0;
     makeFolderCalls = 0;
@@ -365,6 +366,7 @@ void MemoryFileSystem::powerCut() {
 }
 
 bool MemoryFileSystem::close(int16_t handle) {
+    ++closeCalls;
     std::map<int16_t, Handle>::iterator it = handles.find(handle);
     if (it == handles.end()) {
         return false;
