@@ -9,6 +9,11 @@
 // arena's end: only one file can grow at a time, and nothing else may be
 // taken from the arena until it is closed.  The server's files of the
 // probe's export source live on drive S:.
+//
+// It is not the unit tests' MemoryFileSystem (tests/support): that one
+// stands on std::map and std::string and grows as the test needs, and the
+// 16-bit CPU has neither a C++ library nor memory to spare, so the probe
+// keeps its own fixed tables and leaves out the faults and counters.
 #ifndef QUARVEL_TESTS_PROBE_PROBE_FILES_H
 #define QUARVEL_TESTS_PROBE_PROBE_FILES_H
 

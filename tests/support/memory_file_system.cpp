@@ -71,6 +71,7 @@ void MemoryFileSystem::resetCounters() {
     seekCalls = 0;
     openReadCalls = 0;
     createCalls = 0;
+    closeCalls = 0;
     removeCalls = 0;
     renameCalls = 0;
     makeFolderCalls = 0;
@@ -388,6 +389,7 @@ bool MemoryFileSystem::close(int16_t handle) {
     if (lockHandles.erase(handle) > 0) {
         return true;
     }
+    ++closeCalls;
     std::map<int16_t, Handle>::iterator it = handles.find(handle);
     if (it == handles.end()) {
         return false;

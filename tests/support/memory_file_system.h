@@ -44,8 +44,8 @@
 //
 // Counters (reset by resetCounters())
 //   readCalls, bytesRead, writeCalls, bytesWritten, seekCalls, openReadCalls,
-//   createCalls, removeCalls, renameCalls, makeFolderCalls; openHandles()
-//   is the number of handles not yet closed.
+//   createCalls, closeCalls (failed closes too), removeCalls, renameCalls,
+//   makeFolderCalls; openHandles() is the number of handles not yet closed.
 #ifndef QUARVEL_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H
 #define QUARVEL_TESTS_SUPPORT_MEMORY_FILE_SYSTEM_H
 
@@ -141,6 +141,7 @@ public:
     uint32_t seekCalls;
     uint32_t openReadCalls;
     uint32_t createCalls;
+    uint32_t closeCalls;
     uint32_t removeCalls;
     uint32_t renameCalls;
     uint32_t makeFolderCalls;

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/dos_clock.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scripted_escape.h"
 #include "tests/support/temp_folder.h"
 
@@ -215,10 +216,7 @@ const StartCase startCases[] = {
     {"PacketDriverWithoutPrefix", "PACKETINT 7E\n", NetStart::started},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, DosNetStartTest, ::testing::ValuesIn(startCases),
-                         [](const ::testing::TestParamInfo<StartCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DosNetStartTest, ::testing::ValuesIn(startCases), CaseNames());
 
 TEST_F(DosNetServiceTest, SecondStartChangesNothing) {
     startStack();
@@ -393,9 +391,7 @@ const TransferCase transferCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, DosNetTransferTest, ::testing::ValuesIn(transferCases),
-                         [](const ::testing::TestParamInfo<TransferCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseNames());
 
 TEST_F(DosNetServiceTest, NothingYetIsZeroNotTheEnd) {
     startStack();

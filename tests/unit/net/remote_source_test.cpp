@@ -14,6 +14,7 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "settings/settings.h"
+#include "tests/support/case_names.h"
 #include "tests/support/recording_sinks.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
@@ -198,10 +199,7 @@ const RemotePathCase remotePathCases[] = {
      "RETR /pub/wiki/EN/INDEX.TXT"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemotePathTest, ::testing::ValuesIn(remotePathCases),
-                         [](const ::testing::TestParamInfo<RemotePathCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RemotePathTest, ::testing::ValuesIn(remotePathCases), CaseNames());
 
 TEST_F(RemoteSourceTest, OverlongNameIsCutToThePathBuffer) {
     std::string folder(79, 'f');
@@ -347,10 +345,7 @@ const SpellingCase spellingCases[] = {
     {"NoLettersNoSecondTry", "EN/1234-567.890", "/Wiki/EN/1234-567.890", nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, SpellingTest, ::testing::ValuesIn(spellingCases),
-                         [](const ::testing::TestParamInfo<SpellingCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SpellingTest, ::testing::ValuesIn(spellingCases), CaseNames());
 
 TEST_F(RemoteSourceTest, EndlessTextStopsWhenTheBufferIsFull) {
     ScriptedConnection& control = session();

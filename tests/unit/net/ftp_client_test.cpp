@@ -13,6 +13,7 @@
 #include "base/error_text.h"
 #include "base/status_sink.h"
 #include "net/transfer_deadline.h"
+#include "tests/support/case_names.h"
 #include "tests/support/scripted_network.h"
 #include "text/data_sink.h"
 
@@ -267,10 +268,7 @@ const OpenCase openCases[] = {
      false, "Login failed: 530 ?[2J?[31mNot for you??", lines({"USER reader", "QUIT"})},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpOpenTest, ::testing::ValuesIn(openCases),
-                         [](const ::testing::TestParamInfo<OpenCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpOpenTest, ::testing::ValuesIn(openCases), CaseNames());
 
 TEST_F(FtpClientTest, GivesUpConnectingAfterThreeAttempts) {
     EXPECT_FALSE(openSession());
@@ -444,9 +442,7 @@ const FinalReplyCase finalReplyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpReplyTimeTest, ::testing::ValuesIn(finalReplyCases),
-                         [](const ::testing::TestParamInfo<FinalReplyCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseNames());
 
 TEST_F(FtpClientTest, PreliminaryRepliesWithoutEndGiveUpAfterAMinute) {
     ScriptedConnection& control = net.expectConnection();
@@ -507,10 +503,7 @@ const SecretCase secretCases[] = {
      "Login failed: 530 The password you gave, which we will not repeat in full, was "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpSecretTest, ::testing::ValuesIn(secretCases),
-                         [](const ::testing::TestParamInfo<SecretCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpSecretTest, ::testing::ValuesIn(secretCases), CaseNames());
 
 // Short passwords are no secret worth blotting out of ordinary words, and
 // whatever the password, every reply code is read as the server sent it.
@@ -549,10 +542,7 @@ const LoginCase loginCases[] = {
     {"TheWholeLoginReply", "230 Logged in", "220 Hi", "331 Password required", "230 Logged in"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpLoginTest, ::testing::ValuesIn(loginCases),
-                         [](const ::testing::TestParamInfo<LoginCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpLoginTest, ::testing::ValuesIn(loginCases), CaseNames());
 
 TEST_F(FtpClientTest, ShortPasswordsAreShownAsTheServerWroteThem) {
     net.expectConnection()
@@ -613,10 +603,7 @@ const SendCase sendCases[] = {
     {"SendError", [](ScriptedConnection& c) { c.sendFails(); }, false, "Connection error"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpSendTest, ::testing::ValuesIn(sendCases),
-                         [](const ::testing::TestParamInfo<SendCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpSendTest, ::testing::ValuesIn(sendCases), CaseNames());
 
 TEST_F(FtpClientTest, CommandLineIsCutAt197Characters) {
     ScriptedConnection& control = sessionWithRetr("550 No");
@@ -693,10 +680,7 @@ const PasvCase pasvCases[] = {
      "PASV failed: Entering Passive Mode (1,2,3,4,5,6)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpPasvTest, ::testing::ValuesIn(pasvCases),
-                         [](const ::testing::TestParamInfo<PasvCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpPasvTest, ::testing::ValuesIn(pasvCases), CaseNames());
 
 // --- Retrieving ---------------------------------------------------------
 
@@ -744,10 +728,7 @@ const RetrCase retrCases[] = {
      "Transfer failed: 451 Cannot read ***********"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases),
-                         [](const ::testing::TestParamInfo<RetrCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpRetrTest, ::testing::ValuesIn(retrCases), CaseNames());
 
 TEST_F(FtpClientTest, DataArrivesInOrderAcrossManyChunks) {
     sessionWithRetr("150 Opening").line("226 Done");
@@ -811,9 +792,7 @@ const DataFailureCase dataFailureCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FtpDataFailureTest, ::testing::ValuesIn(dataFailureCases),
-                         [](const ::testing::TestParamInfo<DataFailureCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseNames());
 
 TEST_F(FtpClientTest, TransferPastItsLimitStopsAndTheSessionGoesOn) {
     ScriptedConnection& control = loggedIn(net);
@@ -898,7 +877,7 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"SlowButSteady", 20480, 512, 9, 40, Outcome::fetched, 141000},
         // A file whose size nobody gave has no deadline of its own.
         PaceCase{"SizeUnknown", FtpClient::noLimit, 1, 250, 12, Outcome::fetched, 400000}),
-    [](const ::testing::TestParamInfo<PaceCase>& info) { return std::string(info.param.name); });
+    CaseNames());
 
 TEST(FtpTransferDeadline, GrowsWithTheSizeAndNeverWraps) {
     EXPECT_EQ(transferDeadlineMs(0), 60000u);
@@ -1031,10 +1010,7 @@ const QuitCase quitCases[] = {
      -1, [](ScriptedConnection& c) { c.line("226 Done"); }, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FtpQuitTest, ::testing::ValuesIn(quitCases),
-                         [](const ::testing::TestParamInfo<QuitCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, FtpQuitTest, ::testing::ValuesIn(quitCases), CaseNames());
 
 TEST_F(FtpClientTest, CloseSaysQuitAndReadsTheAnswer) {
     ScriptedConnection& control = loggedIn(net);

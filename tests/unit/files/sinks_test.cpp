@@ -1,11 +1,13 @@
 #include "base/error_text.h"
 #include "files/file_sink.h"
+#include "tests/support/memory_file_system.h"
 #include "text/memory_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,63 +53,17 @@ TEST(MemorySink, TerminatesAfterEveryBlock) {
     EXPECT_EQ(0, tiny.usedBytes());
 }
 
-// A file system with one file in memory and a disk that can fill up.
-class FakeFiles : public FileSystem {
-public:
-    std::string createdPath;
-    std::string content;
-    int32_t room = 1 << 30;  // bytes the disk still takes
-    bool failCreate = false;
-    bool failClose = false;
-    int opened = 0;
-    int closed = 0;
-
-    void forEach(const char*, uint16_t, FileVisitor&) override {}
-    bool find(const char*, uint16_t, FileEntry&) override { return false; }
-    bool exists(const char*) override { return false; }
-    int16_t openRead(const char*) override { return -1; }
-    int16_t create(const char* path) override {
-        if (failCreate)
-            return -1;
-        createdPath = path;
-        content.clear();
-        ++opened;
-        return 5;
-    }
-    int32_t read(int16_t, void*, uint16_t) override { return -1; }
-    int32_t write(int16_t handle, const void* data, uint16_t count) override {
-        if (handle != 5)
-            return -1;
-        int32_t taken = count < room ? count : room;
-        content.append(static_cast<const char*>(data), static_cast<size_t>(taken));
-        room -= taken;
-        return taken;
-    }
-    bool seek(int16_t, uint32_t) override { return false; }
-    bool commit(int16_t handle) override { return handle == 5; }
-    bool close(int16_t handle) override {
-        EXPECT_EQ(5, handle);
-        ++closed;
-        return !failClose;
-    }
-    bool remove(const char*) override { return false; }
-    bool rename(const char*, const char*) override { return false; }
-    bool makeFolder(const char*) override { return false; }
-    bool removeFolder(const char*) override { return false; }
-    bool clearAttributes(const char*) override { return false; }
-    bool freeSpace(const char*, uint32_t&) override { return false; }
-};
-
 TEST(FileSink, MeasuresWhatItWrites) {
-    FakeFiles files;
+    MemoryFileSystem files;
+    files.addFolder("C:\\CACHE\\EN");
     FileSink sink(&files);
     EXPECT_FALSE(sink.isOpen());
     EXPECT_TRUE(sink.close());  // nothing open: nothing to do
-    EXPECT_EQ(0, files.closed);
+    EXPECT_EQ(0u, files.closeCalls);
 
     ASSERT_TRUE(sink.open("C:\\CACHE\\EN\\_NEW.TMP"));
     EXPECT_TRUE(sink.isOpen());
-    EXPECT_EQ("C:\\CACHE\\EN\\_NEW.TMP", files.createdPath);
+    EXPECT_EQ(std::vector<std::string>{"create C:\\CACHE\\EN\\_NEW.TMP"}, files.journal);
     ErrorText error;
     EXPECT_TRUE(sink.write("1234", 4, error));
     EXPECT_TRUE(sink.write("56789", 5, error));
@@ -115,8 +71,13 @@ TEST(FileSink, MeasuresWhatItWrites) {
     EXPECT_EQ(0xCBF43926u, sink.crcValue());
     EXPECT_TRUE(sink.close());
     EXPECT_FALSE(sink.isOpen());
-    EXPECT_EQ(1, files.closed);
-    EXPECT_EQ("123456789", files.content);
+    EXPECT_EQ(1u, files.closeCalls);
+    // The handle closed is the one the sink created.
+    EXPECT_EQ(0u, files.openHandles());
+    EXPECT_EQ((std::vector<std::string>{"create C:\\CACHE\\EN\\_NEW.TMP",
+                                        "close C:\\CACHE\\EN\\_NEW.TMP"}),
+              files.journal);
+    EXPECT_EQ("123456789", files.content("C:\\CACHE\\EN\\_NEW.TMP"));
     EXPECT_FALSE(error.isSet());
 
     // The sink is reused for the next download and starts from zero.
@@ -129,8 +90,8 @@ TEST(FileSink, MeasuresWhatItWrites) {
 }
 
 TEST(FileSink, ShortWriteMeansDiskFull) {
-    FakeFiles files;
-    files.room = 6;
+    MemoryFileSystem files;
+    files.diskSpace = 6;
     FileSink sink(&files);
     ASSERT_TRUE(sink.open("OUT"));
     ErrorText error;
@@ -145,7 +106,7 @@ TEST(FileSink, ShortWriteMeansDiskFull) {
 }
 
 TEST(FileSink, FailuresOfCreateAndClose) {
-    FakeFiles files;
+    MemoryFileSystem files;
     files.failCreate = true;
     FileSink sink(&files);
     EXPECT_FALSE(sink.open("OUT"));
@@ -158,7 +119,7 @@ TEST(FileSink, FailuresOfCreateAndClose) {
     EXPECT_FALSE(sink.close());
     EXPECT_FALSE(sink.isOpen());  // the handle is gone even when close failed
     EXPECT_TRUE(sink.close());
-    EXPECT_EQ(1, files.closed);
+    EXPECT_EQ(1u, files.closeCalls);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST(SettingsTail, TellsARemarkFromASettingInPiecesOfAnySize) {
         {"  port = 21", V::setting},
         {"; remark = with an equals sign\r\n", V::remarksOnly},
         {std::string("; x\0 y", 6), V::zeroByte},
-        {std::string("; x\x1A\0SERVER=x", 15), V::remarksOnly},
+        {std::string("; x\x1A\0SERVER=x", 13), V::remarksOnly},
         {"; x\rPORT=2", V::setting},
     };
     for (const TailCase& c : cases) {

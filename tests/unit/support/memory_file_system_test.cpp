@@ -61,6 +61,11 @@ TEST(MemoryFileSystemTest, ReadsWritesSeeksAndCounts) {
     EXPECT_EQ(2u, fs.readCalls);
     EXPECT_EQ(2u, fs.bytesRead);
     EXPECT_EQ(5u, fs.bytesWritten);
+    EXPECT_EQ(2u, fs.closeCalls);
+    EXPECT_FALSE(fs.close(in)) << "a handle closes once";
+    EXPECT_EQ(3u, fs.closeCalls) << "every close is counted, the failed ones too";
+    fs.resetCounters();
+    EXPECT_EQ(0u, fs.closeCalls);
 }
 
 TEST(MemoryFileSystemTest, InjectsFaults) {
