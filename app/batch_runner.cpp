@@ -165,6 +165,46 @@ int BatchRunner::show(const char* route, const char* lang) {
     return 0;
 }
 
+int BatchRunner::check(const char* lang) {
+    wikiCore->beginCommand();
+    if (!useLanguage(lang)) {
+        return fail();
+    }
+    // The whole check over one lock and, for what must be fetched, one
+    // login.
+    wikiCore->keepSession();
+    CheckReport report = wikiCore->checkCache();
+    wikiCore->endCommand();
+    if (!report.done) {
+        return fail();
+    }
+    char line[160];
+    int length =
+        snprintf(line, sizeof line, "%s: %d pages checked, %d damaged", wikiCore->language(),
+                 static_cast<int>(report.checked), static_cast<int>(report.damaged));
+    if (report.fetched > 0) {
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length),
+                           ", %d fetched again", static_cast<int>(report.fetched));
+    }
+    const int16_t named = report.left < static_cast<int16_t>(CheckReport::namesKept)
+                              ? report.left
+                              : static_cast<int16_t>(CheckReport::namesKept);
+    for (int16_t i = 0; i < named; ++i) {
+        length += snprintf(line + length, sizeof line - static_cast<size_t>(length), "%s%s",
+                           i == 0 ? ", left: " : " ", report.leftNames[i]);
+    }
+    if (report.left > named) {
+        snprintf(line + length, sizeof line - static_cast<size_t>(length), " and %d more",
+                 static_cast<int>(report.left - named));
+    }
+    printer->printMessage(line);
+    if (report.left == 0) {
+        errorText->clear();
+        return 0;
+    }
+    return errorText->isSet() ? fail() : 1;
+}
+
 int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv) {
     ConsolePrinter printer(platform.output);
     BatchRunner runner(&app.wikiCore, &app.pageDocument, &app.pageIndex, &printer, &app.settings,
@@ -186,6 +226,12 @@ int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, cha
     }
     if (argc >= 3 && compareNoCase(argv[1], "SHOW") == 0 && argc <= 4) {
         return runner.show(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
+    if (argc >= 2 && compareNoCase(argv[1], "CHECK") == 0 && argc <= 3) {
+        relay.setTarget(&printer);
+        int result = runner.check(argc == 3 ? argv[2] : nullptr);
+        relay.setTarget(nullptr);
+        return result;
     }
     printer.printUsage(programVersion);
     return 1;

@@ -1,4 +1,4 @@
-// The commands for the DOS prompt and batch files: SYNC and SHOW.
+// The commands for the DOS prompt and batch files: SYNC, SHOW and CHECK.
 #ifndef QUARVEL_APP_BATCH_RUNNER_H
 #define QUARVEL_APP_BATCH_RUNNER_H
 
@@ -26,6 +26,7 @@ public:
     bool openWiki();
     int sync(const char* lang);
     int show(const char* route, const char* lang);
+    int check(const char* lang);
 
 private:
     WikiCore* wikiCore;

@@ -118,7 +118,8 @@ void ConsolePrinter::printUsage(const char* version) {
     print("QUARVEL %s - the Velkarro wiki, read on DOS\n\n", version);
     print("QUARVEL                   browse the wiki\n");
     print("QUARVEL SYNC [lang]       download every page, to read them offline\n");
-    print("QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)\n\n");
+    print("QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)\n");
+    print("QUARVEL CHECK [lang]      read every cached page, fetch the damaged again\n\n");
     print("The settings are in QUARVEL.CFG next to QUARVEL.EXE.\n");
 }
 

@@ -6,6 +6,7 @@
 #include "base/showable.h"
 #include "files/file_utils.h"
 #include "store/own_files.h"
+#include "text/crc32.h"
 #include "text/dos_names.h"
 #include "text/path.h"
 #include "text/text_tools.h"
@@ -190,6 +191,30 @@ bool CacheStore::cachedSize(const char* language, const char* name, uint32_t& si
 bool CacheStore::cachedEntry(const char* language, const char* name, FileEntry& entry) {
     char path[pathSize];
     return filePath(language, name, path) && files->find(path, attrHidden | attrSystem, entry);
+}
+
+bool CacheStore::measureCached(const char* language, const char* name, uint32_t& size,
+                               uint32_t& crc) {
+    char path[pathSize];
+    if (!filePath(language, name, path)) {
+        return false;
+    }
+    int16_t handle = files->openRead(path);
+    if (handle < 0) {
+        return false;
+    }
+    Crc32 sum;
+    sum.reset();
+    size = 0;
+    char piece[512];
+    int32_t got;
+    while ((got = files->read(handle, piece, sizeof piece)) > 0) {
+        sum.update(piece, static_cast<uint16_t>(got));
+        size += static_cast<uint32_t>(got);
+    }
+    files->close(handle);
+    crc = sum.value();
+    return got == 0;
 }
 
 bool CacheStore::hasRoomFor(const char* language, uint32_t size) {

@@ -43,6 +43,10 @@ public:
     bool cachedSize(const char* language, const char* name, uint32_t& size);
     // The directory entry of the cached file; false when there is none.
     bool cachedEntry(const char* language, const char* name, FileEntry& entry);
+    // The size and CRC-32 of the cached file's bytes, read whole in small
+    // pieces (a page may be far larger than any buffer); false when it
+    // cannot be read to its end.
+    bool measureCached(const char* language, const char* name, uint32_t& size, uint32_t& crc);
     // A download of size bytes fits on the language's drive; "Disk full?"
     // when the drive says it does not.  A drive that cannot tell is taken
     // to have room: the write itself still finds a full disk.

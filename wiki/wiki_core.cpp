@@ -21,4 +21,5 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       numbers(),
       parts{&languageExport, &session, &download, &numbers, cache, statusSink, error},
       refresh(parts, index, buffers.transfer),
-      pages(parts, &refresh) {}
+      pages(parts, &refresh),
+      check(parts, &refresh) {}

@@ -12,6 +12,7 @@
 #include "store/export_descriptor.h"
 #include "store/file_list_entry.h"
 #include "store/page_index.h"
+#include "wiki/cache_check.h"
 #include "wiki/command_session.h"
 #include "wiki/core_parts.h"
 #include "wiki/export_refresh.h"
@@ -140,6 +141,9 @@ public:
     }
     bool fetchPageFile(uint16_t number) { return pages.fetchPageFile(number); }
     PageDownload downloadMissingPages() { return pages.downloadMissingPages(); }
+    // Every cached file of the language read and compared with its line;
+    // what differs is fetched again when the source can be reached.
+    CheckReport checkCache() { return check.run(); }
 
     // Ctrl-Break for work that is not a transfer (the search of the cached
     // pages): whether it was pressed since beginCommand.
@@ -154,6 +158,7 @@ private:
     CoreParts parts;
     ExportRefresh refresh;
     PageFetcher pages;
+    CacheCheck check;
 };
 
 #endif

@@ -22,6 +22,7 @@ USAGE = [
     "QUARVEL                   browse the wiki",
     "QUARVEL SYNC [lang]       download every page, to read them offline",
     "QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)",
+    "QUARVEL CHECK [lang]      read every cached page, fetch the damaged again",
     "",
     "The settings are in QUARVEL.CFG next to QUARVEL.EXE.",
 ]
@@ -427,9 +428,26 @@ class CtrlBreakTest(BatchTest):
     itself, with 0 or 1, never by the signal: before the network starts,
     while it runs, after the summary line."""
 
+    @staticmethod
+    def wait_for_handler(process):
+        """Until the program has taken SIGINT: before that the host is still
+        loading it (the sanitizers' start takes milliseconds), and a signal
+        then ends any program."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and process.poll() is None:
+            try:
+                with open("/proc/%d/status" % process.pid) as status:
+                    caught = [line for line in status if line.startswith("SigCgt:")]
+            except OSError:
+                return
+            if caught and int(caught[0].split()[1], 16) & (1 << (signal.SIGINT - 1)):
+                return
+            time.sleep(0.0002)
+
     def interrupted_run(self, program, delay, *args):
         process = program.start(*args)
         self.addCleanup(lambda: process.poll() is None and process.kill())
+        self.wait_for_handler(process)
         time.sleep(delay)
         process.send_signal(signal.SIGINT)
         out, err = process.communicate(timeout=60)
@@ -476,6 +494,45 @@ class CtrlBreakTest(BatchTest):
                 self.assertIn(b"EN: export #1, 3 pages", run.out, run.describe())
                 self.assertSane(run)
                 self.assertEqual(run.returncode, 0, run.describe())
+
+
+class CheckTest(BatchTest):
+    """CHECK reads every cached file whole, as SYNC does not, and fetches
+    again what differs from its line."""
+
+    def test_check_finds_what_the_sizes_hide(self):
+        export = self.small_export("wiki", paragraph_pages(8))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        self.runOk(program, "SYNC")
+        run = self.runOk(program, "CHECK")
+        self.assertEqual(run.lines[-1], "EN: 8 pages checked, 0 damaged")
+        folder = program.language_folder("EN")
+        damaged = [export.page_file("EN", route) for route in ("/page-002", "/page-005")]
+        for name in damaged:
+            path = os.path.join(folder, name)
+            with open(path, "r+b") as handle:
+                data = bytearray(handle.read())
+                data[len(data) // 2] ^= 0x20
+                handle.seek(0)
+                handle.write(bytes(data))
+        # SYNC trusts a page of the right size.
+        run = self.runOk(program, "SYNC")
+        self.assertEqual(run.lines[-1], "EN: export #1, 8 pages, 0 downloaded")
+
+        # Offline the damage is named and the status says it is left.
+        program.configure(port=qh.dead_port())
+        run = self.runFails(program, "CHECK")
+        self.assertIn("EN: 8 pages checked, 2 damaged, left: %s %s" % tuple(sorted(damaged)),
+                      run.lines, run.describe())
+        self.assertEqual(len(run.errors), 1, run.describe())
+
+        program.configure(server=server)
+        run = self.runOk(program, "CHECK", "en")
+        self.assertEqual(run.lines[-1], "EN: 8 pages checked, 2 damaged, 2 fetched again")
+        self.assertCacheEquals(program, export, "EN")
+        run = self.runFails(program, "CHECK", "DE")
+        self.assertEqual(run.errors, ["Error: The cache holds no DE export: SYNC DE fetches it"])
 
 
 class ConcurrentWritersTest(BatchTest):

@@ -23,7 +23,8 @@ TEST(ConsolePrinter, UsageIsTheFiveLines) {
               "QUARVEL 0.2.0 - the Velkarro wiki, read on DOS\n\n"
               "QUARVEL                   browse the wiki\n"
               "QUARVEL SYNC [lang]       download every page, to read them offline\n"
-              "QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)\n\n"
+              "QUARVEL SHOW route [lang] print a page (QUARVEL SHOW /dos/zorda > PRN)\n"
+              "QUARVEL CHECK [lang]      read every cached page, fetch the damaged again\n\n"
               "The settings are in QUARVEL.CFG next to QUARVEL.EXE.\n");
 }
 

@@ -960,6 +960,72 @@ TEST_F(WikiCoreTest, AnIndexLeftAsIndexNewIsTakenUpWhenItMatchesTheList) {
     }
 }
 
+// CHECK reads every cached file whole: a page of the right size but other
+// bytes, which a SYNC trusts, is found and fetched again; offline it is
+// named and left.
+TEST_F(WikiCoreTest, ACheckFindsDamageTheSizeDoesNotShowAndFetchesItAgain) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    ASSERT_EQ(fetchedPages(core.downloadMissingPages()), 3);
+    auto damage = [this](const char* name) {
+        std::string bytes = cached(name);
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x20);
+        files.addFile((std::string("C:\\CACHE\\EN\\") + name).c_str(), bytes);
+    };
+    struct CheckCase {
+        const char* what;
+        std::vector<const char*> damaged;
+        bool reachable;
+        int16_t fetched;
+        std::vector<std::string> left;
+    } const cases[] = {
+        {"nothing damaged", {}, true, 0, {}},
+        {"two pages", {"P0000001.TXT", "P0000003.TXT"}, true, 2, {}},
+        {"the index", {"INDEX.TXT"}, true, 1, {}},
+        {"two pages offline",
+         {"P0000001.TXT", "P0000003.TXT"},
+         false,
+         0,
+         {"P0000001.TXT", "P0000003.TXT"}},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : c.damaged) {
+            damage(name);
+        }
+        remote.reachable = c.reachable;
+        error.clear();
+        core.beginCommand();
+        core.keepSession();
+        CheckReport report = core.checkCache();
+        core.endCommand();
+        EXPECT_TRUE(report.done) << error.text();
+        EXPECT_EQ(3, report.checked);
+        EXPECT_EQ(static_cast<int16_t>(c.damaged.size()), report.damaged);
+        EXPECT_EQ(c.fetched, report.fetched);
+        EXPECT_EQ(static_cast<int16_t>(c.left.size()), report.left);
+        for (size_t i = 0; i < c.left.size(); ++i) {
+            EXPECT_EQ(c.left[i], report.leftNames[i]);
+        }
+        EXPECT_EQ(c.left.empty(), !error.isSet()) << error.text();
+        EXPECT_EQ(0u, files.locksHeld());
+        remote.reachable = true;
+        if (!c.left.empty()) {
+            error.clear();
+            core.beginCommand();
+            core.keepSession();
+            EXPECT_EQ(static_cast<int16_t>(c.left.size()), core.checkCache().fetched);
+            core.endCommand();
+        }
+        expectCacheEqualsExport();
+    }
+    // Another program writing the cache: nothing is read or fetched.
+    files.lockedElsewhere = true;
+    error.clear();
+    EXPECT_FALSE(core.checkCache().done);
+    EXPECT_STREQ(error.text(), "The cache is in use by another QUARVEL");
+    files.lockedElsewhere = false;
+}
+
 TEST_F(WikiCoreTest, APageOfANewerExportIsFetchedAfterARefresh) {
     ASSERT_EQ(core.openLanguage(), Outcome::fetched);
     exported.generation = 2;
