@@ -133,7 +133,9 @@ class Export:
         listed = {}
         for line in listing.decode("ascii").splitlines():
             crc, size, name = line.split()
-            need(re.match(r"[0-9A-Fa-f]{8}$", crc), "checksum %r" % crc)
+            need(re.match(r"[0-9A-F]{1,8}$", crc), "checksum %r" % crc)
+            # Leading zeros would only take room from the list's lines.
+            need(crc == "%X" % int(crc, 16), "checksum %r is not in its shortest form" % crc)
             with open(os.path.join(folder, name), "rb") as handle:
                 data = handle.read()
             need(len(data) == int(size), "%s/%s: size %d listed as %s" % (code, name, len(data),
