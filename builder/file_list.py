@@ -71,10 +71,9 @@ def pages_to_leave_out(listing, pages, limit=fmt.EVERY_READER_FILE_LIST_BYTES):
     return count
 
 
-def reach_warning(code, listing, routes):
+def reach_warning(code, listing, routes, limit=fmt.EVERY_READER_FILE_LIST_BYTES):
     """What to say of a list that readers with a 16 KB list buffer read only in part, or
     None when every reader reads it whole; routes gives the route of each page file."""
-    limit = fmt.EVERY_READER_FILE_LIST_BYTES
     missed = names_out_of_reach(listing, limit)
     if not missed:
         return None
@@ -92,6 +91,6 @@ def reach_warning(code, listing, routes):
     fewer = pages_to_leave_out(listing, routes, limit)
     return ("FILES.LST is %d bytes even with the shortest numbers: a reader with a list "
             "buffer of 16 KB reads its first %d and cannot reach %s %s (this reader reads "
-            "the whole list; about %d page%s fewer in %s make it fit every reader)"
+            "the whole list; with about %d page%s fewer in %s it fits every reader)"
             % (len(listing), limit, "the page" if len(missed) == 1 else
                "%d pages," % len(missed), named, fewer, "" if fewer == 1 else "s", code))
