@@ -24,6 +24,9 @@ MAX_INDEX_BYTES = 39999        # INDEX.TXT buffer of 40000 bytes
 # ends included); a list that fills all 20503 of them cannot be told from a
 # longer one, so the reader refuses it.
 MAX_FILE_LIST_BYTES = 20502
+# Readers with a list buffer of 16 KB keep the first 16383 bytes of FILES.LST; a page
+# whose line ends past them is one they cannot fetch.
+EVERY_READER_FILE_LIST_BYTES = 16383
 MAX_PAGE_NUMBER = 65535        # page numbers are 16-bit, 0 is never a page
 MAX_TITLE_BYTES = 79           # the page reader keeps 79 bytes of TITLE=
 MAX_URL_BYTES = 127            # and 127 of URL=

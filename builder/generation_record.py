@@ -6,6 +6,7 @@ import os
 import re
 
 import export_format as fmt
+from file_list import digest_form
 from source_files import GENERATION_NAME, read_lines
 from wiki_ini import name_line
 
@@ -19,6 +20,8 @@ def digest_of(languages, exports, name=""):
         digest.update(b"\0NAME=" + name_line(name))
     for export in exports:
         for name, data in export.files:
+            if name == "FILES.LST":
+                data = digest_form(data)
             digest.update(b"\0%s/%s\0%d\0" % (export.code.encode(), name.encode(), len(data)))
             digest.update(data)
     return digest.hexdigest()

@@ -3,6 +3,7 @@ its FILES.LST."""
 
 import export_format as fmt
 from export_markup import BodyRenderer
+from file_list import file_list, reach_warning
 from page_model import WEB_TARGET, LanguageExport, web_template
 from source_files import CONFIG_NAME, check_address
 
@@ -192,11 +193,15 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
     export.files.append(("INDEX.TXT", index))
     for built in sorted(pages, key=lambda item: item.number):
         export.files.append((fmt.page_file_name(built.number), built.data))
-    listing = "".join("%08X %d %s%s" % (fmt.crc32(data), len(data), name, line_end)
-                      for name, data in export.files).encode("ascii")
+    listing = file_list(export.files, line_end)
     if len(listing) > fmt.MAX_FILE_LIST_BYTES:
         report.error(code, 0, "FILES.LST would be %d bytes: the reader takes at most %d (too many pages)"
                      % (len(listing), fmt.MAX_FILE_LIST_BYTES))
+    else:
+        routes = {fmt.page_file_name(numbers[route]): route for route in listed}
+        warning = reach_warning(code, listing, routes)
+        if warning:
+            report.warning(code, 0, warning)
     export.files.append(("FILES.LST", listing))
     export.page_count = len(pages_only)
     return export

@@ -103,6 +103,37 @@ def body_runs(line):
     return runs
 
 
+def reader_entries(listing, keep=None):
+    """(crc, size, name) of every line that a reader takes of a list of which it keeps
+    the first keep bytes (all of it for None): line by line, the three fields read from
+    the line's start as a stream of blank-separated words (hexadecimal and decimal numbers
+    of 32 bits, a name of at most 12 characters); a line whose fields do not convert is
+    skipped, and a blank line too."""
+    text = listing if keep is None else listing[:keep]
+    entries = []
+    position = 0
+    while position < len(text):
+        start = position
+        end = text.find(b"\n", start)
+        position = len(text) if end < 0 else end + 1
+        if not text[start:position].strip():
+            continue
+        words = text[start:].split(None, 3)[:3]
+        if len(words) < 3 or not re.match(rb"[0-9A-Fa-f]+$", words[0]) or \
+                not words[1].isdigit() or len(words[2]) > 12:
+            continue
+        crc, size = int(words[0], 16), int(words[1])
+        if crc <= 0xFFFFFFFF and size <= 0xFFFFFFFF:
+            entries.append((crc, size, words[2].decode("latin-1")))
+    return entries
+
+
+def padded_length(entries, line_end):
+    """The length of a list of those entries with checksums of eight digits, as builds
+    before the shortest numbers wrote it."""
+    return sum(len("%08X %d %s%s" % (crc, size, name, line_end)) for crc, size, name in entries)
+
+
 class Export:
     """An export folder read back: descriptor, and per language its index, list and pages."""
 
@@ -133,7 +164,9 @@ class Export:
         listed = {}
         for line in listing.decode("ascii").splitlines():
             crc, size, name = line.split()
-            need(re.match(r"[0-9A-Fa-f]{8}$", crc), "checksum %r" % crc)
+            need(re.match(r"[0-9A-F]{1,8}$", crc), "checksum %r" % crc)
+            # Leading zeros would only take room from the list's lines.
+            need(crc == "%X" % int(crc, 16), "checksum %r is not in its shortest form" % crc)
             with open(os.path.join(folder, name), "rb") as handle:
                 data = handle.read()
             need(len(data) == int(size), "%s/%s: size %d listed as %s" % (code, name, len(data),
@@ -344,6 +377,16 @@ class DemoWikiTest(unittest.TestCase):
         self.assertEqual(styles, STYLES)
         self.assertTrue(web, "no link to a web address")
 
+    def test_every_reader_reads_each_list_whole(self):
+        for code in self.export.languages:
+            with self.subTest(code):
+                with open(os.path.join(self.output, code, "FILES.LST"), "rb") as handle:
+                    listing = handle.read()
+                self.assertLessEqual(len(listing), 16383)
+                self.assertEqual(reader_entries(listing, 16383), reader_entries(listing))
+                self.assertEqual(len(reader_entries(listing)), len(self.export.listed[code]))
+        self.assertNotIn("FILES.LST", self.result[2])
+
     def test_long_page_is_built_whole_with_a_warning(self):
         header, body = self.export.page("EN", "/town/lake/weather/log")
         self.assertGreater(len(header) + 1 + len(body), 6000)
@@ -419,6 +462,36 @@ class RebuildTest(TempCase):
                 self.assertEqual({code for code in after.languages
                                   if after.listed[code]["INDEX.TXT"]
                                   != before.listed[code]["INDEX.TXT"]}, indexes)
+
+    def test_lists_of_eight_digit_checksums_are_written_again_in_the_same_generation(self):
+        # An export of a build that wrote leading zeros: its lists read the same entries
+        # as the shorter ones, so the export is no new one.  (That the digest takes
+        # both spellings alike, the demo's record, made by such a build, shows.)
+        source = os.path.join(self.temp, "many")
+        output = os.path.join(self.temp, "many-out")
+        write_source(source, many_pages(100))
+        code, _, err = run_builder(source, output)
+        self.assertEqual(code, 0, err)
+        path = os.path.join(output, "EN", "FILES.LST")
+        with open(path, "rb") as handle:
+            short = handle.read()
+        entries = reader_entries(short)
+        padded = "".join("%08X %d %s\n" % entry for entry in entries).encode("ascii")
+        self.assertNotEqual(padded, short, "no checksum with a leading zero: add pages")
+        with open(path, "wb") as handle:
+            handle.write(padded)
+        ini_path = os.path.join(output, "WIKI.INI")
+        with open(ini_path, "rb") as handle:
+            ini = handle.read()
+        with open(ini_path, "wb") as handle:
+            handle.write(re.sub(rb"(?m)^FILES_EN=.*$", b"FILES_EN=%08X %d" % (
+                zlib.crc32(padded) & 0xFFFFFFFF, len(padded)), ini))
+        code, out, err = run_builder(source, output)
+        self.assertEqual(code, 0, err)
+        self.assertIn("export #1 (unchanged)", out)
+        with open(path, "rb") as handle:
+            self.assertEqual(handle.read(), short)
+        self.assertEqual(Export(output).generation, 1)
 
     def test_numbers_are_appended_and_never_reused(self):
         os.remove(os.path.join(self.source, "EN", "a", "b.txt"))
@@ -597,6 +670,86 @@ class LimitsTest(TempCase):
             self.assertEqual(handle.read().count(b"\r\n"), 600)
         titles = os.path.join(self.temp, "titles_of_79_bytes-out")
         self.assertEqual(max(len(entry[6].encode()) for entry in Export(titles).index["EN"]), 79)
+
+
+def listed_pages(short, long):
+    """A home page, then short pages of four-digit sizes and long ones of five."""
+    pages = many_pages(1 + short + long, body="```\n" + ("y" * 70 + "\n") * 14 + "```\n",
+                       route_tail="r")
+    for k in range(1 + short, 1 + short + long):
+        pages["EN/p%04d.txt" % k] = pages["EN/p%04d.txt" % k].replace("\n\n", "\n\n" + LONG_BODY)
+    return pages
+
+
+class FileListReachTest(TempCase):
+    """Every reader reads the first 16383 bytes of a FILES.LST; the checksums leave out
+    their leading zeros so that more lists fit, and a list that still does not fit is
+    written with a warning that names the pages past them."""
+
+    KEPT = 16383
+    WARNING = re.compile(r"EN: warning: FILES\.LST is (\d+) bytes even with the shortest "
+                         r"numbers: a reader with a list buffer of 16 KB reads its first 16383 "
+                         r"and cannot reach (\d+) pages, (.*) \(this reader reads the whole "
+                         r"list; with about (\d+) pages fewer in EN it fits every reader\)\n")
+
+    def test_lists_about_as_long_as_every_reader_reads(self):
+        # (name, pages of four-digit sizes, of five, builder options, whether it fits);
+        # as lists of eight-digit checksums all of them pass 16383 bytes.
+        cases = [
+            ("600 pages, LF ends", 429, 170, [], True),
+            ("585 pages, CR LF ends", 584, 0, ["--crlf"], True),
+            ("600 pages of about 10 KB, LF ends", 0, 599, [], False),
+            ("600 pages of about 10 KB, CR LF ends", 0, 599, ["--crlf"], False),
+        ]
+        for name, short, long, options, fits in cases:
+            with self.subTest(name):
+                source = os.path.join(self.temp, name.replace(" ", "_"))
+                output = source + "-out"
+                write_source(source, listed_pages(short, long))
+                code, _, err = run_builder(source, output, "--no-record", *options)
+                self.assertEqual(code, 0, err)
+                export = Export(output)
+                folder = os.path.join(output, "EN")
+                with open(os.path.join(folder, "FILES.LST"), "rb") as handle:
+                    listing = handle.read()
+                files = ["INDEX.TXT"] + sorted("P%07u.TXT" % entry[0]
+                                               for entry in export.index["EN"])
+                entries = []
+                for file_name in files:
+                    with open(os.path.join(folder, file_name), "rb") as handle:
+                        data = handle.read()
+                    entries.append((zlib.crc32(data) & 0xFFFFFFFF, len(data), file_name))
+                self.assertEqual(reader_entries(listing), entries)
+                line_end = "\r\n" if options else "\n"
+                self.assertEqual(listing.count(line_end.encode()), len(entries))
+                self.assertGreater(padded_length(entries, line_end), self.KEPT,
+                                   "the case needs no short checksum: give it more pages")
+                kept = reader_entries(listing, self.KEPT)
+                found = self.WARNING.search(err)
+                if fits:
+                    self.assertLessEqual(len(listing), self.KEPT)
+                    self.assertEqual(kept, entries)
+                    self.assertNotIn("FILES.LST", err)
+                    continue
+                self.assertIsNotNone(found, err)
+                missed = [entry for entry in entries if entry not in kept]
+                self.assertTrue(missed)
+                reached = len(entries) - len(missed)
+                self.assertEqual(kept[:reached], entries[:reached])
+                # A line cut inside its name names no file of the export.
+                self.assertFalse({entry[2] for entry in kept[reached:]} & set(files))
+                routes = {"P%07u.TXT" % entry[0]: entry[5] for entry in export.index["EN"]}
+                named = ["%s (%s)" % (routes[file_name], file_name)
+                         for _, _, file_name in missed]
+                self.assertEqual(int(found.group(1)), len(listing))
+                self.assertEqual(int(found.group(2)), len(missed))
+                self.assertEqual(found.group(3), "%s and %d more, up to %s" % (
+                    ", ".join(named[:3]), len(missed) - 4, named[-1]))
+                lengths = sorted((len("%X %d %s%s" % (crc, size, file_name, line_end))
+                                  for crc, size, file_name in entries[1:]), reverse=True)
+                fewer = int(found.group(4))
+                self.assertLessEqual(len(listing) - sum(lengths[:fewer]), self.KEPT)
+                self.assertGreater(len(listing) - sum(lengths[:fewer - 1]), self.KEPT)
 
 
 class PageFormatTest(TempCase):

@@ -609,6 +609,47 @@ class LargestExportTest(BatchTest):
         self.assertCacheEquals(program, export, "EN")
 
 
+    def test_sync_of_a_list_that_fits_16_kb_by_its_short_checksums(self):
+        # 600 pages whose list passes 16383 bytes when every checksum has eight digits;
+        # without the leading zeros it fits, and the program takes the short forms
+        # for the sizes and checksums that every page is checked against.
+        short = ["%02d %s" % (k, "y" * 70) for k in range(14)]
+        long = ["%03d %s" % (k, "x" * 70) for k in range(140)]
+        rows = {"/": short}
+        rows.update({"/p%03d" % k: short if k < 430 else long for k in range(1, 600)})
+        pages = {"home.txt": qh.page_source("Home", "/", preformatted(short))}
+        for k in range(1, 600):
+            route = "/p%03d" % k
+            pages["p%03d.txt" % k] = qh.page_source("Page %03d" % k, route,
+                                                    preformatted(rows[route]))
+        source = qh.write_source(self.work.path("short-source"), {"EN": pages}, ["EN"])
+        export = qh.Export(qh.build_export(source, self.work.path("short")))
+        listing = export.read("EN", "FILES.LST")
+        entries = export.file_list("EN")
+        self.assertLessEqual(len(listing), 16383)
+        self.assertGreater(sum(len("%08X %d %s\n" % entry) for entry in entries), 16383,
+                           "the list fits with eight-digit checksums: give it more pages")
+        shortened = [name for crc, _, name in entries if crc < 0x10000000]
+        self.assertTrue(shortened)
+        self.assertTrue(all(b"%X %d %s\n" % (crc, size, name.encode()) in listing
+                            for crc, size, name in entries))
+        server = self.serve(export.root)
+        program = self.program(server=server)
+        run = self.runOk(program, "SYNC", timeout=600)
+        self.assertEqual(run.lines[-1], "EN: export #%d, 600 pages, 600 downloaded"
+                         % export.generation())
+        self.assertCacheEquals(program, export, "EN")
+        self.assertCacheSound(program, export, "EN")
+        # The last page whose line is shorter, read from the cache alone, as the
+        # cached list describes it.
+        server.stop()
+        route = [line.split("\t")[5] for line in export.index_lines("EN")
+                 if qh.page_file_name(int(line.split("\t")[0])) == shortened[-1]][0]
+        run = self.runOk(program, "SHOW", route)
+        self.assertTrue(run.lines[0].startswith("Offline ("), run.describe())
+        self.assertEqual(run.lines[1:], [" " + row for row in rows[route]])
+
+
 class ShowTest(BatchTest):
 
     def glyph_export(self):
