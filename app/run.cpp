@@ -21,27 +21,6 @@ const size_t longestProgramFolder = pathSize - 1 - 1 - 11;
 
 const char* const notEnoughMemory = "Not enough memory";
 
-// The browser obtains its memory itself as it starts; through this its
-// refusal is known here and told as every other refusal is, instead of
-// the program ending as if the user had left the browser.
-class RefusalWatch : public MemoryAllocator {
-public:
-    explicit RefusalWatch(MemoryAllocator& allocator) : inner(allocator), refusal(false) {}
-    void* allocate(uint32_t size) override {
-        void* block = inner.allocate(size);
-        if (block == nullptr) {
-            refusal = true;
-        }
-        return block;
-    }
-    void release(void* block) override { inner.release(block); }
-    bool refused() const { return refusal; }
-
-private:
-    MemoryAllocator& inner;
-    bool refusal;
-};
-
 template <typename Block>
 bool obtain(MemoryAllocator& allocator, Block*& block, uint32_t size) {
     block = static_cast<Block*>(allocator.allocate(size));
@@ -228,13 +207,12 @@ int runWith(Platform& platform, int argc, char** argv, MemoryAllocator& allocato
         result = 1;
     } else if (argc <= 1) {
         if (app->wikiCore.chooseLanguage(app->settings.lang)) {
-            RefusalWatch watch(allocator);
-            runBrowser(platform, *app, relay, watch);
-            if (watch.refused()) {
+            // A browser that cannot be had is told as every other refusal.
+            if (runBrowser(platform, *app, relay, allocator)) {
+                result = 0;
+            } else {
                 printer.printMessage(notEnoughMemory);
                 result = 1;
-            } else {
-                result = 0;
             }
         } else {
             printer.printError(app->errorText);

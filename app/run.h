@@ -24,7 +24,8 @@ bool isHelpArgument(const char* argument);
 void findProgramFolder(const char* programPath, const char* currentFolder, char* folder,
                        uint16_t size);
 bool loadSettings(Platform& platform, WikiApp& app);
-void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator);
+// False when the browser's memory cannot be had.
+bool runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator);
 int runBatch(Platform& platform, WikiApp& app, StatusRelay& relay, int argc, char** argv);
 
 #endif

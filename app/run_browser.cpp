@@ -9,14 +9,14 @@
 #include "ui/screen_frame.h"
 #include "ui/screen_painter.h"
 
-void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator) {
+bool runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllocator& allocator) {
     ScreenPainter painter(platform.screen);
     ScreenFrame frame(&painter, programVersion);
     NetworkIdle idle(platform.net);
 
     void* place = allocator.allocate(sizeof(Browser));
     if (place == nullptr) {
-        return;
+        return false;
     }
     Browser* browser = new (place) Browser(&app.wikiCore, &app.pageDocument, &app.pageIndex, &frame,
                                            platform.keyboard, &idle, &app.settings, &app.errorText);
@@ -25,4 +25,5 @@ void runBrowser(Platform& platform, WikiApp& app, StatusRelay& relay, MemoryAllo
     relay.setTarget(nullptr);
     browser->~Browser();
     allocator.release(place);
+    return true;
 }
