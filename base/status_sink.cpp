@@ -1,7 +1,9 @@
 #include "base/status_sink.h"
 
-#include "base/notify.h"
+#include "base/format_text.h"
 
 void StatusSink::progress(const char* label, uint32_t bytes) {
-    notify(*this, "%s  %lu bytes", label, static_cast<unsigned long>(bytes));
+    char message[160];
+    formatText(message, sizeof message, "%s  %lu bytes", label, static_cast<unsigned long>(bytes));
+    status(message);
 }

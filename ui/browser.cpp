@@ -14,9 +14,8 @@ Browser::Browser(WikiCore* wikiCore, PageDocument* pageDocument, PageIndex* inde
       prompt(screenFrame, &input),
       shown(&contents),
       contents(&shown, wikiCore, pageDocument, index, screenFrame, &input, settings, errorText,
-               &prompt, &pages),
-      pages(&shown, wikiCore, pageDocument, index, screenFrame, settings, errorText, &prompt,
-            &contents),
+               &prompt, this),
+      pages(&shown, wikiCore, pageDocument, index, screenFrame, settings, errorText, &prompt, this),
       commands(&shown, wikiCore, index, screenFrame, errorText, &contents, &pages) {}
 
 void Browser::runLoop() {
@@ -53,4 +52,16 @@ void Browser::selectInContents(uint16_t number) {
 
 void Browser::redraw() {
     shown.current()->redraw();
+}
+
+void Browser::openFoundPage(uint16_t number, int16_t foundLine) {
+    pages.openFound(number, foundLine);
+}
+
+void Browser::rebuildContents(uint16_t number) {
+    contents.rebuildAround(number);
+}
+
+void Browser::showContents(uint16_t number) {
+    contents.showAround(number);
 }

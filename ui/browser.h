@@ -14,6 +14,7 @@
 #include "ui/input_event.h"
 #include "ui/input_reader.h"
 #include "ui/page_screen.h"
+#include "ui/screen_switch.h"
 #include "ui/shown_screen.h"
 
 class ErrorText;
@@ -25,7 +26,7 @@ class ScreenFrame;
 class WikiCore;
 struct Settings;
 
-class Browser {
+class Browser : private ScreenSwitch {
 public:
     enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
 
@@ -59,6 +60,11 @@ public:
     const BackHistory& backHistory() const { return pages.backHistory(); }
 
 private:
+    // The screens ask for one another through here.
+    void openFoundPage(uint16_t number, int16_t foundLine) override;
+    void rebuildContents(uint16_t number) override;
+    void showContents(uint16_t number) override;
+
     WikiCore* core;
     PageDocument* document;
     ScreenFrame* frame;

@@ -12,9 +12,9 @@
 #include "ui/contents_model.h"
 #include "ui/find_prompt.h"
 #include "ui/input_reader.h"
-#include "ui/page_screen.h"
 #include "ui/screen_frame.h"
 #include "ui/screen_layout.h"
+#include "ui/screen_switch.h"
 #include "ui/shown_screen.h"
 #include "wiki/wiki_core.h"
 
@@ -31,7 +31,7 @@ const char* const noTextYet = "Find a text with F3 first";
 ContentsScreen::ContentsScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocument* document,
                                PageIndex* pageIndex, ScreenFrame* screenFrame, InputReader* reader,
                                Settings* runSettings, ErrorText* errorText, FindPrompt* findPrompt,
-                               PageScreen* pageScreen)
+                               ScreenSwitch* screenSwitch)
     : shown(shownScreen),
       core(wikiCore),
       index(pageIndex),
@@ -39,7 +39,7 @@ ContentsScreen::ContentsScreen(ShownScreen* shownScreen, WikiCore* wikiCore, Pag
       input(reader),
       settings(runSettings),
       prompt(findPrompt),
-      pages(pageScreen),
+      screens(screenSwitch),
       list(),
       filtered(),
       filteredCount(0),
@@ -341,5 +341,5 @@ void ContentsScreen::endCacheFind() {
 }
 
 void ContentsScreen::openSelected() {
-    pages->openFound(selectedNumber(), finder.foundLine(filtered[list.selected]));
+    screens->openFoundPage(selectedNumber(), finder.foundLine(filtered[list.selected]));
 }

@@ -20,7 +20,7 @@ class FindPrompt;
 class FoldedNeedle;
 class InputReader;
 class PageDocument;
-class PageScreen;
+class ScreenSwitch;
 class ScreenFrame;
 class ShownScreen;
 class WikiCore;
@@ -34,7 +34,7 @@ public:
 
     ContentsScreen(ShownScreen* shown, WikiCore* core, PageDocument* document, PageIndex* index,
                    ScreenFrame* frame, InputReader* input, Settings* settings, ErrorText* errorText,
-                   FindPrompt* prompt, PageScreen* pages);
+                   FindPrompt* prompt, ScreenSwitch* screens);
 
     bool handle(const InputEvent& event) override;
     void redraw() override;
@@ -62,7 +62,7 @@ private:
     InputReader* input;
     Settings* settings;
     FindPrompt* prompt;
-    PageScreen* pages;
+    ScreenSwitch* screens;
 
     ListView list;
     int16_t filtered[maxFiltered];

@@ -7,10 +7,10 @@
 #include "base/error_text.h"
 #include "store/page_index.h"
 #include "text/text_tools.h"
-#include "ui/contents_screen.h"
 #include "ui/find_prompt.h"
 #include "ui/page_model.h"
 #include "ui/screen_frame.h"
+#include "ui/screen_switch.h"
 #include "ui/shown_screen.h"
 #include "wiki/wiki_core.h"
 
@@ -38,7 +38,7 @@ uint16_t wikiTargetNumber(const char* target) {
 
 PageScreen::PageScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocument* pageDocument,
                        PageIndex* pageIndex, ScreenFrame* screenFrame, Settings* settings,
-                       ErrorText* error, FindPrompt* findPrompt, ContentsScreen* contentsScreen)
+                       ErrorText* error, FindPrompt* findPrompt, ScreenSwitch* screenSwitch)
     : shown(shownScreen),
       core(wikiCore),
       document(pageDocument),
@@ -46,7 +46,7 @@ PageScreen::PageScreen(ShownScreen* shownScreen, WikiCore* wikiCore, PageDocumen
       frame(screenFrame),
       errorText(error),
       prompt(findPrompt),
-      contents(contentsScreen),
+      screens(screenSwitch),
       history(),
       pageTop(0),
       links(pageDocument),
@@ -105,7 +105,7 @@ bool PageScreen::open(uint16_t number, int16_t top) {
     uint16_t previous = shown->is(this) ? document->pageNumber() : 0;
     frame->status("Opening the page...");
     bool ok = core->openPage(number, document);
-    contents->rebuildAround(number);
+    screens->rebuildContents(number);
     if (!ok) {
         KeptError reason(*errorText);
         // The page still on the screen is opened again, so that scrolling
@@ -235,7 +235,7 @@ void PageScreen::goBack() {
 
 void PageScreen::showContents() {
     history.clear();
-    contents->showAround(document->pageNumber());
+    screens->showContents(document->pageNumber());
 }
 
 void PageScreen::openFound(uint16_t number, int16_t foundLine) {

@@ -18,7 +18,7 @@
 #include "ui/screen_layout.h"
 #include "ui/visible_lines.h"
 
-class ContentsScreen;
+class ScreenSwitch;
 class ErrorText;
 class FindPrompt;
 class PageIndex;
@@ -34,7 +34,7 @@ public:
 
     PageScreen(ShownScreen* shown, WikiCore* core, PageDocument* document, PageIndex* index,
                ScreenFrame* frame, Settings* settings, ErrorText* errorText, FindPrompt* prompt,
-               ContentsScreen* contents);
+               ScreenSwitch* screens);
 
     bool handle(const InputEvent& event) override;
     void redraw() override;
@@ -67,7 +67,7 @@ private:
     ScreenFrame* frame;
     ErrorText* errorText;
     FindPrompt* prompt;
-    ContentsScreen* contents;
+    ScreenSwitch* screens;
 
     BackHistory history;
     int16_t pageTop;

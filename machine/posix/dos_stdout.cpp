@@ -24,6 +24,7 @@
 #include "machine/posix/host_write.h"
 #include "machine/posix/pc_console_text.h"
 #include "machine/posix/pc_glyphs.h"
+#include "machine/posix/terminal_kind.h"
 #include "machine/posix/terminal_session.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "machine/bios_video.h"
 #include "machine/posix/host_write.h"
 #include "machine/posix/pc_glyphs.h"
-#include "machine/posix/terminal_session.h"
+#include "machine/posix/terminal_kind.h"
 
 namespace {
 

@@ -16,18 +16,6 @@
 
 #include <cstdint>
 
-// Whether colours are to be used, from the environment's NO_COLOR and TERM
-// (either may be null): no colours when NO_COLOR is set to anything but an
-// empty text (no-color.org), or when TERM is unset, empty, "dumb", a DEC VT
-// model without colour ("vt100", "vt220", ...) or a "-mono" / "-m" variant.
-bool terminalShowsColour(const char* noColor, const char* term);
-bool terminalShowsColour();
-
-// Whether a terminal of that type (TERM, null when unset) can draw the PC's
-// screen at all: not when TERM is unset, empty or "dumb", which promise no
-// cursor movement, so escape codes would show as text.
-bool terminalCanDraw(const char* term);
-
 // Where the screen is drawn: standard output when it is a terminal, else
 // nowhere (the picture then lives in the video memory only, which is what
 // a test that uses the screen services wants).  A call before the take-over

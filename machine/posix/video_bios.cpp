@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "machine/posix/terminal_kind.h"
 #include "machine/posix/terminal_session.h"
 #include "machine/posix/video_host.h"
 

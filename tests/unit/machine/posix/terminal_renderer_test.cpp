@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/posix/terminal_kind.h"
 #include "machine/posix/terminal_session.h"
 
 namespace {
