@@ -41,7 +41,10 @@ while IFS= read -r file; do
     fi
 done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp')
 if [ ${#unformatted[@]} -gt 0 ]; then
-    printf 'Not formatted (run %s -i on it): %s\n' "$formatter" "${unformatted[@]}" >&2
+    # One line a file: printf would take a second name for the formatter's.
+    for file in "${unformatted[@]}"; do
+        printf 'Not formatted (run %s -i on it): %s\n' "$formatter" "$file" >&2
+    done
     exit 1
 fi
 echo "Every C++ source is formatted with clang-format $expected_major."
