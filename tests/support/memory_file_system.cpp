@@ -535,6 +535,17 @@ std::string MemoryFileSystem::content(const char* path) const {
     return it->second.data;
 }
 
+std::vector<std::string> MemoryFileSystem::namesWhere(bool (*test)(const char* name)) const {
+    std::vector<std::string> found;
+    for (const std::string& path : fileNames()) {
+        std::string name = lastPart(path);
+        if (test(name.c_str())) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
 std::vector<std::string> MemoryFileSystem::fileNames() const {
     std::vector<std::string> names;
     for (std::map<std::string, Node>::const_iterator it = nodes.begin(); it != nodes.end(); ++it) {

@@ -99,6 +99,8 @@ public:
     std::string content(const char* path) const;
     // Every file's normalized path (upper case, backslashes), sorted.
     std::vector<std::string> fileNames() const;
+    // The last parts of those paths that pass the test.
+    std::vector<std::string> namesWhere(bool (*test)(const char* name)) const;
     // The normalized form of a path, as fileNames() reports it.
     static std::string normalize(const char* path);
 

@@ -261,14 +261,7 @@ protected:
         return files.hasFile((std::string("C:\\CACHE\\EN\\") + name).c_str());
     }
     // No download file is left in the cache, under any of its names.
-    bool noDownloadLeft() const {
-        for (const std::string& path : files.fileNames()) {
-            if (OwnFiles::isDownload(path.substr(path.rfind('\\') + 1).c_str())) {
-                return false;
-            }
-        }
-        return true;
-    }
+    bool noDownloadLeft() const { return files.namesWhere(OwnFiles::isDownload).empty(); }
     // Every file the cache holds equals the export's file of that name.
     void expectCacheEqualsExport() {
         for (const std::string& path : cacheFiles()) {
