@@ -123,6 +123,11 @@ bool DosFileSystem::commit(int16_t handle) {
     return !dosCommit(static_cast<uint16_t>(handle)).carry;
 }
 
+bool DosFileSystem::commitAll() {
+    dosDiskReset();
+    return true;
+}
+
 bool DosFileSystem::close(int16_t handle) {
     if (!usable(handle))
         return false;

@@ -19,6 +19,7 @@ public:
     int32_t write(int16_t handle, const void* data, uint16_t count) override;
     bool seek(int16_t handle, uint32_t position) override;
     bool commit(int16_t handle) override;
+    bool commitAll() override;
     bool close(int16_t handle) override;
     bool remove(const char* path) override;
     bool rename(const char* from, const char* to) override;

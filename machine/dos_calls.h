@@ -95,6 +95,11 @@ DosResult dosClose(uint16_t handle);
 DosResult dosRead(uint16_t handle, void* buffer, uint16_t count);
 DosResult dosWrite(uint16_t handle, const void* data, uint16_t count);
 
+// AH=0Dh: every buffer DOS holds for every drive goes to the disk at once,
+// what files closed since wrote included.  One call in place of a commit
+// per handle, for a batch of files that take their names only after it.
+void dosDiskReset();
+
 // AH=68h: what DOS holds in its buffers for the handle goes to the disk,
 // and the directory entry gets the file's size.  A file renamed into place
 // after this is whole on the disk should the power fail afterwards.

@@ -92,6 +92,10 @@ public:
     // Puts what was written through the handle on the disk, so that a
     // power cut after a rename cannot leave the new name on an empty file.
     virtual bool commit(int16_t handle) = 0;
+    // Puts every file written and closed so far on the disk at once (DOS's
+    // disk reset): a batch of files committed in one step before they take
+    // their names.  A file system that keeps nothing back has nothing to do.
+    virtual bool commitAll() { return true; }
     virtual bool close(int16_t handle) = 0;
     virtual bool remove(const char* path) = 0;
     // Fails when the target exists.

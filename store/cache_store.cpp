@@ -18,7 +18,12 @@ CacheStore::CacheStore(FileSystem* newFiles, ErrorText* newError)
       nextDownload(0),
       lockHandle(-1),
       lockless(false),
-      locks(0) {
+      locks(0),
+      batching(false),
+      waitingCount(0),
+      waitingBytes(0),
+      placed(0),
+      batchFailed(false) {
     folder[0] = '\0';
     downloadName[0] = '\0';
     sweptLanguage[0] = '\0';
@@ -278,6 +283,23 @@ bool CacheStore::finishWrite(const char* language, const char* name, bool keep) 
         files->remove(temporary);
         return false;
     }
+    if (keep && batching) {
+        const uint32_t bytes = sink.byteCount();
+        if (!sink.close()) {
+            setPathMessage(*error, "Cannot write ", target, " (disk full?)");
+            files->remove(temporary);
+            return false;
+        }
+        Waiting& next = waiting[waitingCount++];
+        copyBounded(next.language, language, sizeof next.language);
+        copyBounded(next.download, downloadName, sizeof next.download);
+        copyBounded(next.name, name, sizeof next.name);
+        waitingBytes += bytes;
+        if (waitingCount == batchFiles || waitingBytes >= batchBytes) {
+            return commitBatch();
+        }
+        return true;
+    }
     // The bytes go to the disk before the file takes its name: after a
     // power cut the name then stands for the whole file or for none.
     bool committed = !keep || sink.commit();
@@ -295,6 +317,59 @@ bool CacheStore::finishWrite(const char* language, const char* name, bool keep) 
     }
     files->remove(temporary);
     return false;
+}
+
+void CacheStore::beginBatch() {
+    batching = true;
+    waitingCount = 0;
+    waitingBytes = 0;
+    placed = 0;
+    batchFailed = false;
+}
+
+bool CacheStore::commitBatch() {
+    if (waitingCount == 0) {
+        return !batchFailed;
+    }
+    const bool flushed = files->commitAll();
+    for (uint16_t i = 0; i < waitingCount; ++i) {
+        const Waiting& file = waiting[i];
+        char from[pathSize];
+        char target[pathSize];
+        if (!filePath(file.language, file.download, from) ||
+            !filePath(file.language, file.name, target)) {
+            batchFailed = true;
+            continue;
+        }
+        if (!flushed) {
+            // Not on the disk: no name may stand for it.
+            files->remove(from);
+            if (!batchFailed) {
+                setPathMessage(*error, "Cannot write ", target, " (disk full?)");
+            }
+            batchFailed = true;
+            continue;
+        }
+        files->remove(target);
+        if (files->rename(from, target)) {
+            ++placed;
+            continue;
+        }
+        files->remove(from);
+        if (!batchFailed) {
+            setPathMessage(*error, "Cannot write ", target, "");
+        }
+        batchFailed = true;
+    }
+    waitingCount = 0;
+    waitingBytes = 0;
+    return !batchFailed;
+}
+
+bool CacheStore::endBatch() {
+    const bool done = commitBatch();
+    batching = false;
+    return done;
 }
 
 bool CacheStore::replaceCached(const char* language, const char* temporary, const char* name) {

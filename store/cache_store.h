@@ -61,8 +61,28 @@ public:
     FileSink* beginWrite(const char* language);
     // Closes the sink; with keep, the download file is committed to the
     // disk and replaces the named file.  True when the download file now
-    // is that file; otherwise the download file is gone.
+    // is that file, or is to be in a batch; otherwise the download file is
+    // gone.
     bool finishWrite(const char* language, const char* name, bool keep);
+
+    // A batch of downloads: from beginBatch on, a kept download is closed
+    // and waits under its own name; the batch is committed with one flush
+    // of the disk and each download then takes its name, in the order they
+    // came, when it holds batchFiles files or batchBytes bytes, and at
+    // endBatch.  A power cut before the flush leaves the waiting files
+    // under their own names, which the next run removes: each name stands
+    // for a whole file or for none, as without a batch.  One flush costs
+    // about what one commit does, so a SYNC of many small pages spends its
+    // time on the network again; the bounds keep what a power cut can
+    // lose to a few seconds of a download on the slowest link.
+    static const uint16_t batchFiles = 16;
+    static const uint32_t batchBytes = 262144ul;
+    void beginBatch();
+    // Commits what waits; false, with the message of the first file that
+    // could not take its name, when one could not.  How many took their
+    // names, since beginBatch, is placed.
+    bool endBatch();
+    uint16_t placedInBatch() const { return placed; }
 
     // The cache's lock ("QUARVEL.LCK" in the cache folder), held by the
     // program that writes the cache until unlockCache or the program's end.
@@ -104,6 +124,13 @@ private:
 
     // Removes the language's download files left from an earlier run.
     void removeLeftDownloads(const char* language);
+    bool commitBatch();
+    // A download that waits for the batch's flush.
+    struct Waiting {
+        char language[4];
+        char download[13];
+        char name[13];
+    };
 
     FileSystem* files;
     ErrorText* error;
@@ -118,6 +145,12 @@ private:
     uint16_t locks;
     // The language whose left downloads were removed under the lock held.
     char sweptLanguage[4];
+    bool batching;
+    uint16_t waitingCount;
+    uint32_t waitingBytes;
+    uint16_t placed;
+    bool batchFailed;
+    Waiting waiting[batchFiles];
 };
 
 QUARVEL_FITS_SEGMENT(CacheStore, "the cache store must stay below 64 KB");

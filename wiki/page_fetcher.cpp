@@ -248,23 +248,38 @@ PageDownload PageFetcher::downloadMissingPages() {
     FileListEntry& entry = entries[0];
     line = firstMissingLine;
     position = firstMissing;
+    // The pages are committed to the disk a batch at a time; what came
+    // before a failure still takes its names.
+    cacheStore->beginBatch();
+    int16_t fetched = 0;
+    bool failed = false;
     // In a sorted list no fetch changes what another line finds in the
     // cache, so once the missing lines are fetched the rest holds none.
-    for (; (!sorted || download.fetched < missing) && list.nextEntry(position, entry); ++line) {
+    for (; (!sorted || fetched < missing) && list.nextEntry(position, entry); ++line) {
         bool fetch = line < notedLines ? bitSet(absent, line)
                                        : OwnFiles::listable(entry.name) && !cachedWhole(entry);
         if (!fetch) {
             continue;
         }
-        notify(*status, "%s %d of %d", session->source().transferWord(), download.fetched + 1,
-               missing);
+        notify(*status, "%s %d of %d", session->source().transferWord(), fetched + 1, missing);
         if (!listedDownload->fetchEntry(entry.name, entry, entry.name)) {
-            session->close(true);
-            download.done = false;
-            return download;
+            failed = true;
+            break;
         }
-        ++download.fetched;
+        ++fetched;
     }
-    session->close(false);
+    {
+        // A failure to place the batch must not hide the reason of the
+        // failure before it.
+        KeptError reason(*errorText);
+        const bool placedAll = cacheStore->endBatch();
+        if (failed) {
+            reason.restore(*errorText);
+        }
+        failed = failed || !placedAll;
+    }
+    download.fetched = static_cast<int16_t>(cacheStore->placedInBatch());
+    download.done = !failed;
+    session->close(failed);
     return download;
 }

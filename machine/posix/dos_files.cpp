@@ -56,6 +56,8 @@ off_t writtenEnd = 0;   // and the bytes written through it reach here
 off_t reserveStep = 0;  // the next step of space to take
 int failedHandle = -1;  // its held bytes could not be written: its close fails
 bool exitHooked = false;
+// The host folder of the file made last, for the disk reset.
+char lastCreatedFolder[4096] = "";
 // The first bytes written to a file go out as they come: most files are
 // small pages, and for them taking space first costs more than it saves.
 const size_t directBytes = 8192;
@@ -232,6 +234,26 @@ DosResult dosOpen(const char* path, uint8_t mode) {
     return handleFor(descriptor);
 }
 
+void dosDiskReset() {
+    dosWriteHeldBytes();
+    // The host has no one call for every drive that costs as little as
+    // DOS's: the file system of the files made last is put on the disk,
+    // which is where a batch of downloads is.
+    int folder = -1;
+    if (lastCreatedFolder[0] != '\0') {
+        do {
+            folder = open(lastCreatedFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } while (folder < 0 && errno == EINTR);
+    }
+    if (folder < 0) {
+        sync();
+        return;
+    }
+    if (syncfs(folder) != 0)
+        sync();
+    close(folder);
+}
+
 void dosReleaseTimeSlice() {
     dosWriteHeldBytes();
     struct timespec pause = {0, 5000000};
@@ -277,6 +299,12 @@ DosResult dosCreate(const char* path, uint16_t attributes) {
     // A file that was there keeps its entry; only a new one adds a name.
     if (!resolved.exists)
         change.added(resolved.path);
+    const char* slash = strrchr(resolved.path, '/');
+    const size_t folderLength = slash == nullptr ? 0 : static_cast<size_t>(slash - resolved.path);
+    if (folderLength > 0 && folderLength < sizeof lastCreatedFolder) {
+        memcpy(lastCreatedFolder, resolved.path, folderLength);
+        lastCreatedFolder[folderLength] = '\0';
+    }
     // A file created read-only keeps a writable handle, as on DOS.
     if ((attributes & dosAttributeReadOnly) != 0 && fstat(descriptor, &status) == 0) {
         fchmod(descriptor, status.st_mode & 07555);

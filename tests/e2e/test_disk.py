@@ -52,8 +52,8 @@ class PowerCutTest(BatchTest):
         trace = self.work.path("trace.log")
         # LeakSanitizer cannot work under ptrace; the other checks can.
         run = program.run("SYNC", wrapper=[STRACE, "-qq", "-f", "-y", "-o", trace, "-e",
-                                           "trace=openat,fsync,fdatasync,rename,renameat,"
-                                           "renameat2,link,linkat"],
+                                           "trace=openat,fsync,fdatasync,syncfs,sync,rename,"
+                                           "renameat,renameat2,link,linkat"],
                           env={"ASAN_OPTIONS": "exitcode=%d:detect_leaks=0" % qh.SANITIZER_EXIT})
         self.assertSane(run)
         self.assertEqual(run.returncode, 0, run.describe())
@@ -68,6 +68,12 @@ class PowerCutTest(BatchTest):
                 synced = re.match(r"f(?:data)?sync\(\d+<([^>]+)>\) = 0", line)
                 if synced:
                     committed[synced.group(1)] = True
+                # A batch's one flush: every file written so far, on the
+                # file system of the cache (or on every one), is on the disk.
+                flushed = re.match(r"(?:syncfs\(\d+<([^>]+)>\)|sync\(\)) = 0", line)
+                if flushed:
+                    for path in committed:
+                        committed[path] = True
                 moved = re.match(r'(?:renameat2|renameat|rename|linkat|link)\('
                                  r'(?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]+)", '
                                  r'(?:AT_FDCWD(?:<[^>]*>)?, )?"([^"]+)".*\) = 0', line)

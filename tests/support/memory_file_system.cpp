@@ -352,6 +352,17 @@ bool MemoryFileSystem::commit(int16_t handle) {
     return true;
 }
 
+bool MemoryFileSystem::commitAll() {
+    journal.push_back("commit all");
+    if (failCommit) {
+        return false;
+    }
+    for (std::map<std::string, Node>::iterator it = nodes.begin(); it != nodes.end(); ++it) {
+        it->second.durable = it->second.data;
+    }
+    return true;
+}
+
 bool MemoryFileSystem::freeSpace(const char*, uint32_t& bytes) {
     if (diskSpace < 0) {
         return false;

@@ -39,8 +39,9 @@
 //   set up with addFile are on it.  fs.powerCut() turns every file back to
 //   what is on the disk (a file never committed is empty), keeping the
 //   names, as a file system that writes its directory before the data does.
-//   fs.journal lists "create P", "commit P", "close P", "rename P Q" and
-//   "remove P" (normalized paths) in the order they happened.
+//   fs.journal lists "create P", "commit P", "commit all", "close P",
+//   "rename P Q" and "remove P" (normalized paths) in the order they
+//   happened.
 //
 // Counters (reset by resetCounters())
 //   readCalls, bytesRead, writeCalls, bytesWritten, seekCalls, openReadCalls,
@@ -80,6 +81,8 @@ public:
     bool clearAttributes(const char* path) override;
     // diskSpace, when it is not -1.
     bool freeSpace(const char* path, uint32_t& bytes) override;
+    // Every file's bytes on the disk at once; journal line "commit all".
+    bool commitAll() override;
     // The file is made as a plain file; lockedElsewhere stands for another
     // program that holds it.  Its handle closes without a journal line.
     int16_t openLock(const char* path) override;

@@ -1,7 +1,10 @@
 #include "store/cache_store.h"
+#include "store/own_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -36,6 +39,74 @@ protected:
     ErrorText error;
     CacheStore store;
 };
+
+// A batch of downloads is committed with one flush before any of them takes
+// its name: a power cut before it leaves only the downloads' own names, one
+// after it whole files; a flush that fails places none of them.
+TEST_F(CacheStoreTest, ABatchIsCommittedAtOnceBeforeItsFilesTakeTheirNames) {
+    ASSERT_TRUE(store.prepareLanguage("EN"));
+    auto page = [](int number) {
+        char name[13];
+        std::snprintf(name, sizeof name, "P%07d.TXT", number);
+        return std::string(name);
+    };
+    auto fetch = [this](const std::string& name, const std::string& bytes) {
+        FileSink* sink = store.beginWrite("EN");
+        return sink != nullptr &&
+               sink->write(bytes.data(), static_cast<uint16_t>(bytes.size()), error) &&
+               store.finishWrite("EN", name.c_str(), true);
+    };
+    auto cached = [this](const std::string& name) {
+        return fs.hasFile(("C:\\WIKI\\CACHE\\EN\\" + name).c_str());
+    };
+    store.beginBatch();
+    fs.journal.clear();
+    ASSERT_TRUE(fetch(page(1), "one"));
+    ASSERT_TRUE(fetch(page(2), "two"));
+    EXPECT_FALSE(cached(page(1))) << "no name before the flush";
+    fs.powerCut();
+    EXPECT_FALSE(cached(page(1)));
+    EXPECT_FALSE(cached(page(2)));
+    EXPECT_EQ(2u, fs.namesWhere(OwnFiles::isDownload).size()) << "left for the next run";
+
+    store.beginBatch();
+    fs.journal.clear();
+    ASSERT_TRUE(fetch(page(1), "one"));
+    ASSERT_TRUE(fetch(page(2), "two"));
+    EXPECT_TRUE(store.endBatch());
+    EXPECT_EQ(2u, store.placedInBatch());
+    fs.powerCut();
+    EXPECT_EQ("one", fs.content("C:\\WIKI\\CACHE\\EN\\P0000001.TXT"));
+    EXPECT_EQ("two", fs.content("C:\\WIKI\\CACHE\\EN\\P0000002.TXT"));
+    const auto flush = std::find(fs.journal.begin(), fs.journal.end(), "commit all");
+    ASSERT_NE(fs.journal.end(), flush);
+    for (auto step = fs.journal.begin(); step != flush; ++step) {
+        EXPECT_NE(0u, step->rfind("rename", 0)) << "a name taken before the flush: " << *step;
+    }
+
+    // The batch is committed when it is full, without waiting for its end.
+    store.beginBatch();
+    fs.journal.clear();
+    for (int number = 1; number <= CacheStore::batchFiles; ++number) {
+        ASSERT_TRUE(fetch(page(number), "page")) << number;
+    }
+    EXPECT_TRUE(cached(page(CacheStore::batchFiles)));
+    EXPECT_EQ(1, std::count(fs.journal.begin(), fs.journal.end(), "commit all"));
+    EXPECT_TRUE(store.endBatch());
+    EXPECT_EQ(1, std::count(fs.journal.begin(), fs.journal.end(), "commit all"))
+        << "nothing left to flush";
+
+    // A flush that fails: no file takes its name, none is left behind.
+    const size_t leftBefore = fs.namesWhere(OwnFiles::isDownload).size();
+    store.beginBatch();
+    ASSERT_TRUE(fetch(page(40), "forty"));
+    fs.failCommit = true;
+    EXPECT_FALSE(store.endBatch());
+    EXPECT_EQ(0u, store.placedInBatch());
+    EXPECT_FALSE(cached(page(40)));
+    EXPECT_EQ(leftBefore, fs.namesWhere(OwnFiles::isDownload).size());
+    EXPECT_STREQ("Cannot write C:\\WIKI\\CACHE\\EN\\P0000040.TXT (disk full?)", error.text());
+}
 
 TEST_F(CacheStoreTest, BuildsPaths) {
     char path[CacheStore::pathSize];

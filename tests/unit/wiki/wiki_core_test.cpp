@@ -1378,6 +1378,11 @@ TEST_F(WikiCoreTest, EveryFileASyncWroteIsOnTheDiskBeforeItTakesItsName) {
         std::string path = step.substr(what.size() + 1);
         if (what == "create") {
             committed[path] = false;
+        } else if (step == "commit all") {
+            // A batch's one flush puts every file written so far on the disk.
+            for (auto& file : committed) {
+                file.second = true;
+            }
         } else if (what == "commit") {
             committed[path] = true;
         } else if (what == "rename") {
