@@ -20,6 +20,30 @@ FoldedNeedle::FoldedNeedle(const char* needle, uint16_t page)
     letter = length == 1 && folded[0] >= 'A' && folded[0] <= 'Z';
 }
 
+int16_t FoldedNeedle::findIn(const char* text, int16_t from) const {
+    if (!fits) {
+        return -1;
+    }
+    if (length == 0) {
+        return from;
+    }
+    const uint8_t* start = reinterpret_cast<const uint8_t*>(text);
+    uint8_t first = folded[0];
+    for (const uint8_t* t = start + from; *t != 0; ++t) {
+        if (fold[*t] != first) {
+            continue;
+        }
+        uint16_t i = 1;
+        while (i < length && fold[t[i]] == folded[i]) {
+            ++i;
+        }
+        if (i == length) {
+            return static_cast<int16_t>(t - start);
+        }
+    }
+    return -1;
+}
+
 bool FoldedNeedle::foundIn(const char* text) const {
     if (length == 0) {
         return true;

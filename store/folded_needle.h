@@ -16,6 +16,17 @@ public:
     // In a text that has not been folded: each byte of it goes through the
     // fold as it is compared.
     bool foundIn(const char* text) const;
+    // Where the needle is first found in the text at or after from, or -1;
+    // a needle longer than its folded copy is never found this way.
+    int16_t findIn(const char* text, int16_t from) const;
+    // The needle less its last character was found at that place of the
+    // text: whether the whole needle is, which its last character tells
+    // alone.  A search that grows a character at a time keeps each
+    // text's place and pays one comparison where it still holds.
+    bool extendsAt(const char* text, int16_t at) const {
+        return fits && length > 0 &&
+               fold[static_cast<uint8_t>(text[at + length - 1])] == folded[length - 1];
+    }
 
     // The folded copy, terminated, for a text folded beforehand (the
     // display text of a line, store/display_text.h).  It holds the first

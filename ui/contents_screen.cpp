@@ -160,7 +160,7 @@ void ContentsScreen::narrowList() {
     for (int16_t p = 0; p < total; ++p) {
         if (failedAt[p] != stillMatches)
             continue;
-        if (!entryHolds(p, needle)) {
+        if (!entryStillHolds(p, needle)) {
             failedAt[p] = length;
             continue;
         }
@@ -178,21 +178,50 @@ void ContentsScreen::widenList() {
     uint8_t dropped = static_cast<uint8_t>(strlen(search) + 1u);
     int16_t total = index->count();
     for (int16_t p = 0; p < total; ++p) {
-        if (failedAt[p] == dropped)
+        if (failedAt[p] == dropped) {
             failedAt[p] = stillMatches;
+            matchedAt[p] = unknownMatch;
+        }
     }
     finder.forgetStaleList();
     collectMatches(0);
 }
 
-bool ContentsScreen::entryHolds(int16_t p, const FoldedNeedle& needle) const {
+bool ContentsScreen::entryHolds(int16_t p, const FoldedNeedle& needle) {
+    matchedAt[p] = unknownMatch;
     uint32_t wanted = needle.characterSet();
     if ((entryCharacters[p] & wanted) != wanted)
         return false;
     if (needle.oneLetter())
         return true;
     const PageIndexEntry& entry = index->entry(p);
-    return needle.foundIn(entry.title) || needle.foundIn(entry.route);
+    int16_t at = needle.findIn(entry.title, 0);
+    if (at >= 0 && at < routeMatch) {
+        matchedAt[p] = at;
+        return true;
+    }
+    if (at >= 0 || needle.foundIn(entry.title))
+        return true;
+    at = needle.findIn(entry.route, 0);
+    if (at >= 0 && at < routeMatch) {
+        matchedAt[p] = static_cast<int16_t>(routeMatch + at);
+        return true;
+    }
+    return at >= 0 || needle.foundIn(entry.route);
+}
+
+bool ContentsScreen::entryStillHolds(int16_t p, const FoldedNeedle& needle) {
+    const int16_t at = matchedAt[p];
+    if (at != unknownMatch) {
+        const PageIndexEntry& entry = index->entry(p);
+        const bool inRoute = at >= routeMatch;
+        // A title that still holds the search where it held the shorter
+        // one; only where it does not is the first place looked for again.
+        if (needle.extendsAt(inRoute ? entry.route : entry.title,
+                             inRoute ? static_cast<int16_t>(at - routeMatch) : at))
+            return true;
+    }
+    return entryHolds(p, needle);
 }
 
 void ContentsScreen::listChanged() {

@@ -88,6 +88,15 @@ private:
     // told by one test, and a search of one letter is decided by it
     // without a look at the texts.
     uint32_t entryCharacters[maxFiltered];
+    // Where the search as long as it is now was found in each entry that
+    // still holds it: the place in the title, or routeMatch plus the place
+    // in the route; unknownMatch when no place was kept (a search of one
+    // letter is decided without one, and Backspace brings back entries
+    // whose place was never taken).  A character more then costs one
+    // comparison for most entries.
+    static const int16_t unknownMatch = -1;
+    static const int16_t routeMatch = 0x4000;
+    int16_t matchedAt[maxFiltered];
     uint16_t charactersIndexVersion;
     bool charactersKnown;
 
@@ -100,8 +109,11 @@ private:
     void widenList();
     // The entries that match the search as failedAt has it, into filtered.
     void collectMatches(uint16_t keepNumber);
-    // The contents search: entry p's title or route holds the needle.
-    bool entryHolds(int16_t p, const FoldedNeedle& needle) const;
+    // The contents search: entry p's title or route holds the needle; the
+    // place found is kept in matchedAt.
+    bool entryHolds(int16_t p, const FoldedNeedle& needle);
+    // The same for an entry that held the needle less its last character.
+    bool entryStillHolds(int16_t p, const FoldedNeedle& needle);
     void listChanged();
     void drawContentsScreen();
     void moveSelection(uint8_t scanCode);

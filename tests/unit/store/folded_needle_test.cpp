@@ -71,9 +71,29 @@ TEST(FoldedNeedleTest, AgreesWithTheDefinitionOnRandomTextsAndLongNeedles) {
                 needle += alphabet[next(sizeof alphabet - 1)];
         }
         uint16_t codePage = next(2) == 0 ? 437 : 852;
-        ASSERT_EQ(containsByDefinition(text, needle, codePage),
-                  FoldedNeedle(needle.c_str(), codePage).foundIn(text.c_str()))
+        const FoldedNeedle folded(needle.c_str(), codePage);
+        const bool contains = containsByDefinition(text, needle, codePage);
+        ASSERT_EQ(contains, folded.foundIn(text.c_str()))
             << "text '" << text << "' needle '" << needle << "' cp " << codePage;
+        // Where it is found first; and the needle one character longer
+        // there exactly when that place's next character is the new one.
+        const int16_t at = folded.findIn(text.c_str(), 0);
+        if (needle.size() < FoldedNeedle::capacity) {
+            ASSERT_EQ(contains, at >= 0) << "text '" << text << "' needle '" << needle << "'";
+        }
+        if (at >= 0) {
+            ASSERT_TRUE(containsByDefinition(text.substr(static_cast<size_t>(at), needle.size()),
+                                             needle, codePage));
+            for (int16_t before = 0; before < at; ++before) {
+                ASSERT_FALSE(containsByDefinition(
+                    text.substr(static_cast<size_t>(before), needle.size()), needle, codePage));
+            }
+            const std::string longer = needle + alphabet[next(sizeof alphabet - 1)];
+            const bool there = containsByDefinition(
+                text.substr(static_cast<size_t>(at), longer.size()), longer, codePage);
+            ASSERT_EQ(there, FoldedNeedle(longer.c_str(), codePage).extendsAt(text.c_str(), at))
+                << "text '" << text << "' needle '" << longer << "' at " << at;
+        }
     }
     // A needle longer than the folded copy holds, found and not found.
     std::string longText(100, 'x');

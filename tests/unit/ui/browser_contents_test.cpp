@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "store/folded_needle.h"
+
 namespace {
 
 using namespace browser_testing;
@@ -168,6 +170,47 @@ TEST_F(BrowserTest, TypingNarrowsTheListByTitleAndRoute) {
         EXPECT_EQ(10, browser->listView().count) << "Chain 10 to Chain 19";
     });
     run();
+}
+
+// The list a character more narrows to, and the one Backspace brings back,
+// are always those a look at every title and route from the start gives,
+// however the search got there.
+TEST_F(BrowserTest, NarrowingAndBackspaceListWhatAFreshSearchLists) {
+    fillCache();
+    // Letters of the fixture's titles ("Chain 01" ...), so that most
+    // searches still hold entries when the next character comes.
+    const char letters[] = "chain 0123";
+    RandomPicks next(31);
+    std::string typed;
+    int compared = 0;
+    for (int step = 0; step < 600; ++step) {
+        if (typed.empty() || next(4) != 0) {
+            const char letter = letters[next(sizeof letters - 1)];
+            if (typed.empty() && letter == ' ')
+                continue;
+            if (typed.size() >= 9)
+                continue;
+            typed += letter;
+            keyboard.add(static_cast<uint16_t>(static_cast<uint8_t>(letter)));
+        } else {
+            typed.pop_back();
+            keyboard.add(key::backspace);
+        }
+        const std::string expected = typed;
+        keyboard.then([&, expected, step] {
+            ASSERT_EQ(expected, browser->searchText()) << "step " << step;
+            FoldedNeedle needle(expected.c_str(), settings.codePage);
+            int16_t holding = 0;
+            for (int16_t i = 0; i < index.count(); ++i) {
+                if (needle.foundIn(index.entry(i).title) || needle.foundIn(index.entry(i).route))
+                    ++holding;
+            }
+            ASSERT_EQ(holding, browser->listView().count) << "search '" << expected << "'";
+            ++compared;
+        });
+    }
+    run();
+    EXPECT_GT(compared, 250);
 }
 
 TEST_F(BrowserTest, SearchFindsRoutesAndAccentedTitles) {
