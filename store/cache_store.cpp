@@ -252,14 +252,17 @@ FileSink* CacheStore::beginWrite(const char* language) {
         removeLeftDownloads(language);
         copyBounded(sweptLanguage, language, sizeof sweptLanguage);
     }
-    // A name no file has: a download of another program that writes
-    // without the lock (DOS without SHARE) is never written over.
+    // A name no file has.  Under the lock the names left behind are gone
+    // and this run's own are numbered: the next number is free.  Without
+    // it (DOS without SHARE, a drive where no lock can be made) a download
+    // of another program could hold it, and is never written over.
+    const bool sole = lockHandle >= 0;
     for (uint16_t tries = 0;; ++tries) {
         OwnFiles::downloadFileName(nextDownload++, downloadName);
         if (!filePath(language, downloadName, path)) {
             return nullptr;
         }
-        if (!files->exists(path) || tries == 0xFFFFu) {
+        if (sole || !files->exists(path) || tries == 0xFFFFu) {
             break;
         }
     }
