@@ -570,9 +570,16 @@ class ConcurrentWritersTest(BatchTest):
                         run = qh.Run(["quarvel"] + list(args), process.returncode, out, err, 0)
                         self.assertSane(run)
                         if args[0] == "SHOW":
-                            # The page's own bytes, or a failure that says why.
+                            # The page's own bytes, after the line that says
+                            # the cache was in use when it was; or a failure
+                            # that says why.
                             if run.returncode == 0:
-                                self.assertEqual(run.out, texts[route], run.describe())
+                                page = run.out
+                                notice = b"Cache not updated (The cache is in use by another " \
+                                    b"QUARVEL): the pages on the disk\r\n"
+                                if page.startswith(notice):
+                                    page = page[len(notice):]
+                                self.assertEqual(page, texts[route], run.describe())
                             else:
                                 self.assertTrue(run.errors, run.describe())
                         elif run.returncode == 1:
