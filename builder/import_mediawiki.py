@@ -16,6 +16,7 @@ from mediawiki_dump import TEMPLATE_NAMESPACE, normal_key, normal_title, read_du
 from mediawiki_families import family_key, is_maintenance
 from mediawiki_templates import TemplateExpander, template_key
 from page_model import Alias, search_fold, web_template
+from template_roles import TemplateRoles
 from wiki_converter import WikiConverter
 
 
@@ -51,11 +52,11 @@ class MediaWikiImporter(Importer):
         templates, template_redirects = {}, {}
         for page in pages:
             if page.namespace == TEMPLATE_NAMESPACE:
-                key = template_key(page.title)
+                key = self.template_name(page.title)
                 target = page.redirect if page.redirect is not None else \
                     redirect_target(page.text or "")
                 if target:
-                    template_redirects[key] = template_key(target.partition("#")[0])
+                    template_redirects[key] = self.template_name(target.partition("#")[0])
                 elif page.model in (None, "wikitext"):
                     templates[key] = page.text or ""
                 continue
@@ -94,6 +95,8 @@ class MediaWikiImporter(Importer):
         self.site_name = info.name or self.site_name
         self.missing = {}
         self.unknown = {}
+        self.empty_notes = {}
+        self.roles = TemplateRoles(template_redirects, info.language or self.language)
         self.expander = None
         if templates:
             server = re.match(r"[a-z]+://[^/]*", info.base or "")
@@ -121,6 +124,14 @@ class MediaWikiImporter(Importer):
         self.summaries(report)
         return name, built
 
+    def template_name(self, title):
+        """A template page's title as its uses name it: without the namespace, whatever the
+        wiki's language calls it ("Bản mẫu:Tham khảo" is used as {{Tham khảo}})."""
+        prefix, colon, rest = title.partition(":")
+        if colon and self.info.namespaces.get(normal_key(prefix)) == TEMPLATE_NAMESPACE:
+            title = rest
+        return template_key(title)
+
     def exists(self, title):
         title = normal_title(title, self.info.first_letter)
         prefix, colon, rest = title.partition(":")
@@ -140,6 +151,14 @@ class MediaWikiImporter(Importer):
                                % (uses, use, "" if uses == 1 else "s", joint, len(counts),
                                   thing, "" if len(counts) == 1 else "s", done,
                                   most_used(counts, 20)))
+        if self.empty_notes:
+            notes = sum(self.empty_notes.values())
+            report.warning(self.source, 0, "%d note%s of %d page%s left without text (a "
+                           "<ref> empty, named and never given, or made of templates that "
+                           "the dump lacks), shown as \"(no text)\"; the pages with most: %s"
+                           % (notes, "" if notes == 1 else "s", len(self.empty_notes),
+                              "" if len(self.empty_notes) == 1 else "s",
+                              most_used(self.empty_notes, 20)))
 
     def redirect_aliases(self):
         """A contents line for each redirect, so that the reader's search finds a page by its

@@ -25,14 +25,17 @@ BUILDER = os.path.join(HERE, "build_export.py")
 
 
 def dump_xml(pages, version="0.10", case="first-letter", lang="en",
-             base="https://retro.example.org/wiki/Main_Page"):
-    """A MediaWiki dump; pages: (title, text) or (title, text, options)."""
+             base="https://retro.example.org/wiki/Main_Page", template_namespace=None):
+    """A MediaWiki dump; pages: (title, text) or (title, text, options); the template
+    namespace may be given its name in the wiki's language."""
     out = ['<mediawiki xmlns="http://www.mediawiki.org/xml/export-%s/" version="%s" '
            'xml:lang="%s">' % (version, version, lang),
            "<siteinfo><sitename>Retro Wiki</sitename><base>%s</base><case>%s</case>"
            '<namespaces><namespace key="0" case="%s" /><namespace key="1">Talk</namespace>'
-           '<namespace key="6">File</namespace><namespace key="14">Category</namespace>'
-           "</namespaces></siteinfo>" % (base, case, case)]
+           '<namespace key="6">File</namespace><namespace key="14">Category</namespace>%s'
+           "</namespaces></siteinfo>" % (base, case, case, '<namespace key="10">%s</namespace>'
+                                         % escape(template_namespace)
+                                         if template_namespace else "")]
     for number, page in enumerate(pages, 1):
         title, text = page[0], page[1]
         options = page[2] if len(page) > 2 else {}
@@ -195,6 +198,7 @@ class BuiltDump:
 
     constructs = []
     other_pages = []
+    dump_options = {}
 
     @classmethod
     def setUpClass(cls):
@@ -202,7 +206,7 @@ class BuiltDump:
         pages = [(title, text) for title, text, _ in cls.constructs] + cls.other_pages
         cls.dump = os.path.join(cls.temp_class, "dump.xml")
         with open(cls.dump, "wb") as handle:
-            handle.write(dump_xml(pages))
+            handle.write(dump_xml(pages, **cls.dump_options))
         cls.output = os.path.join(cls.temp_class, "export")
         cls.result = run_builder("--mediawiki", cls.dump, cls.output)
         cls.export = Export(cls.output) if cls.result[0] == 0 else None
@@ -330,6 +334,71 @@ class TemplateTest(BuiltDump, ImportCase):
         self.assertIn("%s: warning: 3 uses of 2 templates that the dump lacks, left out; the "
                       "most used: Animal facts (2), Other box (1)" % self.dump, warnings)
         self.assertEqual(len(warnings), 3, warnings)
+
+
+# A Vietnamese wiki: its template pages in its own namespace, "Bản mẫu", some of them
+# redirects to the English names; (title, wikitext, expected body lines).
+VIETNAMESE_TEMPLATES = [
+    ("Bản mẫu:Nguồn", "#REDIRECT [[Bản mẫu:Reflist]]"),
+    ("Bản mẫu:Sách", "#REDIRECT [[Template:Cite book]]"),
+    ("Bản mẫu:Bài", "#redirect [[Bản mẫu:Main]]"),
+    ("Bản mẫu:Hộp tỉnh", "#REDIRECT [[Bản mẫu:Infobox settlement]]"),
+    ("Bản mẫu:Chú thích web", "{{#invoke:Citation/CS1|citation|CitationClass=web}}"),
+]
+VIETNAMESE_CONSTRUCTS = [
+    ("Web citation", "Sự kiện.<ref>{{Chú thích web|url=https://example.org/vi|title=Tiếng "
+     "Việt|website=Báo Mới|date=2020}}</ref>",
+     ["Sự kiện.[1]", "", RULE, "", "\u2022 [1] [https://example.org/vi|Tiếng Việt], "
+      "Báo Mới, 2020"]),
+    ("Book citation", "Sách.<ref>{{Chú thích sách|last=Nguyễn|title=Lịch sử|year=1999}}</ref>",
+     ["Sách.[1]", "", RULE, "", "\u2022 [1] Lịch sử, Nguyễn, 1999"]),
+    ("News citation", "Báo.<ref>{{chú_thích báo|title=Tin|work=Tuổi Trẻ}}</ref>",
+     ["Báo.[1]", "", RULE, "", "\u2022 [1] Tin, Tuổi Trẻ"]),
+    ("Citation by redirect", "Cũ.<ref>{{Sách|title=Truyện Kiều|last=Nguyễn Du}}</ref>",
+     ["Cũ.[1]", "", RULE, "", "\u2022 [1] Truyện Kiều, Nguyễn Du"]),
+    ("Citation by shape", "Lạ.<ref>{{Nguồn lạ|title=Từ điển|isbn=978-604|"
+     "publisher=NXB Trẻ|năm=2005}}</ref>",
+     ["Lạ.[1]", "", RULE, "", "\u2022 [1] Từ điển, NXB Trẻ, 2005"]),
+    ("Reference list", "Văn.<ref>Ghi chú.</ref>\n== Tham khảo ==\n{{Tham khảo}}\n== Sau ==",
+     ["Văn.[1]", "", "{1:Tham khảo}", "", "\u2022 [1] Ghi chú.", "", "{1:Sau}"]),
+    ("Reference list by redirect", "Văn.<ref>Ghi chú.</ref>\n{{Nguồn}}\n== Sau ==",
+     ["Văn.[1]", "", "\u2022 [1] Ghi chú.", "", "{1:Sau}"]),
+    ("Main article", "{{Chính|Trang đích}}\nChữ.",
+     ["{i:Main article: }{i:[/Trang_dich|Trang đích]}", "", "Chữ."]),
+    ("Main article by redirect", "{{Bài|Trang đích}}\nChữ.",
+     ["{i:Main article: }{i:[/Trang_dich|Trang đích]}", "", "Chữ."]),
+    ("Infobox after a notice", "{{Cần biên tập|date=Tháng 2/2023}}\n{{Thông tin ngôn ngữ|"
+     "tên=Tiếng Việt|vùng=Đông Nam Á}}\nNội dung.",
+     ["{b:Tên: }Tiếng Việt", "{b:Vùng: }Đông Nam Á", "", "Nội dung."]),
+    ("Infobox by redirect", "Đầu.\n{{Biểu tượng|x}}{{Hộp tỉnh|tên=Huế}}",
+     ["{b:Tên: }Huế", "", "Đầu."]),
+    ("Fields at the top", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2|c=3}}\nChữ.",
+     ["{b:A: }1", "{b:B: }2", "{b:C: }3", "", "Chữ."]),
+    ("Two fields after a template", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2}}\nChữ.", ["Chữ."]),
+    ("Notice alone", "{{Cần nguồn|date=2023|reason=thiếu}}\nChữ.", ["Chữ."]),
+    ("Empty notes", "A.<ref>{{Không rõ}}</ref> B.<ref name=\"n\"/> C.<ref>Có.</ref>",
+     ["A.[1] B.[2] C.[3]", "", RULE, "", "\u2022 [1] {i:(no text)}",
+      "\u2022 [2] {i:(no text)}", "\u2022 [3] Có."]),
+]
+
+
+class OtherLanguageTest(BuiltDump, ImportCase):
+    constructs = VIETNAMESE_CONSTRUCTS
+    other_pages = [(title, text, {"ns": 10}) for title, text in VIETNAMESE_TEMPLATES] + [
+        ("Trang đích", "Đích."), ("Một ghi chú trống", "Chữ.<ref></ref>")]
+    dump_options = {"lang": "vi", "template_namespace": "Bản mẫu"}
+
+    def test_template_pages_of_the_wikis_own_namespace_are_no_pages(self):
+        routes = {entry[5] for entry in self.export.index["EN"]}
+        self.assertEqual(len(routes), len(VIETNAMESE_CONSTRUCTS) + 2, routes)
+
+    def test_one_warning_names_the_empty_notes(self):
+        warnings = [line for line in self.result[2].splitlines()
+                    if "without text" in line]
+        self.assertEqual(warnings, [
+            "%s: warning: 3 notes of 2 pages left without text (a <ref> empty, named and "
+            "never given, or made of templates that the dump lacks), shown as \"(no text)\"; "
+            "the pages with most: Empty notes (2), Một ghi chú trống (1)" % self.dump])
 
 
 class DumpTest(ImportCase):
