@@ -376,6 +376,8 @@ VIETNAMESE_CONSTRUCTS = [
      ["{b:A: }1", "{b:B: }2", "{b:C: }3", "", "Chữ."]),
     ("Two fields after a template", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2}}\nChữ.", ["Chữ."]),
     ("Notice alone", "{{Cần nguồn|date=2023|reason=thiếu}}\nChữ.", ["Chữ."]),
+    ("Known notices", "{{Về|Huế|Huế (định hướng)}}Chữ.{{Cần chú thích}}\n{{Sơ khai}}",
+     ["Chữ."]),
     ("Empty notes", "A.<ref>{{Không rõ}}</ref> B.<ref name=\"n\"/> C.<ref>Có.</ref>",
      ["A.[1] B.[2] C.[3]", "", RULE, "", "\u2022 [1] {i:(no text)}",
       "\u2022 [2] {i:(no text)}", "\u2022 [3] Có."]),
@@ -391,6 +393,12 @@ class OtherLanguageTest(BuiltDump, ImportCase):
     def test_template_pages_of_the_wikis_own_namespace_are_no_pages(self):
         routes = {entry[5] for entry in self.export.index["EN"]}
         self.assertEqual(len(routes), len(VIETNAMESE_CONSTRUCTS) + 2, routes)
+
+    def test_templates_left_out_are_counted_by_the_names_the_pages_use(self):
+        # The wiki's own names for what the converter knows are not among them.
+        self.assertIn("%s: warning: 7 uses of 5 templates that the dump lacks, left out; the "
+                      "most used: Biểu tượng (3), Cần biên tập (1), Cần nguồn (1), Hộp lạ (1), "
+                      "Không rõ (1)\n" % self.dump, self.result[2])
 
     def test_one_warning_names_the_empty_notes(self):
         warnings = [line for line in self.result[2].splitlines()

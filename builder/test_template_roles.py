@@ -25,7 +25,8 @@ class RolesTest(unittest.TestCase):
             ("fr", "article détaillé", "main"), ("es", "ap", "main"),
             ("pt-br", "citar web", "cite web"), ("ru", "примечания", "reflist"),
             ("pl", "przypisy", "reflist"), ("nl", "zie ook", "see also"),
-            ("zh", "主条目", "main"),
+            ("zh", "主条目", "main"), ("vi", "cần chú thích", "citation needed"),
+            ("fr", "refnec", "citation needed"), ("ru", "другие значения", "other uses"),
             # Another wiki's names mean nothing on this one.
             ("en", "ap", "ap"), ("de", "chính", "chính"), ("", "tham khảo", "tham khảo"),
             # The dump's redirects, followed as far as they go, loops ended.
