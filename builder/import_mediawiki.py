@@ -62,7 +62,7 @@ class MediaWikiImporter(Importer):
                 continue
             title = normal_title(page.title, False)
             if page.redirect is not None or (page.text or "").lstrip()[:9].upper() \
-                    == "#REDIRECT":
+                    == "#REDIRECT" or redirect_target(page.text or ""):
                 target = page.redirect or redirect_target(page.text or "")
                 self.redirects[title] = normal_title(target.partition("#")[0],
                                                      info.first_letter)
@@ -203,8 +203,16 @@ def most_used(counts, many):
     return shown + (", ..." if len(ranked) > many else "")
 
 
+# The redirect's magic word, in English and as the largest Wikipedias also spell it; a dump
+# usually says it with a <redirect> of its own, but not every exporter writes one.
+REDIRECT_WORDS = ("REDIRECT", "đổi", "WEITERLEITUNG", "REDIRECTION", "REDIRECCIÓN", "RINVIA",
+                  "REDIRECIONAMENTO", "ПЕРЕНАПРАВЛЕНИЕ", "PATRZ", "PRZEKIERUJ",
+                  "DOORVERWIJZING", "転送", "重定向")
+_REDIRECT = re.compile(r"\s*#(?:%s)\s*:?\s*\[\[([^\]|]*)" % "|".join(REDIRECT_WORDS), re.I)
+
+
 def redirect_target(text):
-    match = re.match(r"\s*#REDIRECT\s*:?\s*\[\[([^\]|]*)", text, re.I)
+    match = _REDIRECT.match(text)
     return match.group(1) if match else ""
 
 

@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_export  # noqa: E402
+import import_mediawiki  # noqa: E402
 from test_build_export import Export, body_runs  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
@@ -341,7 +342,7 @@ class TemplateTest(BuiltDump, ImportCase):
 VIETNAMESE_TEMPLATES = [
     ("Bản mẫu:Nguồn", "#REDIRECT [[Bản mẫu:Reflist]]"),
     ("Bản mẫu:Sách", "#REDIRECT [[Template:Cite book]]"),
-    ("Bản mẫu:Bài", "#redirect [[Bản mẫu:Main]]"),
+    ("Bản mẫu:Bài", "#đổi [[Bản mẫu:Main]]"),
     ("Bản mẫu:Hộp tỉnh", "#REDIRECT [[Bản mẫu:Infobox settlement]]"),
     ("Bản mẫu:Chú thích web", "{{#invoke:Citation/CS1|citation|CitationClass=web}}"),
 ]
@@ -387,12 +388,16 @@ VIETNAMESE_CONSTRUCTS = [
 class OtherLanguageTest(BuiltDump, ImportCase):
     constructs = VIETNAMESE_CONSTRUCTS
     other_pages = [(title, text, {"ns": 10}) for title, text in VIETNAMESE_TEMPLATES] + [
-        ("Trang đích", "Đích."), ("Một ghi chú trống", "Chữ.<ref></ref>")]
+        ("Trang đích", "Đích."), ("Một ghi chú trống", "Chữ.<ref></ref>"),
+        ("Tên cũ", "#ĐỔI [[Trang đích]]")]
     dump_options = {"lang": "vi", "template_namespace": "Bản mẫu"}
 
     def test_template_pages_of_the_wikis_own_namespace_are_no_pages(self):
-        routes = {entry[5] for entry in self.export.index["EN"]}
-        self.assertEqual(len(routes), len(VIETNAMESE_CONSTRUCTS) + 2, routes)
+        entries = {entry[5]: entry for entry in self.export.index["EN"]}
+        self.assertEqual(len(entries), len(VIETNAMESE_CONSTRUCTS) + 3, sorted(entries))
+        # A redirect in the wiki's own word is a line of the contents, not a page.
+        self.assertEqual(entries["/Ten_cu"][6], "Tên cũ \u2192 Trang đích")
+        self.assertEqual(entries["/Ten_cu"][0], entries["/Trang_dich"][0])
 
     def test_templates_left_out_are_counted_by_the_names_the_pages_use(self):
         # The wiki's own names for what the converter knows are not among them.
@@ -407,6 +412,21 @@ class OtherLanguageTest(BuiltDump, ImportCase):
             "%s: warning: 3 notes of 2 pages left without text (a <ref> empty, named and "
             "never given, or made of templates that the dump lacks), shown as \"(no text)\"; "
             "the pages with most: Empty notes (2), Một ghi chú trống (1)" % self.dump])
+
+
+class RedirectWordTest(unittest.TestCase):
+    def test_redirect_words(self):
+        cases = [("#REDIRECT [[Target]]", "Target"), ("  #redirect: [[Target#Part|x]]",
+                                                      "Target#Part"),
+                 ("#đổi [[Trang đích]]", "Trang đích"), ("#ĐỔI[[Trang]]", "Trang"),
+                 ("#WEITERLEITUNG [[Ziel]]", "Ziel"), ("#REDIRECTION [[Cible]]", "Cible"),
+                 ("#REDIRECCIÓN [[Destino]]", "Destino"), ("#перенаправление [[Цель]]", "Цель"),
+                 ("#PATRZ [[Cel]]", "Cel"), ("#転送 [[目標]]", "目標"),
+                 ("#REDIRECT Target", ""), ("Text #REDIRECT [[Target]]", ""),
+                 ("#REDIRECTS [[Target]]", ""), ("", "")]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertEqual(import_mediawiki.redirect_target(text), expected)
 
 
 class DumpTest(ImportCase):
