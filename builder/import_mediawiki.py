@@ -103,7 +103,8 @@ class MediaWikiImporter(Importer):
             self.expander = TemplateExpander(self.mw, templates, template_redirects,
                                              info.name, server.group(0) if server else "",
                                              self.exists,
-                                             lambda name: is_maintenance(family_key(name)))
+                                             lambda name: is_maintenance(family_key(name)),
+                                             self.template_name)
         built = []
         for page in content:
             title = normal_title(page.title, False)

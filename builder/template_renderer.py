@@ -20,9 +20,7 @@ class TemplateRenderer:
         self.out = walker.out
 
     def template(self, node):
-        key = family_key(str(node.name))
-        if key.startswith("template:"):
-            key = key[len("template:"):].strip()
+        key = family_key(self.page.importer.template_name(str(node.name)))
         roles = self.page.importer.roles
         own, key = key, roles.canonical(key)
         named = [str(p.name) for p in node.params if p.showkey]

@@ -345,6 +345,7 @@ VIETNAMESE_TEMPLATES = [
     ("Bản mẫu:Bài", "#đổi [[Bản mẫu:Main]]"),
     ("Bản mẫu:Hộp tỉnh", "#REDIRECT [[Bản mẫu:Infobox settlement]]"),
     ("Bản mẫu:Chú thích web", "{{#invoke:Citation/CS1|citation|CitationClass=web}}"),
+    ("Bản mẫu:Lời chào", "Xin chào {{{1|bạn}}}!"),
 ]
 VIETNAMESE_CONSTRUCTS = [
     ("Web citation", "Sự kiện.<ref>{{Chú thích web|url=https://example.org/vi|title=Tiếng "
@@ -377,6 +378,10 @@ VIETNAMESE_CONSTRUCTS = [
      ["{b:A: }1", "{b:B: }2", "{b:C: }3", "", "Chữ."]),
     ("Two fields after a template", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2}}\nChữ.", ["Chữ."]),
     ("Notice alone", "{{Cần nguồn|date=2023|reason=thiếu}}\nChữ.", ["Chữ."]),
+    ("Expanded", "{{Lời chào|Nam}} {{Bản mẫu:Lời chào}} {{bản_mẫu:lời chào|Lan}}",
+     ["Xin chào Nam! Xin chào bạn! Xin chào Lan!"]),
+    ("Named with the namespace", "Văn.<ref>Ghi chú.</ref>\n{{Bản mẫu:Tham khảo}}\nSau.",
+     ["Văn.[1]", "", "\u2022 [1] Ghi chú.", "", "Sau."]),
     ("Known notices", "{{Về|Huế|Huế (định hướng)}}Chữ.{{Cần chú thích}}\n{{Sơ khai}}",
      ["Chữ."]),
     ("Empty notes", "A.<ref>{{Không rõ}}</ref> B.<ref name=\"n\"/> C.<ref>Có.</ref>",
