@@ -9,8 +9,6 @@ parameters: one with a title and a url, a publisher or an ISBN cites a source;
 one that only carries a date or a reason is a notice to the wiki's editors.
 """
 
-import re
-
 from mediawiki_families import family_key, known_family
 
 # The names the largest Wikipedias give the templates whose English names the converter
@@ -78,13 +76,9 @@ CITED_SOURCE = set(CITED_URL + CITED_WORK) | {
     "publicación"}
 
 # What a note to the wiki's editors is given: when, and why.
-NOTICE_FIELDS = {"date", "reason", "time", "talk", "section", "small", "type", "bot",
+NOTICE_FIELDS = {"date", "reason", "time", "talk", "section", "small", "bot",
                  "fix-attempted", "ngày", "lý do", "datum", "grund", "date de", "motif",
                  "fecha", "motivo", "data", "powód", "дата", "причина"}
-
-
-def field_key(name):
-    return re.sub(r"[\s_]+", " ", name).strip().lower()
 
 
 class TemplateRoles:
@@ -95,9 +89,8 @@ class TemplateRoles:
 
     def __init__(self, redirects=None, language=""):
         self.local = LOCAL_NAMES.get(language.lower().split("-")[0], {})
-        self.redirects = redirects or {}
         self._keys = {family_key(name): family_key(target)
-                      for name, target in self.redirects.items()}
+                      for name, target in (redirects or {}).items()}
 
     def names(self, key):
         """The family key and those its redirects lead to, in order."""
@@ -127,11 +120,11 @@ class TemplateRoles:
 
 def cites(fields):
     """Whether parameters are those of a citation: a title and where it is found."""
-    keys = {field_key(name) for name in fields}
+    keys = {family_key(name) for name in fields}
     return any(name in keys for name in CITED_TITLE) and bool(keys & CITED_SOURCE)
 
 
 def is_notice(fields):
     """Whether named parameters are only those of a note to the wiki's editors."""
-    keys = {field_key(name) for name in fields}
+    keys = {family_key(name) for name in fields}
     return bool(keys) and keys <= NOTICE_FIELDS

@@ -62,6 +62,7 @@ class RolesTest(unittest.TestCase):
     def test_notices(self):
         cases = [(["date"], True), (["date", "reason"], True), (["ngày"], True),
                  (["Date "], True), (["date", "name"], False), (["tên", "vùng"], False),
+                 (["type"], False),
                  ([], False)]
         for fields, expected in cases:
             with self.subTest(fields):
