@@ -90,10 +90,14 @@ class TemplateRenderer:
     def citation(self, node):
         """A citation template shows what it cites: the title, the source's address and
         who wrote it, where it was published and when; the rest of the template goes."""
+        # Keyed as the names are, so that a German "Titel" is found as "titel"; the last of
+        # two with one name counts, as on the wiki.
+        given = {family_key(str(param.name)): param for param in node.params if param.showkey}
+
         def field(*names):
             for name in names:
-                if node.has(name):
-                    value = tidy(self.walker.inline_of(node.get(name).value.nodes))
+                if name in given:
+                    value = tidy(self.walker.inline_of(given[name].value.nodes))
                     if value:
                         return value
             return []

@@ -17,8 +17,7 @@ from mediawiki_families import family_key, known_family
 LOCAL_NAMES = {
     "vi": {"tham khảo": "reflist", "chú thích web": "cite web", "chú thích sách": "cite book",
            "chú thích báo": "cite news", "chú thích tạp chí": "cite journal",
-           "chú thích": "citation", "chính": "main", "bài chính": "main",
-           "xem thêm": "see also", "thêm thông tin": "further", "về": "about",
+           "chính": "main", "xem thêm": "see also", "về": "about",
            "đổi hướng": "redirect", "cần chú thích": "citation needed",
            "cần dẫn nguồn": "citation needed", "sơ khai": "stub"},
     "de": {"internetquelle": "cite web", "literatur": "cite book", "hauptartikel": "main",
@@ -61,13 +60,14 @@ INFOBOX_PREFIXES = ("infobox", "thông tin", "hộp thông tin", "ficha", "infoc
 CITED_TITLE = ("title", "chapter", "article", "titel", "titre", "título", "titulo", "titolo",
                "tytuł", "заглавие", "tiêu đề")
 CITED_URL = ("url", "ссылка")
-CITED_AUTHOR = ("author", "last", "authors", "autor", "auteur", "autore", "автор", "tác giả")
+CITED_AUTHOR = ("author", "last", "authors", "autor", "auteur", "auteur1", "autor1",
+                "apellidos", "autore", "último", "achternaam", "автор", "tác giả")
 CITED_WORK = ("work", "website", "journal", "newspaper", "publisher", "werk", "verlag",
               "site", "éditeur", "périodique", "obra", "editorial", "periódico", "editora",
-              "opublikowany", "wydawca", "czasopismo", "издательство", "издание",
-              "nhà xuất bản", "báo", "tạp chí", "công trình")
-CITED_DATE = ("date", "year", "datum", "jahr", "année", "fecha", "año", "data", "ano", "rok",
-              "дата", "год", "ngày", "năm")
+              "editore", "uitgever", "opublikowany", "wydawca", "czasopismo", "издательство",
+              "издание", "nhà xuất bản", "báo", "tạp chí", "công trình")
+CITED_DATE = ("date", "year", "datum", "jahr", "année", "fecha", "año", "data", "ano", "anno",
+              "jaar", "rok", "дата", "год", "ngày", "năm")
 
 
 # What only a citation is given besides its title: where the source is found.

@@ -361,6 +361,13 @@ VIETNAMESE_CONSTRUCTS = [
     ("Citation by shape", "Lạ.<ref>{{Nguồn lạ|title=Từ điển|isbn=978-604|"
      "publisher=NXB Trẻ|năm=2005}}</ref>",
      ["Lạ.[1]", "", RULE, "", "\u2022 [1] Từ điển, NXB Trẻ, 2005"]),
+    ("Fields of other languages", "Một.<ref>{{Nguồn Pháp|titre=Le Livre|auteur=Dupont|"
+     "éditeur=Gallimard|année=1950}}</ref> Hai.<ref>{{Nguồn Đức|Titel=Das Buch|Autor=Müller|"
+     "Verlag=Beck|Jahr=1990}}</ref> Ba.<ref>{{Nguồn Nga|заглавие=Книга|автор=Иванов|"
+     "издательство=Наука|год=1975}}</ref>",
+     ["Một.[1] Hai.[2] Ba.[3]", "", RULE, "", "\u2022 [1] Le Livre, Dupont, Gallimard, 1950",
+      "\u2022 [2] Das Buch, Müller, Beck, 1990",
+      "\u2022 [3] Книга, Иванов, Наука, 1975"]),
     ("Reference list", "Văn.<ref>Ghi chú.</ref>\n== Tham khảo ==\n{{Tham khảo}}\n== Sau ==",
      ["Văn.[1]", "", "{1:Tham khảo}", "", "\u2022 [1] Ghi chú.", "", "{1:Sau}"]),
     ("Reference list by redirect", "Văn.<ref>Ghi chú.</ref>\n{{Nguồn}}\n== Sau ==",
