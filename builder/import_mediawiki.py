@@ -16,6 +16,7 @@ from mediawiki_dump import TEMPLATE_NAMESPACE, normal_key, normal_title, read_du
 from mediawiki_families import family_key, is_maintenance
 from mediawiki_templates import TemplateExpander, template_key
 from page_model import Alias, search_fold, web_template
+from template_roles import TemplateRoles
 from wiki_converter import WikiConverter
 
 
@@ -51,17 +52,17 @@ class MediaWikiImporter(Importer):
         templates, template_redirects = {}, {}
         for page in pages:
             if page.namespace == TEMPLATE_NAMESPACE:
-                key = template_key(page.title)
+                key = self.template_name(page.title)
                 target = page.redirect if page.redirect is not None else \
                     redirect_target(page.text or "")
                 if target:
-                    template_redirects[key] = template_key(target.partition("#")[0])
+                    template_redirects[key] = self.template_name(target.partition("#")[0])
                 elif page.model in (None, "wikitext"):
                     templates[key] = page.text or ""
                 continue
             title = normal_title(page.title, False)
             if page.redirect is not None or (page.text or "").lstrip()[:9].upper() \
-                    == "#REDIRECT":
+                    == "#REDIRECT" or redirect_target(page.text or ""):
                 target = page.redirect or redirect_target(page.text or "")
                 self.redirects[title] = normal_title(target.partition("#")[0],
                                                      info.first_letter)
@@ -94,13 +95,16 @@ class MediaWikiImporter(Importer):
         self.site_name = info.name or self.site_name
         self.missing = {}
         self.unknown = {}
+        self.empty_notes = {}
+        self.roles = TemplateRoles(template_redirects, info.language or self.language)
         self.expander = None
         if templates:
             server = re.match(r"[a-z]+://[^/]*", info.base or "")
             self.expander = TemplateExpander(self.mw, templates, template_redirects,
                                              info.name, server.group(0) if server else "",
                                              self.exists,
-                                             lambda name: is_maintenance(family_key(name)))
+                                             lambda name: is_maintenance(family_key(name)),
+                                             self.template_name)
         built = []
         for page in content:
             title = normal_title(page.title, False)
@@ -121,6 +125,14 @@ class MediaWikiImporter(Importer):
         self.summaries(report)
         return name, built
 
+    def template_name(self, title):
+        """A template page's title as its uses name it: without the namespace, whatever the
+        wiki's language calls it ("Bản mẫu:Tham khảo" is used as {{Tham khảo}})."""
+        prefix, colon, rest = title.partition(":")
+        if colon and self.info.namespaces.get(normal_key(prefix)) == TEMPLATE_NAMESPACE:
+            title = rest
+        return template_key(title)
+
     def exists(self, title):
         title = normal_title(title, self.info.first_letter)
         prefix, colon, rest = title.partition(":")
@@ -140,6 +152,14 @@ class MediaWikiImporter(Importer):
                                % (uses, use, "" if uses == 1 else "s", joint, len(counts),
                                   thing, "" if len(counts) == 1 else "s", done,
                                   most_used(counts, 20)))
+        if self.empty_notes:
+            notes = sum(self.empty_notes.values())
+            report.warning(self.source, 0, "%d note%s of %d page%s left without text (a "
+                           "<ref> empty, named and never given, or made of templates that "
+                           "the dump lacks), shown as \"(no text)\"; the pages with most: %s"
+                           % (notes, "" if notes == 1 else "s", len(self.empty_notes),
+                              "" if len(self.empty_notes) == 1 else "s",
+                              most_used(self.empty_notes, 20)))
 
     def redirect_aliases(self):
         """A contents line for each redirect, so that the reader's search finds a page by its
@@ -184,8 +204,16 @@ def most_used(counts, many):
     return shown + (", ..." if len(ranked) > many else "")
 
 
+# The redirect's magic word, in English and as the largest Wikipedias also spell it; a dump
+# usually says it with a <redirect> of its own, but not every exporter writes one.
+REDIRECT_WORDS = ("REDIRECT", "đổi", "WEITERLEITUNG", "REDIRECTION", "REDIRECCIÓN", "RINVIA",
+                  "REDIRECIONAMENTO", "ПЕРЕНАПРАВЛЕНИЕ", "PATRZ", "PRZEKIERUJ",
+                  "DOORVERWIJZING", "転送", "重定向")
+_REDIRECT = re.compile(r"\s*#(?:%s)\s*:?\s*\[\[([^\]|]*)" % "|".join(REDIRECT_WORDS), re.I)
+
+
 def redirect_target(text):
-    match = re.match(r"\s*#REDIRECT\s*:?\s*\[\[([^\]|]*)", text, re.I)
+    match = _REDIRECT.match(text)
     return match.group(1) if match else ""
 
 

@@ -152,8 +152,34 @@ NOTES = {"efn", "efn-ua", "efn-lr", "efn-lg", "efn-ur", "refn", "notetag", "efn-
          "note", "ref label"}
 
 
+# Keys that render_family knows besides those of the tables above.
+OTHER_FAMILIES = {
+    "val", "sup", "su", "sub", "sup*", "ssub", "subsup", "frac", "sfrac", "fraction",
+    "nihongo", "nihongo3", "nihongo4", "nihongo krt", "japanese", "lang", "transl",
+    "translit", "transliteration", "lang-rtl", "ipac-ar", "sic", "url", "official website",
+    "official", "official url", "website", "coord"}
+FAMILY_TABLES = (MARKED_SPANS, NOTES, TEXTS, CONVERT, DATES, PREFIXED, INLINE, QUOTES,
+                 CONTENT_LISTS, ITEM_LISTS, HATNOTES, SHORT_CITES, OTHER_FAMILIES)
+REFERENCE_LISTS = {"references", "refs", "notelist", "notelist-ua", "notes", "reflist-talk"}
+
+
 def family_key(name):
     return re.sub(r"[\s_]+", " ", name).strip().lower()
+
+
+def is_reference_list(key):
+    return key.startswith("reflist") or key in REFERENCE_LISTS
+
+
+def is_citation(key):
+    return key.startswith(("cite", "citation")) and not key.startswith("citation needed")
+
+
+def known_family(key):
+    """Whether the converter knows a template by this key, whatever a wiki makes of it."""
+    return (is_reference_list(key) or is_citation(key) or key.startswith("infobox") or
+            is_maintenance(key) or key.startswith(("lang-", "ipa-", "ipac-")) or
+            any(key in table for table in FAMILY_TABLES))
 
 
 def is_maintenance(key):

@@ -76,11 +76,13 @@ class TemplateExpander:
     """Expands the templates of one dump's pages.
 
     templates: template key -> its page text; redirects: template key -> key;
-    exists: a function that tells whether a page title exists in the dump."""
+    exists: a function that tells whether a page title exists in the dump; key_of: a
+    template's name as used to its key, for a wiki that names the namespace its own way."""
 
     def __init__(self, mw, templates, redirects, site_name="", server="", exists=None,
-                 left_alone=None):
+                 left_alone=None, key_of=template_key):
         self.mw = mw
+        self.key_of = key_of
         # Templates the converter leaves out whatever the dump makes of them (notes to the
         # wiki's editors): not worth expanding.
         self.left_alone = left_alone or (lambda name: False)
@@ -96,7 +98,7 @@ class TemplateExpander:
         self._bodies = {}
 
     def defines(self, name):
-        return self.resolve(template_key(name)) is not None
+        return self.resolve(self.key_of(name)) is not None
 
     def resolve(self, key):
         seen = set()
@@ -160,7 +162,7 @@ class TemplateExpander:
             return True
         if not name or name.startswith("#") or ":" in name or name.upper() == name:
             return False
-        found = self.resolve(template_key(name))
+        found = self.resolve(self.key_of(name))
         return found is None or self.module_only(found)
 
     def problem(self, message):
@@ -259,7 +261,7 @@ class TemplateExpander:
             return "|" if head == "!" else "="
         if head.startswith(":") or self.left_alone(head):
             return str(node)        # a page of the main namespace: not expanded here
-        found = self.resolve(template_key(head))
+        found = self.resolve(self.key_of(head))
         if found is None:
             return self.kept(node, frame)
         if found in frame.stack():

@@ -3,8 +3,10 @@
 import html
 
 from import_rules import check_web
-from mediawiki_families import family_key, render_family
+from mediawiki_families import family_key, is_citation, is_reference_list, render_family
 from page_blocks import BREAK, Block, Span, is_break, plain, tidy
+from template_roles import (CITED_AUTHOR, CITED_DATE, CITED_TITLE, CITED_URL, CITED_WORK,
+                            cites, is_notice)
 from template_values import infobox_fields
 
 
@@ -18,24 +20,44 @@ class TemplateRenderer:
         self.out = walker.out
 
     def template(self, node):
-        key = family_key(str(node.name))
-        if key.startswith("template:"):
-            key = key[len("template:"):].strip()
-        if key.startswith("reflist") or key in ("references", "refs", "notelist",
-                                                "notelist-ua", "notes", "reflist-talk"):
+        key = family_key(self.page.importer.template_name(str(node.name)))
+        roles = self.page.importer.roles
+        own, key = key, roles.canonical(key)
+        named = [str(p.name) for p in node.params if p.showkey]
+        if is_reference_list(key):
             self.references()
-        elif key.startswith(("cite", "citation")) and not key.startswith("citation needed"):
+        elif is_citation(key):
             self.citation(node)
-        elif not render_family(self.walker, key, node):
-            named = [p for p in node.params if p.showkey]
+        elif render_family(self.walker, key, node):
+            return
+        elif key.startswith("infobox") or roles.is_infobox(own):
+            self.page.first_template = False
+            self.infobox(node, key)
+        elif cites(named):
+            self.citation(node)
+        elif is_notice(named):
+            # A note to the wiki's editors shows nothing and leaves the page's top to its
+            # infobox.
+            self.count_unknown(node)
+        else:
             first, self.page.first_template = self.page.first_template, False
-            if key.startswith("infobox") or (first and named):
+            if named and (first or (len(named) >= 3 and self.at_top())):
                 self.infobox(node, key)
             elif key and not key.startswith("#"):
-                counts = self.page.importer.unknown
-                name = str(node.name).strip()
-                name = name[:1].upper() + name[1:]
-                counts[name] = counts.get(name, 0) + 1
+                self.count_unknown(node)
+
+    def at_top(self):
+        """Whether the page has shown nothing yet: a template there with several named
+        fields is the page's box of facts, whatever templates came before it."""
+        out = self.page.top.out
+        return self.walker is self.page.top and not self.out.inline and \
+            len(out.blocks) == self.page.infoboxes and not plain(out.spans).strip()
+
+    def count_unknown(self, node):
+        counts = self.page.importer.unknown
+        name = str(node.name).strip()
+        name = name[:1].upper() + name[1:]
+        counts[name] = counts.get(name, 0) + 1
 
     def infobox(self, node, key):
         """An infobox the dump lacks: its facts as "name: value" lines at the top."""
@@ -68,20 +90,23 @@ class TemplateRenderer:
     def citation(self, node):
         """A citation template shows what it cites: the title, the source's address and
         who wrote it, where it was published and when; the rest of the template goes."""
+        # Keyed as the names are, so that a German "Titel" is found as "titel"; the last of
+        # two with one name counts, as on the wiki.
+        given = {family_key(str(param.name)): param for param in node.params if param.showkey}
+
         def field(*names):
             for name in names:
-                if node.has(name):
-                    value = tidy(self.walker.inline_of(node.get(name).value.nodes))
+                if name in given:
+                    value = tidy(self.walker.inline_of(given[name].value.nodes))
                     if value:
                         return value
             return []
 
-        title = field("title", "chapter", "article")
-        url = check_web(html.unescape(plain(field("url")).strip())) if field("url") else None
+        title = field(*CITED_TITLE)
+        address = field(*CITED_URL)
+        url = check_web(html.unescape(plain(address).strip())) if address else None
         parts = []
-        for value in (field("author", "last", "authors"), field("work", "website", "journal",
-                                                                "newspaper", "publisher"),
-                      field("date", "year")):
+        for value in (field(*CITED_AUTHOR), field(*CITED_WORK), field(*CITED_DATE)):
             if value:
                 parts.append(value)
         if title:

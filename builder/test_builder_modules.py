@@ -27,7 +27,7 @@ RANKS = [
     ["page_blocks", "parser_functions"],
     ["mediawiki_templates"],
     ["block_emitter", "mediawiki_families", "line_gatherer", "wikitext_tables"],
-    ["import_common", "markdown_rules"],
+    ["import_common", "markdown_rules", "template_roles"],
     ["markdown_converter"],
     ["template_renderer"],
     ["wikitext_walker"],

@@ -18,6 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import build_export  # noqa: E402
+import import_mediawiki  # noqa: E402
 from test_build_export import Export, body_runs  # noqa: E402
 
 PYTHON = "/usr/bin/python3"
@@ -25,14 +26,17 @@ BUILDER = os.path.join(HERE, "build_export.py")
 
 
 def dump_xml(pages, version="0.10", case="first-letter", lang="en",
-             base="https://retro.example.org/wiki/Main_Page"):
-    """A MediaWiki dump; pages: (title, text) or (title, text, options)."""
+             base="https://retro.example.org/wiki/Main_Page", template_namespace=None):
+    """A MediaWiki dump; pages: (title, text) or (title, text, options); the template
+    namespace may be given its name in the wiki's language."""
     out = ['<mediawiki xmlns="http://www.mediawiki.org/xml/export-%s/" version="%s" '
            'xml:lang="%s">' % (version, version, lang),
            "<siteinfo><sitename>Retro Wiki</sitename><base>%s</base><case>%s</case>"
            '<namespaces><namespace key="0" case="%s" /><namespace key="1">Talk</namespace>'
-           '<namespace key="6">File</namespace><namespace key="14">Category</namespace>'
-           "</namespaces></siteinfo>" % (base, case, case)]
+           '<namespace key="6">File</namespace><namespace key="14">Category</namespace>%s'
+           "</namespaces></siteinfo>" % (base, case, case, '<namespace key="10">%s</namespace>'
+                                         % escape(template_namespace)
+                                         if template_namespace else "")]
     for number, page in enumerate(pages, 1):
         title, text = page[0], page[1]
         options = page[2] if len(page) > 2 else {}
@@ -195,6 +199,7 @@ class BuiltDump:
 
     constructs = []
     other_pages = []
+    dump_options = {}
 
     @classmethod
     def setUpClass(cls):
@@ -202,7 +207,7 @@ class BuiltDump:
         pages = [(title, text) for title, text, _ in cls.constructs] + cls.other_pages
         cls.dump = os.path.join(cls.temp_class, "dump.xml")
         with open(cls.dump, "wb") as handle:
-            handle.write(dump_xml(pages))
+            handle.write(dump_xml(pages, **cls.dump_options))
         cls.output = os.path.join(cls.temp_class, "export")
         cls.result = run_builder("--mediawiki", cls.dump, cls.output)
         cls.export = Export(cls.output) if cls.result[0] == 0 else None
@@ -330,6 +335,110 @@ class TemplateTest(BuiltDump, ImportCase):
         self.assertIn("%s: warning: 3 uses of 2 templates that the dump lacks, left out; the "
                       "most used: Animal facts (2), Other box (1)" % self.dump, warnings)
         self.assertEqual(len(warnings), 3, warnings)
+
+
+# A Vietnamese wiki: its template pages in its own namespace, "Bản mẫu", some of them
+# redirects to the English names; (title, wikitext, expected body lines).
+VIETNAMESE_TEMPLATES = [
+    ("Bản mẫu:Nguồn", "#REDIRECT [[Bản mẫu:Reflist]]"),
+    ("Bản mẫu:Sách", "#REDIRECT [[Template:Cite book]]"),
+    ("Bản mẫu:Bài", "#đổi [[Bản mẫu:Main]]"),
+    ("Bản mẫu:Hộp tỉnh", "#REDIRECT [[Bản mẫu:Infobox settlement]]"),
+    ("Bản mẫu:Chú thích web", "{{#invoke:Citation/CS1|citation|CitationClass=web}}"),
+    ("Bản mẫu:Lời chào", "Xin chào {{{1|bạn}}}!"),
+]
+VIETNAMESE_CONSTRUCTS = [
+    ("Web citation", "Sự kiện.<ref>{{Chú thích web|url=https://example.org/vi|title=Tiếng "
+     "Việt|website=Báo Mới|date=2020}}</ref>",
+     ["Sự kiện.[1]", "", RULE, "", "\u2022 [1] [https://example.org/vi|Tiếng Việt], "
+      "Báo Mới, 2020"]),
+    ("Book citation", "Sách.<ref>{{Chú thích sách|last=Nguyễn|title=Lịch sử|year=1999}}</ref>",
+     ["Sách.[1]", "", RULE, "", "\u2022 [1] Lịch sử, Nguyễn, 1999"]),
+    ("News citation", "Báo.<ref>{{chú_thích báo|title=Tin|work=Tuổi Trẻ}}</ref>",
+     ["Báo.[1]", "", RULE, "", "\u2022 [1] Tin, Tuổi Trẻ"]),
+    ("Citation by redirect", "Cũ.<ref>{{Sách|title=Truyện Kiều|last=Nguyễn Du}}</ref>",
+     ["Cũ.[1]", "", RULE, "", "\u2022 [1] Truyện Kiều, Nguyễn Du"]),
+    ("Citation by shape", "Lạ.<ref>{{Nguồn lạ|title=Từ điển|isbn=978-604|"
+     "publisher=NXB Trẻ|năm=2005}}</ref>",
+     ["Lạ.[1]", "", RULE, "", "\u2022 [1] Từ điển, NXB Trẻ, 2005"]),
+    ("Fields of other languages", "Một.<ref>{{Nguồn Pháp|titre=Le Livre|auteur=Dupont|"
+     "éditeur=Gallimard|année=1950}}</ref> Hai.<ref>{{Nguồn Đức|Titel=Das Buch|Autor=Müller|"
+     "Verlag=Beck|Jahr=1990}}</ref> Ba.<ref>{{Nguồn Nga|заглавие=Книга|автор=Иванов|"
+     "издательство=Наука|год=1975}}</ref>",
+     ["Một.[1] Hai.[2] Ba.[3]", "", RULE, "", "\u2022 [1] Le Livre, Dupont, Gallimard, 1950",
+      "\u2022 [2] Das Buch, Müller, Beck, 1990",
+      "\u2022 [3] Книга, Иванов, Наука, 1975"]),
+    ("Reference list", "Văn.<ref>Ghi chú.</ref>\n== Tham khảo ==\n{{Tham khảo}}\n== Sau ==",
+     ["Văn.[1]", "", "{1:Tham khảo}", "", "\u2022 [1] Ghi chú.", "", "{1:Sau}"]),
+    ("Reference list by redirect", "Văn.<ref>Ghi chú.</ref>\n{{Nguồn}}\n== Sau ==",
+     ["Văn.[1]", "", "\u2022 [1] Ghi chú.", "", "{1:Sau}"]),
+    ("Main article", "{{Chính|Trang đích}}\nChữ.",
+     ["{i:Main article: }{i:[/Trang_dich|Trang đích]}", "", "Chữ."]),
+    ("Main article by redirect", "{{Bài|Trang đích}}\nChữ.",
+     ["{i:Main article: }{i:[/Trang_dich|Trang đích]}", "", "Chữ."]),
+    ("Infobox after a notice", "{{Cần biên tập|date=Tháng 2/2023}}\n{{Thông tin ngôn ngữ|"
+     "tên=Tiếng Việt|vùng=Đông Nam Á}}\nNội dung.",
+     ["{b:Tên: }Tiếng Việt", "{b:Vùng: }Đông Nam Á", "", "Nội dung."]),
+    ("Infobox by redirect", "Đầu.\n{{Biểu tượng|x}}{{Hộp tỉnh|tên=Huế}}",
+     ["{b:Tên: }Huế", "", "Đầu."]),
+    ("Fields at the top", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2|c=3}}\nChữ.",
+     ["{b:A: }1", "{b:B: }2", "{b:C: }3", "", "Chữ."]),
+    ("Two fields after a template", "{{Biểu tượng|x}}{{Hộp lạ|a=1|b=2}}\nChữ.", ["Chữ."]),
+    ("Notice alone", "{{Cần nguồn|date=2023|reason=thiếu}}\nChữ.", ["Chữ."]),
+    ("Expanded", "{{Lời chào|Nam}} {{Bản mẫu:Lời chào}} {{bản_mẫu:lời chào|Lan}}",
+     ["Xin chào Nam! Xin chào bạn! Xin chào Lan!"]),
+    ("Named with the namespace", "Văn.<ref>Ghi chú.</ref>\n{{Bản mẫu:Tham khảo}}\nSau.",
+     ["Văn.[1]", "", "\u2022 [1] Ghi chú.", "", "Sau."]),
+    ("Known notices", "{{Về|Huế|Huế (định hướng)}}Chữ.{{Cần chú thích}}\n{{Sơ khai}}",
+     ["Chữ."]),
+    ("Empty notes", "A.<ref>{{Không rõ}}</ref> B.<ref name=\"n\"/> C.<ref>Có.</ref>",
+     ["A.[1] B.[2] C.[3]", "", RULE, "", "\u2022 [1] {i:(no text)}",
+      "\u2022 [2] {i:(no text)}", "\u2022 [3] Có."]),
+]
+
+
+class OtherLanguageTest(BuiltDump, ImportCase):
+    constructs = VIETNAMESE_CONSTRUCTS
+    other_pages = [(title, text, {"ns": 10}) for title, text in VIETNAMESE_TEMPLATES] + [
+        ("Trang đích", "Đích."), ("Một ghi chú trống", "Chữ.<ref></ref>"),
+        ("Tên cũ", "#ĐỔI [[Trang đích]]")]
+    dump_options = {"lang": "vi", "template_namespace": "Bản mẫu"}
+
+    def test_template_pages_of_the_wikis_own_namespace_are_no_pages(self):
+        entries = {entry[5]: entry for entry in self.export.index["EN"]}
+        self.assertEqual(len(entries), len(VIETNAMESE_CONSTRUCTS) + 3, sorted(entries))
+        # A redirect in the wiki's own word is a line of the contents, not a page.
+        self.assertEqual(entries["/Ten_cu"][6], "Tên cũ \u2192 Trang đích")
+        self.assertEqual(entries["/Ten_cu"][0], entries["/Trang_dich"][0])
+
+    def test_templates_left_out_are_counted_by_the_names_the_pages_use(self):
+        # The wiki's own names for what the converter knows are not among them.
+        self.assertIn("%s: warning: 7 uses of 5 templates that the dump lacks, left out; the "
+                      "most used: Biểu tượng (3), Cần biên tập (1), Cần nguồn (1), Hộp lạ (1), "
+                      "Không rõ (1)\n" % self.dump, self.result[2])
+
+    def test_one_warning_names_the_empty_notes(self):
+        warnings = [line for line in self.result[2].splitlines()
+                    if "without text" in line]
+        self.assertEqual(warnings, [
+            "%s: warning: 3 notes of 2 pages left without text (a <ref> empty, named and "
+            "never given, or made of templates that the dump lacks), shown as \"(no text)\"; "
+            "the pages with most: Empty notes (2), Một ghi chú trống (1)" % self.dump])
+
+
+class RedirectWordTest(unittest.TestCase):
+    def test_redirect_words(self):
+        cases = [("#REDIRECT [[Target]]", "Target"), ("  #redirect: [[Target#Part|x]]",
+                                                      "Target#Part"),
+                 ("#đổi [[Trang đích]]", "Trang đích"), ("#ĐỔI[[Trang]]", "Trang"),
+                 ("#WEITERLEITUNG [[Ziel]]", "Ziel"), ("#REDIRECTION [[Cible]]", "Cible"),
+                 ("#REDIRECCIÓN [[Destino]]", "Destino"), ("#перенаправление [[Цель]]", "Цель"),
+                 ("#PATRZ [[Cel]]", "Cel"), ("#転送 [[目標]]", "目標"),
+                 ("#REDIRECT Target", ""), ("Text #REDIRECT [[Target]]", ""),
+                 ("#REDIRECTS [[Target]]", ""), ("", "")]
+        for text, expected in cases:
+            with self.subTest(text):
+                self.assertEqual(import_mediawiki.redirect_target(text), expected)
 
 
 class DumpTest(ImportCase):

@@ -12,6 +12,9 @@ _LANGUAGE_PREFIX = re.compile(r"[a-z]{2,3}(?:-[a-z0-9]{2,8})*$|simple$")
 _INTERWIKI_PREFIX = re.compile(r"[A-Za-z][A-Za-z0-9_-]*$")
 
 
+EMPTY_NOTE = "(no text)"
+
+
 class Note:
     def __init__(self, label):
         self.label = label
@@ -67,8 +70,14 @@ class WikiConverter:
         blocks = []
         for note in notes:
             note.shown = True
-            blocks.append(Block("item", line, [Span(note.label + " ")] + note.spans,
-                                mark="-"))
+            spans = note.spans
+            if not plain(spans).strip():
+                # A mark with nothing behind it would send the reader looking for text
+                # the export never had: say so, and tell the owner.
+                spans = [Span(EMPTY_NOTE, "i")]
+                empty = self.importer.empty_notes
+                empty[self.title] = empty.get(self.title, 0) + 1
+            blocks.append(Block("item", line, [Span(note.label + " ")] + spans, mark="-"))
         return blocks
 
     def note(self, tag, walker):
