@@ -50,34 +50,35 @@ bool startsNoCase(const char* line, const char* text) {
     return true;
 }
 
-// The fields an answer is read by.
-const char* const readFields[] = {"Content-Length", "Transfer-Encoding", "Content-Encoding",
-                                  "Connection",     "Location",          "Content-Type"};
-
-// Where the value of the field name starts (blanks skipped), or null when
-// the line is another field; names are told without regard to case.
-const char* fieldValue(const char* line, const char* name) {
-    if (!startsNoCase(line, name)) {
-        return nullptr;
-    }
-    const char* colon = line + strlen(name);
-    return *colon == ':' ? skipBlanks(colon + 1) : nullptr;
-}
-
-// A blank between the name of a field the answer is read by and its colon
-// is no field HTTP allows: servers and proxies disagree on what it means,
-// so such an answer is refused rather than read one way or the other.
-bool spacedField(const char* line) {
-    for (const char* name : readFields) {
-        if (startsNoCase(line, name)) {
-            const char* after = line + strlen(name);
-            if ((*after == ' ' || *after == '\t') && *skipBlanks(after) == ':') {
-                return true;
-            }
+// A header line split at its colon: the field's name, once, so that each
+// name the answer is read by costs a comparison of lengths first.  A blank
+// between a name and its colon is no field HTTP allows: servers and proxies
+// disagree on what it means, so such a field, when it is one the answer is
+// read by, refuses the answer rather than be read one way or the other.
+struct HeaderField {
+    explicit HeaderField(const char* line) : name(line), length(0), spaced(false), value(nullptr) {
+        const char* p = line;
+        while (*p != '\0' && *p != ':' && *p != ' ' && *p != '\t') {
+            ++p;
+        }
+        length = static_cast<size_t>(p - line);
+        const char* colon = skipBlanks(p);
+        if (*colon == ':') {
+            spaced = colon != p;
+            value = skipBlanks(colon + 1);
         }
     }
-    return false;
-}
+    template <size_t size>
+    bool is(const char (&wanted)[size]) const {
+        return value != nullptr && length == size - 1 && startsNoCase(name, wanted);
+    }
+
+    const char* name;
+    size_t length;
+    bool spaced;
+    // Where the value starts, blanks skipped; null for a line without a colon.
+    const char* value;
+};
 
 // value as a list of comma-separated tokens holds word.
 bool hasToken(const char* value, const char* word) {
@@ -454,11 +455,18 @@ bool HttpClient::parseHeader() {
     if (first != 'C' && first != 'T' && first != 'L') {
         return true;
     }
-    if (spacedField(line)) {
-        return failLine();
+    const HeaderField field(line);
+    if (field.value == nullptr) {
+        return true;
     }
-    const char* value = fieldValue(line, "Content-Length");
-    if (value != nullptr) {
+    if (field.spaced) {
+        const bool read = field.is("Content-Length") || field.is("Transfer-Encoding") ||
+                          field.is("Content-Encoding") || field.is("Connection") ||
+                          field.is("Location") || field.is("Content-Type");
+        return read ? failLine() : true;
+    }
+    const char* value = field.value;
+    if (field.is("Content-Length")) {
         const char* end = value;
         uint32_t length = 0;
         if (*end < '0' || *end > '9') {
@@ -479,8 +487,7 @@ bool HttpClient::parseHeader() {
         bodyLength = length;
         return true;
     }
-    value = fieldValue(line, "Transfer-Encoding");
-    if (value != nullptr) {
+    if (field.is("Transfer-Encoding")) {
         // Only chunked is asked for (nothing is, in fact): a body in a
         // coding the program cannot undo is no file.
         if (!sameWord(value, "chunked")) {
@@ -489,15 +496,13 @@ bool HttpClient::parseHeader() {
         bodyKind = BodyKind::chunked;
         return true;
     }
-    value = fieldValue(line, "Content-Encoding");
-    if (value != nullptr) {
+    if (field.is("Content-Encoding")) {
         if (!sameWord(value, "identity") && *value != '\0') {
             return failLine();
         }
         return true;
     }
-    value = fieldValue(line, "Connection");
-    if (value != nullptr) {
+    if (field.is("Connection")) {
         if (hasToken(value, "close")) {
             closeAfter = true;
         } else if (hasToken(value, "keep-alive") && http10) {
@@ -505,15 +510,13 @@ bool HttpClient::parseHeader() {
         }
         return true;
     }
-    value = fieldValue(line, "Location");
-    if (value != nullptr) {
+    if (field.is("Location")) {
         size_t length = strlen(value);
         locationCut = length >= locationSize;
         copyBounded(locationText, locationCut ? "" : value, locationSize);
         return true;
     }
-    value = fieldValue(line, "Content-Type");
-    if (value != nullptr) {
+    if (field.is("Content-Type")) {
         // Media types are told without regard to case: Text/HTML is HTML.
         htmlBody = startsNoCase(value, "text/html") || startsNoCase(value, "application/xhtml");
     }
