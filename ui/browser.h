@@ -26,7 +26,7 @@ class ScreenFrame;
 class WikiCore;
 struct Settings;
 
-class Browser : private ScreenSwitch {
+class Browser final : private ScreenSwitch {
 public:
     enum Mode : int16_t { contentsMode = 0, pageMode = 1 };
 

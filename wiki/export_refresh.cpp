@@ -17,12 +17,11 @@
 #include "wiki/language_export.h"
 #include "wiki/listed_download.h"
 
-ExportRefresh::ExportRefresh(const CoreParts& parts, PageIndex* index, char* transferBuffer)
+ExportRefresh::ExportRefresh(const CoreParts& parts, char* transferBuffer)
     : languageExport(parts.languageExport),
       session(parts.session),
       listedDownload(parts.listedDownload),
       cacheStore(parts.cacheStore),
-      pageIndex(index),
       transfer(transferBuffer),
       status(parts.status),
       errorText(parts.errorText),

@@ -23,7 +23,7 @@ struct ExportDescriptor;
 class ExportRefresh {
 public:
     // transfer: listSize bytes, which the new files are fetched into.
-    ExportRefresh(const CoreParts& parts, PageIndex* pageIndex, char* transfer);
+    ExportRefresh(const CoreParts& parts, char* transfer);
 
     // fetched, current or failed.  refresh wants the session open;
     // openLanguage opens it.
@@ -43,7 +43,6 @@ private:
     CommandSession* session;
     ListedDownload* listedDownload;
     CacheStore* cacheStore;
-    PageIndex* pageIndex;
     char* transfer;
     StatusSink* status;
     ErrorText* errorText;

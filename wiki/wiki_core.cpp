@@ -20,6 +20,6 @@ WikiCore::WikiCore(ExportSource* remote, CacheStore* cache, PageIndex* index,
       download(cache, &languageExport, &session, error),
       numbers(),
       parts{&languageExport, &session, &download, &numbers, cache, statusSink, error},
-      refresh(parts, index, buffers.transfer),
+      refresh(parts, buffers.transfer),
       pages(parts, &refresh),
       check(parts, &refresh) {}
