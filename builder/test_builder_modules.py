@@ -18,7 +18,7 @@ RANKS = [
     # The export format.
     ["export_format"],
     # The page model and the shared rules.
-    ["export_markup", "file_list", "page_model"],
+    ["code_page_reach", "export_markup", "file_list", "page_model"],
     ["source_files", "wiki_ini"],
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
