@@ -111,11 +111,11 @@ class ScriptShare:
     def percent(self):
         return 100 * self.unreached // self.letters
 
-    def describe(self, what):
+    def describe(self, what, whose):
+        """what ("the page is"), then the script and its share of whose ("its") letters."""
         return ("%s mostly %s (%d %% of %s letters), which none of the code pages of the "
-                "export's readers (%s) carries" % (what, self.script(), self.percent(),
-                                                    "its" if what.startswith("the page")
-                                                    else "their", ", ".join(CODE_PAGES)))
+                "export's readers (%s) carries" % (what, self.script(), self.percent(), whose,
+                                                    ", ".join(CODE_PAGES)))
 
 
 class UnreachedTally:

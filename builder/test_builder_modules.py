@@ -23,7 +23,7 @@ RANKS = [
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
     # The importers.
-    ["import_rules", "mediawiki_dump", "template_values"],
+    ["import_rules", "locale_folders", "mediawiki_dump", "template_values"],
     ["page_blocks", "parser_functions"],
     ["mediawiki_templates"],
     ["block_emitter", "mediawiki_families", "line_gatherer", "wikitext_tables"],
