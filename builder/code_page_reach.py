@@ -101,6 +101,14 @@ class ScriptShare:
                 self.scripts[name] = self.scripts.get(name, 0) + 1
         return self
 
+    def merge(self, other):
+        """This share and another's, as of their texts together."""
+        self.letters += other.letters
+        self.unreached += other.unreached
+        for name, count in other.scripts.items():
+            self.scripts[name] = self.scripts.get(name, 0) + count
+        return self
+
     def mostly_unreached(self):
         return self.letters > 0 and self.unreached > MOST * self.letters
 

@@ -141,10 +141,7 @@ class MarkdownImporter(Importer):
             shares = {path: ScriptShare().add(self.text_of(path)) for path in mine}
             whole = ScriptShare()
             for share in shares.values():
-                whole.letters += share.letters
-                whole.unreached += share.unreached
-                for script, count in share.scripts.items():
-                    whole.scripts[script] = whole.scripts.get(script, 0) + count
+                whole.merge(share)
             if folder and whole.mostly_unreached():
                 report.warning(folder, 0, "%s: the language is left out, not exported as "
                                "pages of '?'" % whole.describe(

@@ -7,6 +7,7 @@ import os
 import re
 
 import export_format as fmt
+from code_page_reach import ScriptShare
 from page_model import LANGUAGE_CODE, Config, SourcePage, compose
 from source_files import CONFIG_NAME, PAGE_SUFFIX, ROUTE, check_address, read_lines
 
@@ -238,4 +239,19 @@ def read_pages(source, config, report):
                 page = parse_page(full, display, code, config.languages, report)
                 if page is not None:
                     pages[code].append(page)
+    for code in [code for code in config.languages if code in folders]:
+        share = ScriptShare()
+        for page in pages[code]:
+            share.add(page.value("title") or "")
+            for line in page.body:
+                if not line.startswith("%%"):
+                    share.add(line)
+        if share.mostly_unreached():
+            report.warning(folders[code], 0, "%s: the language is left out, not exported as "
+                           "pages of '?'" % share.describe("the pages of %s are" % code,
+                                                           "their"))
+            config.languages.remove(code)
+            del pages[code]
+    if not config.languages:
+        report.error(CONFIG_NAME, 0, "no language is left to export")
     return pages

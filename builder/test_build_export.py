@@ -979,6 +979,44 @@ class ReachTest(TempCase):
         self.assertNotIn("DE: warning", err)
         self.assertEqual(len(re.findall(r"^EN: warning: .* on every reader", err, re.M)), 1)
 
+    def test_language_folders_in_scripts_no_reader_carries(self):
+        chinese = page_source("/a", "\u5feb\u901f\u4e0a\u624b", body="\u8fd9\u662f\u4e2d\u6587 OK\n")
+        # (name, pages, languages, languages exported or None for an error, message)
+        cases = [
+            ("a Chinese folder beside an English one",
+             {"EN/a.txt": page_source("/a"), "ZH/a.txt": chinese}, "EN ZH", ["EN"],
+             r"ZH: warning: the pages of ZH are mostly Chinese characters \(Han\) \(80 % of "
+             r"their letters\), which none of the code pages of the export's readers \(437, "
+             r"850, 852, 737, 857, 866\) carries: the language is left out"),
+            ("an Arabic folder with a few Latin words",
+             {"EN/a.txt": page_source("/a"),
+              "AR/a.txt": page_source("/a", "\u0645\u0631\u062d\u0628\u0627",
+                                      body="\u0645\u0631\u062d\u0628\u0627 Linux\n")},
+             "EN AR", ["EN"], r"AR: warning: the pages of AR are mostly Arabic"),
+            ("a Greek folder, which readers show",
+             {"EN/a.txt": page_source("/a"),
+              "EL/a.txt": page_source("/a", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac")},
+             "EN EL", ["EN", "EL"], None),
+            ("nothing but Chinese",
+             {"ZH/a.txt": chinese}, "ZH", None, r"wiki\.conf: error: no language is left to "
+                                                r"export"),
+        ]
+        for name, pages, languages, exported, message in cases:
+            with self.subTest(name):
+                source = os.path.join(self.temp, name.replace(" ", "_"))
+                output = source + "-out"
+                write_source(source, pages, languages)
+                code, _, err = run_builder(source, output)
+                self.assertEqual(code, 0 if exported else 1, err)
+                if message:
+                    self.assertRegex(err, message)
+                else:
+                    self.assertNotIn("left out", err)
+                if exported:
+                    self.assertEqual(Export(output).languages, exported)
+                else:
+                    self.assertFalse(os.path.exists(output))
+
     def test_summary_names_the_most_hit_first_and_cuts_long_lists(self):
         import code_page_reach
         tally = code_page_reach.UnreachedTally()
