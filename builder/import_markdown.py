@@ -8,7 +8,10 @@ page's date is that of the last commit that changed it when the folder is a
 git work tree (a clone gives every file the same time), otherwise the file's.
 A page is titled as its kind of tree titles it (front matter, an opening level-1
 heading, the file name); an mdBook's SUMMARY.md gives the contents, a GitHub
-wiki's _Sidebar.md their order.  The text is parsed with markdown-it-py.
+wiki's _Sidebar.md their order.  Translations kept in folders of their own
+(locale_folders.py) are languages of their own, each read as a tree of its own;
+a page or a translation that no reader's code page could show is left out.
+The text is parsed with markdown-it-py.
 """
 
 import calendar
