@@ -133,6 +133,7 @@ class MarkdownImporter(Importer):
                         continue
                     files.append(path)
         files.sort(key=lambda path: (path.count(os.sep), path))
+        self.left_out = 0
         locales = find_locales(self.source, files, self.language, report)
         groups = []
         for folder, code in [("", self.language)] + locales:
@@ -154,6 +155,7 @@ class MarkdownImporter(Importer):
             kept = []
             for path in mine:
                 if shares[path].mostly_unreached():
+                    self.left_out += 1
                     report.warning(path, 0, "%s: it is left out, not exported as a page of "
                                    "'?'" % shares[path].describe("the page is", "its"))
                 else:
@@ -186,7 +188,9 @@ class MarkdownImporter(Importer):
         if getattr(self, "groups", None) is None:
             self.groups = self.plan(report)
         if not any(files for _, _, files in self.groups):
-            report.error(self.source, 0, "the folder has no .md page")
+            report.error(self.source, 0, "every page is left out (the warnings above say why): "
+                         "nothing is left to export" if getattr(self, "left_out", 0) else
+                         "the folder has no .md page")
             return None, None
         dates = git_dates(self.source)
         # A GitHub or Gollum wiki has a Home page; its translations are addressed as it is.

@@ -346,6 +346,16 @@ class LocaleTest(ImportCase):
         self.build_ok("--markdown", folder, output)
         self.assertEqual(page_lines(Export(output), "EN", "/Home"), ["See the Chinese notes."])
 
+    def test_a_tree_of_nothing_but_pages_left_out(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": ZH, "Other.md": ZH})
+        code, _, err = run_builder("--markdown", folder, os.path.join(self.temp, "out"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err.count("it is left out"), 2)
+        self.assertIn("error: every page is left out (the warnings above say why): nothing is "
+                      "left to export", err)
+        self.assertFalse(os.path.exists(os.path.join(self.temp, "out")))
+
     def test_translations_beside_a_kept_language_and_web_addresses(self):
         output = os.path.join(self.temp, "export")
         dump = self.write("hu.xml", dump_xml([("Home", "Szia.")], lang="hu"))
