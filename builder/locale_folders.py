@@ -4,10 +4,10 @@ Sites built from Markdown put a translation beside the pages it translates: VueP
 and VitePress in a folder named by the language (zh/, ja/, pt-BR/), others in a
 locales/ folder, Docusaurus in i18n/<code>/.  Read as one wiki, every translation would
 land in one language's contents beside its originals.  A folder under locales/ or
-i18n/ whose name is a language tag is a translation; so is a folder at the top whose
-name is a known language code and which holds a page at the same place as a page
-outside it, which tells a translation from a folder that happens to be called "id"
-or "ml"."""
+i18n/ whose name is a language tag is a translation; so is a folder named by a known
+language code, at the top or in a folder of pages such as docs/, which holds a page at
+the same place as a page beside it: that tells a translation from a folder that happens
+to be called "id" or "ml"."""
 
 import os
 import re
@@ -55,31 +55,36 @@ def _places(paths):
 def find_locales(source, files, main_language, report):
     """[(folder, code)] of the translations in a tree of .md files (paths from its top), in
     the order of their folders; the main language keeps folders whose code it has."""
-    candidates = []         # (folder, tag, needs a page at a place outside it)
-    for entry in sorted(os.listdir(source)):
-        if entry.startswith(".") or not os.path.isdir(os.path.join(source, entry)):
-            continue
+    candidates = []         # (folder, tag, the folder whose pages it must mirror, or None)
+    for entry in _folders(source, ""):
         if entry.lower() in CONTAINERS:
-            for inner in sorted(os.listdir(os.path.join(source, entry))):
+            for inner in _folders(source, entry):
                 tag = language_tag(inner, False)
-                if tag and os.path.isdir(os.path.join(source, entry, inner)):
-                    candidates.append((os.path.join(entry, inner), tag, False))
-        else:
-            tag = language_tag(entry, True)
+                if tag:
+                    candidates.append((os.path.join(entry, inner), tag, None))
+            continue
+        tag = language_tag(entry, True)
+        if tag:
+            candidates.append((entry, tag, ""))
+            continue
+        # A site whose pages are in docs/ or src/ keeps its translations there.
+        for inner in _folders(source, entry):
+            tag = language_tag(inner, True)
             if tag:
-                candidates.append((entry, tag, True))
+                candidates.append((os.path.join(entry, inner), tag, entry))
     pages = {folder: _pages_under(files, folder) for folder, _, _ in candidates}
-    outside = {path for path in files
-               if not any(path.startswith(folder + os.sep) for folder in pages)}
     found = []
     codes = {main_language: None}
-    for folder, (language, detail), mirrored in candidates:
+    for folder, (language, detail), parent in candidates:
         if not pages[folder]:
             continue
-        if mirrored:
-            others = set(outside)
-            for other in pages:
-                if other != folder:
+        if parent is not None:
+            beside = [path for path in (_pages_under(files, parent) if parent else files)
+                      if not any(os.path.join(parent, path).startswith(other + os.sep)
+                                 for other in pages)]
+            others = set(beside)
+            for other, _, other_parent in candidates:
+                if other != folder and other_parent == parent:
                     others |= pages[other]
             if not _places(pages[folder]) & _places(others):
                 continue
@@ -96,3 +101,10 @@ def find_locales(source, files, main_language, report):
         codes[code] = folder
         found.append((folder, code))
     return found
+
+
+def _folders(source, folder):
+    """The folders in a folder of the tree, hidden ones aside, by name."""
+    where = os.path.join(source, folder)
+    return [entry for entry in sorted(os.listdir(where))
+            if not entry.startswith(".") and os.path.isdir(os.path.join(where, entry))]
