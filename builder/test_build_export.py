@@ -979,12 +979,14 @@ class ReachTest(TempCase):
         self.assertNotIn("DE: warning", err)
         self.assertEqual(len(re.findall(r"^EN: warning: .* on every reader", err, re.M)), 1)
 
-    def test_language_folders_in_scripts_no_reader_carries(self):
-        chinese = page_source("/a", "\u5feb\u901f\u4e0a\u624b", body="\u8fd9\u662f\u4e2d\u6587 OK\n")
-        # (name, pages, languages, languages exported or None for an error, message)
+    def test_languages_and_pages_in_scripts_no_reader_carries(self):
+        chinese = "\u5feb\u901f\u4e0a\u624b"
+        body = "\u8fd9\u662f\u4e2d\u6587 OK\n"
+        # (name, pages, languages, routes exported by language or None for an error, message)
         cases = [
             ("a Chinese folder beside an English one",
-             {"EN/a.txt": page_source("/a"), "ZH/a.txt": chinese}, "EN ZH", ["EN"],
+             {"EN/a.txt": page_source("/a"), "ZH/a.txt": page_source("/a", chinese, body)},
+             "EN ZH", {"EN": ["/a"]},
              r"ZH: warning: the pages of ZH are mostly Chinese characters \(Han\) \(80 % of "
              r"their letters\), which none of the code pages of the export's readers \(437, "
              r"850, 852, 737, 857, 866\) carries: the language is left out"),
@@ -992,14 +994,29 @@ class ReachTest(TempCase):
              {"EN/a.txt": page_source("/a"),
               "AR/a.txt": page_source("/a", "\u0645\u0631\u062d\u0628\u0627",
                                       body="\u0645\u0631\u062d\u0628\u0627 Linux\n")},
-             "EN AR", ["EN"], r"AR: warning: the pages of AR are mostly Arabic"),
+             "EN AR", {"EN": ["/a"]}, r"AR: warning: the pages of AR are mostly Arabic"),
             ("a Greek folder, which readers show",
              {"EN/a.txt": page_source("/a"),
               "EL/a.txt": page_source("/a", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac")},
-             "EN EL", ["EN", "EL"], None),
+             "EN EL", {"EN": ["/a"], "EL": ["/a"]}, None),
             ("nothing but Chinese",
-             {"ZH/a.txt": chinese}, "ZH", None, r"wiki\.conf: error: no language is left to "
-                                                r"export"),
+             {"ZH/a.txt": page_source("/a", chinese, body)}, "ZH", None,
+             r"wiki\.conf: error: no language is left to export"),
+            ("a Chinese page nothing leads to",
+             {"EN/a.txt": page_source("/a", body="Notes: [[/b]]\n"), "EN/b.txt": page_source("/b"),
+              "EN/c.txt": page_source("/c", chinese, body)},
+             "EN", {"EN": ["/a", "/b"]},
+             r"EN/c\.txt: warning: the page is mostly Chinese characters \(Han\) \(80 % of its "
+             r"letters\), .*: it is left out, not exported as a page of '\?'"),
+            ("a Chinese page that another links to or is the parent of",
+             {"EN/a.txt": page_source("/a", body="See [[/c|the notes]] and [[/d]].\n"),
+              "EN/c.txt": page_source("/c", chinese, body),
+              "EN/d.txt": page_source("/d", chinese, body),
+              "EN/e.txt": page_source("/e", chinese, body),
+              "EN/f.txt": page_source("/e/f", extra="parent: /e\n")},
+             "EN", {"EN": ["/a", "/c", "/d", "/e", "/e/f"]},
+             r"EN/c\.txt: warning: the page is mostly Chinese characters \(Han\) .*: it shows "
+             r"as '\?' on every reader, and it stays because another page leads to it"),
         ]
         for name, pages, languages, exported, message in cases:
             with self.subTest(name):
@@ -1013,7 +1030,11 @@ class ReachTest(TempCase):
                 else:
                     self.assertNotIn("left out", err)
                 if exported:
-                    self.assertEqual(Export(output).languages, exported)
+                    export = Export(output)
+                    self.assertEqual(export.languages, list(exported))
+                    for language, routes in exported.items():
+                        self.assertEqual(sorted(entry[5] for entry in export.index[language]),
+                                         routes)
                 else:
                     self.assertFalse(os.path.exists(output))
 
