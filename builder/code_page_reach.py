@@ -160,3 +160,43 @@ class UnreachedTally:
                    times, "" if times == 1 else "s", len(hit), "" if len(hit) == 1 else "s",
                    characters, " ..." if len(ranked) > self.SHOWN_CHARACTERS else "",
                    pages, " ..." if len(hit) > self.SHOWN_PAGES else ""))
+
+
+# A link of the builder's markup to a page: [[/route]] or [[/route|text]].
+_LINKED = re.compile(r"\[\[(/[^\]|#\s]*)")
+
+
+def page_share(page):
+    """The script share of a page's title and text (its comment lines aside)."""
+    share = ScriptShare().add(page.value("title") or "")
+    for line in page.body:
+        if not line.startswith("%%"):
+            share.add(line)
+    return share
+
+
+def leave_out_unreadable_pages(pages, report, shares=None):
+    """Pages (by language) mostly in scripts no reader carries, and that no page leads to,
+    are left out; one that a page links to, or that is another's parent, stays with a
+    warning, for leaving it out would break the pages that lead to it."""
+    wanted = {"/"}
+    for listed in pages.values():
+        for page in listed:
+            wanted.add(page.value("parent"))
+            for line in page.body:
+                wanted.update(_LINKED.findall(line))
+    for code in list(pages):
+        kept = []
+        for page in pages[code]:
+            share = shares[code][page.display] if shares else page_share(page)
+            if not share.mostly_unreached():
+                kept.append(page)
+            elif page.route in wanted:
+                kept.append(page)
+                report.warning(page.display, 0, "%s: it shows as '?' on every reader, and it "
+                               "stays because another page leads to it" % share.describe(
+                                   "the page is", "its"))
+            else:
+                report.warning(page.display, 0, "%s: it is left out, not exported as a page "
+                               "of '?'" % share.describe("the page is", "its"))
+        pages[code] = kept

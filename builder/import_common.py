@@ -17,6 +17,7 @@ import zlib
 
 import export_format as fmt
 from block_emitter import Emitter
+from code_page_reach import leave_out_unreadable_pages
 from import_rules import MissingLibrary, clean_text, cut_utf8, unshowable
 from page_model import PAGE_FILE, Config, LanguageExport, SourcePage, cut_source, search_fold
 
@@ -186,6 +187,7 @@ class Importer:
         by_language = {code: [] for code in languages}
         for page in pages:
             by_language[page.language].append(page)
+        leave_out_unreadable_pages(by_language, report)
         shown = self.given_name or self.site_name
         return Config(shown or name, languages, site_name=shown), by_language
 

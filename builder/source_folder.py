@@ -7,7 +7,7 @@ import os
 import re
 
 import export_format as fmt
-from code_page_reach import ScriptShare
+from code_page_reach import ScriptShare, leave_out_unreadable_pages, page_share
 from page_model import LANGUAGE_CODE, Config, SourcePage, compose
 from source_files import CONFIG_NAME, PAGE_SUFFIX, ROUTE, check_address, read_lines
 
@@ -243,21 +243,10 @@ def read_pages(source, config, report):
     return pages
 
 
-def script_share(page):
-    share = ScriptShare().add(page.value("title") or "")
-    for line in page.body:
-        if not line.startswith("%%"):
-            share.add(line)
-    return share
-
-
-_LINKED = re.compile(r"\[\[(/[^\]|#\s]*)")
-
-
 def leave_out_unreadable(config, folders, pages, report):
     """Languages, and pages nothing leads to, mostly in scripts no reader's code page
     carries are left out: on every screen they would be rows of '?'."""
-    shares = {code: {page.display: script_share(page) for page in pages[code]}
+    shares = {code: {page.display: page_share(page) for page in pages[code]}
               for code in config.languages if code in folders}
     for code, by_page in shares.items():
         whole = ScriptShare()
@@ -272,26 +261,4 @@ def leave_out_unreadable(config, folders, pages, report):
     if not config.languages:
         report.error(CONFIG_NAME, 0, "no language is left to export")
         return
-    # A page that another links to, or that is another's parent, stays: leaving it out
-    # would break the pages that lead to it.
-    wanted = {"/"}
-    for listed in pages.values():
-        for page in listed:
-            wanted.add(page.value("parent"))
-            for line in page.body:
-                wanted.update(_LINKED.findall(line))
-    for code in config.languages:
-        kept = []
-        for page in pages.get(code, []):
-            share = shares[code][page.display]
-            if not share.mostly_unreached():
-                kept.append(page)
-            elif page.route in wanted:
-                kept.append(page)
-                report.warning(page.display, 0, "%s: it shows as '?' on every reader, and it "
-                               "stays because another page leads to it" % share.describe(
-                                   "the page is", "its"))
-            else:
-                report.warning(page.display, 0, "%s: it is left out, not exported as a page "
-                               "of '?'" % share.describe("the page is", "its"))
-        pages[code] = kept
+    leave_out_unreadable_pages(pages, report, shares)

@@ -321,7 +321,7 @@ LOCALE_TREES = [
 ]
 
 
-class LocaleTest(ImportCase):
+class LanguagesAndScriptsTest(ImportCase):
     def test_locale_trees(self):
         for name, files, languages, warnings in LOCALE_TREES:
             with self.subTest(name):
@@ -363,6 +363,22 @@ class LocaleTest(ImportCase):
         self.assertIn("error: every page is left out (the warnings above say why): nothing is "
                       "left to export", err)
         self.assertFalse(os.path.exists(os.path.join(self.temp, "out")))
+
+    def test_pages_of_a_dump_in_scripts_no_reader_carries(self):
+        zh = "\u8fd9\u662f\u4e2d\u6587\u6587\u6863\uff0c\u5feb\u901f\u4e0a\u624b\u3002"
+        greek = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"
+        # The titles' letters count too: "Other" is 5 of 15.
+        dump = self.write("d.xml", dump_xml([("Home", "See [[Notes]]."), ("Notes", zh),
+                                             ("Other", zh), ("Greek", greek)]))
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", dump, output)
+        self.assertEqual(sorted(entry[5] for entry in Export(output).index["EN"]),
+                         ["/Greek", "/Home", "/Notes"])
+        self.assertRegex(err, r"\[Other\]: warning: the page is mostly Chinese characters "
+                              r"\(Han\) \(66 % of its letters\), .*: it is left out")
+        self.assertRegex(err, r"\[Notes\]: warning: the page is mostly Chinese characters "
+                              r"\(Han\) .*: it shows as '\?' on every reader, and it stays "
+                              r"because another page leads to it")
 
     def test_translations_beside_a_kept_language_and_web_addresses(self):
         output = os.path.join(self.temp, "export")
