@@ -175,6 +175,24 @@ def page_share(page):
     return share
 
 
+def language_left_out(where, what, shares, report):
+    """True, with a warning at where, when the pages of a language, given by their shares
+    and described as what ("the pages of ZH are"), are mostly in scripts no reader carries."""
+    whole = ScriptShare()
+    for share in shares:
+        whole.merge(share)
+    if not whole.mostly_unreached():
+        return False
+    report.warning(where, 0, "%s: the language is left out, not exported as pages of '?'"
+                   % whole.describe(what, "their"))
+    return True
+
+
+def page_left_out(display, share, report):
+    report.warning(display, 0, "%s: it is left out, not exported as a page of '?'"
+                   % share.describe("the page is", "its"))
+
+
 def leave_out_unreadable_pages(pages, report, shares=None):
     """Pages (by language) mostly in scripts no reader carries, and that no page leads to,
     are left out; one that a page links to, or that is another's parent, stays with a
@@ -197,6 +215,5 @@ def leave_out_unreadable_pages(pages, report, shares=None):
                                "stays because another page leads to it" % share.describe(
                                    "the page is", "its"))
             else:
-                report.warning(page.display, 0, "%s: it is left out, not exported as a page "
-                               "of '?'" % share.describe("the page is", "its"))
+                page_left_out(page.display, share, report)
         pages[code] = kept

@@ -23,7 +23,7 @@ import urllib.parse
 import export_format as fmt
 from block_emitter import MAX_LIST_DEPTH
 from import_common import Importer, convert_page, page_source
-from code_page_reach import ScriptShare
+from code_page_reach import ScriptShare, language_left_out, page_left_out
 from import_rules import assign_routes, need_module
 from locale_folders import find_locales
 from markdown_converter import MarkdownConverter, inline_plain
@@ -143,21 +143,14 @@ class MarkdownImporter(Importer):
                 mine = [path for path in files
                         if not any(path.startswith(other + os.sep) for other, _ in locales)]
             shares = {path: ScriptShare().add(self.text_of(path)) for path in mine}
-            whole = ScriptShare()
-            for share in shares.values():
-                whole.merge(share)
-            if folder and whole.mostly_unreached():
-                report.warning(folder, 0, "%s: the language is left out, not exported as "
-                               "pages of '?'" % whole.describe(
-                                   "the pages of %s (language %s) are" % (folder, code),
-                                   "their"))
+            if folder and language_left_out(folder, "the pages of %s (language %s) are"
+                                            % (folder, code), shares.values(), report):
                 continue
             kept = []
             for path in mine:
                 if shares[path].mostly_unreached():
                     self.left_out += 1
-                    report.warning(path, 0, "%s: it is left out, not exported as a page of "
-                                   "'?'" % shares[path].describe("the page is", "its"))
+                    page_left_out(path, shares[path], report)
                 else:
                     kept.append(path)
             if kept or not folder and not locales:

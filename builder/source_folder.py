@@ -7,7 +7,7 @@ import os
 import re
 
 import export_format as fmt
-from code_page_reach import ScriptShare, leave_out_unreadable_pages, page_share
+from code_page_reach import language_left_out, leave_out_unreadable_pages, page_share
 from page_model import LANGUAGE_CODE, Config, SourcePage, compose
 from source_files import CONFIG_NAME, PAGE_SUFFIX, ROUTE, check_address, read_lines
 
@@ -249,13 +249,8 @@ def leave_out_unreadable(config, folders, pages, report):
     shares = {code: {page.display: page_share(page) for page in pages[code]}
               for code in config.languages if code in folders}
     for code, by_page in shares.items():
-        whole = ScriptShare()
-        for share in by_page.values():
-            whole.merge(share)
-        if whole.mostly_unreached():
-            report.warning(folders[code], 0, "%s: the language is left out, not exported as "
-                           "pages of '?'" % whole.describe("the pages of %s are" % code,
-                                                           "their"))
+        if language_left_out(folders[code], "the pages of %s are" % code, by_page.values(),
+                             report):
             config.languages.remove(code)
             del pages[code]
     if not config.languages:
