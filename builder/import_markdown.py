@@ -22,8 +22,8 @@ import urllib.parse
 
 import export_format as fmt
 from block_emitter import MAX_LIST_DEPTH
-from import_common import Importer, convert_page, page_source
 from code_page_reach import ScriptShare, language_left_out, page_left_out
+from import_common import Importer, convert_page, page_source
 from import_rules import assign_routes, need_module
 from locale_folders import find_locales
 from markdown_converter import MarkdownConverter, inline_plain
@@ -107,11 +107,13 @@ def git_dates(folder):
 
 class MarkdownImporter(Importer):
     what = "Markdown wikis"
+    groups = None           # [(folder, language, pages)] once the tree has been looked over
+    left_out = 0            # pages left out for their script
 
     def own_languages(self, report):
         """The languages of the tree: its own, and one for each folder of translations;
         a language or a page mostly in a script no reader carries is left out here."""
-        if getattr(self, "groups", None) is None:
+        if self.groups is None:
             self.groups = self.plan(report)
         return [code for _, code, _ in self.groups] or [self.language]
 
@@ -178,11 +180,11 @@ class MarkdownImporter(Importer):
                                    {"alt": ["paragraph", "reference"]})
         self.md.inline.ruler.before("link", "note_reference", note_reference_rule)
         self.md.inline.ruler.before("link", "gollum", gollum_rule)
-        if getattr(self, "groups", None) is None:
+        if self.groups is None:
             self.groups = self.plan(report)
         if not any(files for _, _, files in self.groups):
             report.error(self.source, 0, "every page is left out (the warnings above say why): "
-                         "nothing is left to export" if getattr(self, "left_out", 0) else
+                         "nothing is left to export" if self.left_out else
                          "the folder has no .md page")
             return None, None
         dates = git_dates(self.source)
