@@ -13,7 +13,8 @@ export and a digest of its files).  OUTPUT receives WIKI.INI and one folder
 per language with INDEX.TXT, FILES.LST and the page files, ready to be
 copied to the FTP server.  The README in this folder describes the markup.
 A MediaWiki dump or a Markdown wiki folder gives one language of an export
-(import_mediawiki.py, import_markdown.py); the output keeps the others.
+(import_mediawiki.py, import_markdown.py), and a Markdown tree one more for each
+folder of translations; the output keeps the others.
 """
 
 import argparse

@@ -17,6 +17,7 @@ import zlib
 
 import export_format as fmt
 from block_emitter import Emitter
+from code_page_reach import leave_out_unreadable_pages
 from import_rules import MissingLibrary, clean_text, cut_utf8, unshowable
 from page_model import PAGE_FILE, Config, LanguageExport, SourcePage, cut_source, search_fold
 
@@ -149,17 +150,22 @@ class Importer:
         self.report_object = ImportReport(stream)
         return self.report_object
 
+    def own_languages(self, report):
+        """The languages this import gives pages of; the export keeps its others."""
+        return [self.language]
+
     def load(self, output, report):
         """(config, pages by language), or (None, None) after an error."""
-        languages = [self.language]
+        own = self.own_languages(report)
+        languages = list(own)
         if output is not None and os.path.isdir(output):
             existing, kept_name = read_export_descriptor(output)
             # A run that gives no name keeps the one the export has.
             self.site_name = self.site_name or kept_name
             if existing:
-                languages = existing + ([] if self.language in existing else [self.language])
+                languages = existing + [code for code in own if code not in existing]
                 for code in existing:
-                    if code != self.language:
+                    if code not in own:
                         kept = read_kept_language(output, code, report)
                         if kept is not None:
                             self.kept[code] = kept
@@ -179,7 +185,9 @@ class Importer:
         for page in pages:
             report.pages[page.display] = page
         by_language = {code: [] for code in languages}
-        by_language[self.language] = pages
+        for page in pages:
+            by_language[page.language].append(page)
+        leave_out_unreadable_pages(by_language, report)
         shown = self.given_name or self.site_name
         return Config(shown or name, languages, site_name=shown), by_language
 
@@ -198,8 +206,10 @@ class Importer:
         """(wiki name, [ImportedPage]) or (None, None) after an error."""
         raise NotImplementedError
 
-    def finish_page(self, report, display, title, route, updated, url, blocks, order=None):
-        """An ImportedPage from converted blocks, with the title cut to the reader's size."""
+    def finish_page(self, report, display, title, route, updated, url, blocks, order=None,
+                    language=None):
+        """An ImportedPage from converted blocks, with the title cut to the reader's size, in
+        the import's language unless another is given."""
         title = re.sub(r"\s+", " ", clean_text(title)).strip() or route.strip("/") or "Page"
         cut = cut_utf8(title, fmt.MAX_TITLE_BYTES)
         if cut != title:
@@ -229,8 +239,8 @@ class Importer:
                            "keeps %d: the page has none" % (url[:60] + "...", len(url),
                                                           fmt.MAX_URL_BYTES))
             url = ""
-        return ImportedPage(display, self.language, title, route, updated, url, body, sources,
-                            order)
+        return ImportedPage(display, language or self.language, title, route, updated, url, body,
+                            sources, order)
 
 
 def page_source(report, display, text, first_line=1):

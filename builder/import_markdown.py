@@ -8,7 +8,10 @@ page's date is that of the last commit that changed it when the folder is a
 git work tree (a clone gives every file the same time), otherwise the file's.
 A page is titled as its kind of tree titles it (front matter, an opening level-1
 heading, the file name); an mdBook's SUMMARY.md gives the contents, a GitHub
-wiki's _Sidebar.md their order.  The text is parsed with markdown-it-py.
+wiki's _Sidebar.md their order.  Translations kept in folders of their own
+(locale_folders.py) are languages of their own, each read as a tree of its own;
+a page or a translation that no reader's code page could show is left out.
+The text is parsed with markdown-it-py.
 """
 
 import calendar
@@ -19,8 +22,10 @@ import urllib.parse
 
 import export_format as fmt
 from block_emitter import MAX_LIST_DEPTH
+from code_page_reach import ScriptShare, language_left_out, page_left_out
 from import_common import Importer, convert_page, page_source
 from import_rules import assign_routes, need_module
+from locale_folders import find_locales
 from markdown_converter import MarkdownConverter, inline_plain
 from markdown_rules import (PARSER_NESTING, SCHEME, deep_rule, gollum_rule, note_definition_rule,
                             note_reference_rule)
@@ -102,19 +107,20 @@ def git_dates(folder):
 
 class MarkdownImporter(Importer):
     what = "Markdown wikis"
+    groups = None           # [(folder, language, pages)] once the tree has been looked over
+    left_out = 0            # pages left out for their script
 
-    def convert(self, report):
-        markdown_it = need_module("markdown_it", "python3-markdown-it", self.what)
+    def own_languages(self, report):
+        """The languages of the tree: its own, and one for each folder of translations;
+        a language or a page mostly in a script no reader carries is left out here."""
+        if self.groups is None:
+            self.groups = self.plan(report)
+        return [code for _, code, _ in self.groups] or [self.language]
+
+    def plan(self, report):
+        """[(folder, language, pages)] of the tree, the folder "" for its own language."""
         if not os.path.isdir(self.source):
-            report.error(self.source, 0, "not a folder")
-            return None, None
-        self.md = markdown_it.MarkdownIt("commonmark").enable(["table", "strikethrough"])
-        self.md.options["maxNesting"] = PARSER_NESTING
-        self.md.block.ruler.before("table", "deep", deep_rule)
-        self.md.block.ruler.before("reference", "note_definition", note_definition_rule,
-                                   {"alt": ["paragraph", "reference"]})
-        self.md.inline.ruler.before("link", "note_reference", note_reference_rule)
-        self.md.inline.ruler.before("link", "gollum", gollum_rule)
+            return []
         files = []
         inside = os.path.realpath(self.source) + os.sep
         for root, dirs, names in os.walk(self.source):
@@ -129,18 +135,89 @@ class MarkdownImporter(Importer):
                         continue
                     files.append(path)
         files.sort(key=lambda path: (path.count(os.sep), path))
-        summary = next((name for name in ("SUMMARY.md", os.path.join("src", "SUMMARY.md"))
-                        if name in files), None)
+        self.left_out = 0
+        locales = find_locales(self.source, files, self.language, report)
+        groups = []
+        for folder, code in [("", self.language)] + locales:
+            if folder:
+                mine = [path for path in files if path.startswith(folder + os.sep)]
+            else:
+                mine = [path for path in files
+                        if not any(path.startswith(other + os.sep) for other, _ in locales)]
+            shares = {path: ScriptShare().add(self.text_of(path)) for path in mine}
+            if folder and language_left_out(folder, "the pages of %s (language %s) are"
+                                            % (folder, code), shares.values(), report):
+                continue
+            kept = []
+            for path in mine:
+                if shares[path].mostly_unreached():
+                    self.left_out += 1
+                    page_left_out(path, shares[path], report)
+                else:
+                    kept.append(path)
+            if kept or not folder and not locales:
+                groups.append((folder, code, kept))
+        return groups
+
+    def text_of(self, path):
+        """What a person reads of a file: its text without front matter, or ""."""
+        try:
+            with open(os.path.join(self.source, path), "rb") as handle:
+                text, _ = decode_text(handle.read())
+        except OSError:
+            return ""
+        return front_matter(text.replace("\r\n", "\n"))[1]
+
+    def convert(self, report):
+        markdown_it = need_module("markdown_it", "python3-markdown-it", self.what)
+        if not os.path.isdir(self.source):
+            report.error(self.source, 0, "not a folder")
+            return None, None
+        self.md = markdown_it.MarkdownIt("commonmark").enable(["table", "strikethrough"])
+        self.md.options["maxNesting"] = PARSER_NESTING
+        self.md.block.ruler.before("table", "deep", deep_rule)
+        self.md.block.ruler.before("reference", "note_definition", note_definition_rule,
+                                   {"alt": ["paragraph", "reference"]})
+        self.md.inline.ruler.before("link", "note_reference", note_reference_rule)
+        self.md.inline.ruler.before("link", "gollum", gollum_rule)
+        if self.groups is None:
+            self.groups = self.plan(report)
+        if not any(files for _, _, files in self.groups):
+            report.error(self.source, 0, "every page is left out (the warnings above say why): "
+                         "nothing is left to export" if self.left_out else
+                         "the folder has no .md page")
+            return None, None
+        dates = git_dates(self.source)
+        # A GitHub or Gollum wiki has a Home page; its translations are addressed as it is.
+        self.wiki_of_names = any(page_key(os.path.relpath(path, folder or ".")[:-3]) == "home"
+                                 for folder, _, files in self.groups for path in files)
+        pages = []
+        for folder, code, files in self.groups:
+            found = self.convert_language(folder, code, files, dates, report)
+            if found is None:
+                return None, None
+            pages += found
+        return os.path.basename(os.path.abspath(self.source)) or "wiki", pages
+
+    def convert_language(self, folder, code, files, dates, report):
+        """The pages of one language, whose tree starts at folder; None after an error."""
+
+        def local(path):
+            return os.path.relpath(path, folder) if folder else path
+
+        where = os.path.join(self.source, folder) if folder else self.source
+        summary = next((path for path in files if local(path) in
+                        ("SUMMARY.md", os.path.join("src", "SUMMARY.md"))), None)
         if summary is not None:
             # An mdBook: its contents page is the contents, not a page of its own.
-            files.remove(summary)
+            files = [path for path in files if path != summary]
         if not files:
-            report.error(self.source, 0, "the folder has no .md page")
-            return None, None
+            report.error(where, 0, "the folder has no .md page")
+            return None
         if len(files) > fmt.MAX_PAGES:
-            report.error(self.source, 0, "the folder has %d pages: the reader's index holds %d"
+            report.error(where, 0, "the folder has %d pages: the reader's index holds %d"
                          % (len(files), fmt.MAX_PAGES))
-            return None, None
+            return None
         # A name given twice (in two folders) is told apart by its folder.
         self.names = {}
         for path in files:
@@ -148,7 +225,7 @@ class MarkdownImporter(Importer):
             if page_key(name) in {page_key(n) for n in self.names.values()}:
                 report.warning(path, 0, "a page named %s is in another folder too: this one is "
                                "%s, and links by the name go to the other" % (name, path[:-3]))
-                name = path[:-3].replace(os.sep, "/")
+                name = local(path)[:-3].replace(os.sep, "/")
             self.names[path] = name
         routes = assign_routes(list(self.names.values()), "-")
         self.routes = {path: routes[name] for path, name in self.names.items()}
@@ -156,10 +233,10 @@ class MarkdownImporter(Importer):
         for path, name in self.names.items():
             self.by_key.setdefault(page_key(name), path)
             self.by_key.setdefault(page_key(path[:-3].replace(os.sep, "/")), path)
+            self.by_key.setdefault(page_key(local(path)[:-3].replace(os.sep, "/")), path)
         places = self.summary_places(summary, files) if summary else \
-            self.sidebar_places(files)
-        flat = summary is None and any(page_key(path[:-3]) == "home" for path in files)
-        dates = git_dates(self.source)
+            self.sidebar_places(folder, files)
+        flat = summary is None and self.wiki_of_names
         pages = []
         for path in files:
             tokens, fields, offset, env = self.read(path, report)
@@ -192,18 +269,19 @@ class MarkdownImporter(Importer):
                     os.path.relpath(path[:-3], os.path.dirname(summary or "") or ".")
                 address = address.replace(os.sep, "/")
                 address = address.replace(" ", "-")
-                url = web_template(self.web, self.language,
+                url = web_template(self.web, code,
                                    "/" + urllib.parse.quote(address, safe="/"))
             if place:
                 order, parent = place[1], place[2]
             else:
                 order, parent = (0 if page_key(name) == "home" else None), None
             page = self.finish_page(report, path, title, self.routes[path],
-                                    max(0, min(stamp, fmt.MAX_UNSIGNED_32)), url, blocks, order)
+                                    max(0, min(stamp, fmt.MAX_UNSIGNED_32)), url, blocks, order,
+                                    code)
             if parent is not None:
                 page.fields["parent"] = (self.routes[parent], 0)
             pages.append(page)
-        return os.path.basename(os.path.abspath(self.source)) or "wiki", pages
+        return pages
 
     def read(self, path, report):
         """The tokens of a file, its front matter, the lines that come before the text and
@@ -287,11 +365,12 @@ class MarkdownImporter(Importer):
                     stack.append((level, path))
         return self.rest_after(places, files)
 
-    def sidebar_places(self, files):
+    def sidebar_places(self, folder, files):
         """The order of a GitHub wiki's _Sidebar.md, when it has one."""
-        if not os.path.isfile(os.path.join(self.source, "_Sidebar.md")):
+        sidebar = os.path.join(folder, "_Sidebar.md")
+        if not os.path.isfile(os.path.join(self.source, sidebar)):
             return {}
-        tokens, _, _, _ = self.read("_Sidebar.md", None)
+        tokens, _, _, _ = self.read(sidebar, None)
         places = {}
         for token in tokens:
             for child in (token.children or []) if token.type == "inline" else []:

@@ -2,6 +2,7 @@
 its FILES.LST."""
 
 import export_format as fmt
+from code_page_reach import UnreachedTally
 from export_markup import BodyRenderer
 from file_list import file_list, reach_warning
 from page_model import WEB_TARGET, LanguageExport, web_template
@@ -166,6 +167,7 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
                      % (len(pages_only), fmt.MAX_PAGES))
     index_lines = []
     pages = []
+    unreached = UnreachedTally()
     aliases = {alias.route: alias for alias in fitting_aliases(wiki, code, numbers, line_end,
                                                               report)}
     for route, level, parent in entries:
@@ -183,9 +185,14 @@ def build_language(code, wiki, numbers, config, report, line_end="\n"):
         aux = numbers[parent] if parent else 0
         index_lines.append("%d\t%d\t%d\t%d\t%s\t%s\t%s" % (
             numbers[route], aux, level, page.updated, page.language, route, page.title))
+        unreached.add(page.display, [page.title] + [line for line in page.body
+                                                    if not line.startswith("%%")])
         built = build_page(page, code, wiki, numbers, config, report)
         if built is not None:
             pages.append(built)
+    summary = unreached.warning()
+    if summary:
+        report.warning(code, 0, summary)
     index = "".join(line + line_end for line in index_lines).encode("utf-8")
     if len(index) > fmt.MAX_INDEX_BYTES:
         report.error(code, 0, "INDEX.TXT would be %d bytes: the reader reads %d"

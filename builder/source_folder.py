@@ -7,6 +7,7 @@ import os
 import re
 
 import export_format as fmt
+from code_page_reach import language_left_out, leave_out_unreadable_pages, page_share
 from page_model import LANGUAGE_CODE, Config, SourcePage, compose
 from source_files import CONFIG_NAME, PAGE_SUFFIX, ROUTE, check_address, read_lines
 
@@ -238,4 +239,21 @@ def read_pages(source, config, report):
                 page = parse_page(full, display, code, config.languages, report)
                 if page is not None:
                     pages[code].append(page)
+    leave_out_unreadable(config, folders, pages, report)
     return pages
+
+
+def leave_out_unreadable(config, folders, pages, report):
+    """Languages, and pages nothing leads to, mostly in scripts no reader's code page
+    carries are left out: on every screen they would be rows of '?'."""
+    shares = {code: {page.display: page_share(page) for page in pages[code]}
+              for code in config.languages if code in folders}
+    for code, by_page in shares.items():
+        if language_left_out(folders[code], "the pages of %s are" % code, by_page.values(),
+                             report):
+            config.languages.remove(code)
+            del pages[code]
+    if not config.languages:
+        report.error(CONFIG_NAME, 0, "no language is left to export")
+        return
+    leave_out_unreadable_pages(pages, report, shares)

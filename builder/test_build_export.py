@@ -895,5 +895,169 @@ class PageFormatTest(TempCase):
                                   for line in body), words)
 
 
+# ---------------------------------------------------------------- what the readers can show
+
+class ReachTest(TempCase):
+    """What some reader's code page shows, and the one warning a language gets for the rest."""
+
+    def test_characters(self):
+        import code_page_reach
+        # (character, reaches a reader, why)
+        cases = [
+            ("a", True, "ASCII"),
+            ("é", True, "in 437 and 852"),
+            ("ê", True, "in 437"),
+            ("ế", True, "ê with one accent fewer"),
+            ("ệ", True, "two marks dropped one at a time"),
+            ("ş", True, "in 852 and 857"),
+            ("ș", True, "s without its comma"),
+            ("ı", True, "in 857"),
+            ("ß", True, "in 437"),
+            ("α", True, "in 737"),
+            ("ώ", True, "Greek, spelt in Latin where 737 lacks it"),
+            ("Ж", True, "in 866"),
+            ("ё", True, "in 866, where the reader folds it as е"),
+            ("ς", True, "final sigma, in 737"),
+            ("ğ", True, "in 857"),
+            ("İ", True, "in 857"),
+            ("ѣ", True, "Cyrillic, spelt in Latin"),
+            ("²", True, "in 437 and 850"),
+            ("\u2013", True, "a dash the reader spells out"),
+            ("中", False, "Han"),
+            ("あ", False, "kana"),
+            ("한", False, "Hangul"),
+            ("ع", False, "Arabic"),
+            ("ש", False, "Hebrew"),
+            ("ก", False, "Thai"),
+            ("क", False, "Devanagari"),
+            ("ħ", False, "no code page has it, nor does its letter decompose"),
+            ("☃", False, "a symbol no code page has"),
+            ("\U0001F600", False, "beyond what the reader decodes"),
+        ]
+        for ch, expected, why in cases:
+            with self.subTest(why, character="U+%04X" % ord(ch)):
+                self.assertEqual(code_page_reach.reaches_a_reader(ch), expected)
+
+    def test_script_share(self):
+        import code_page_reach
+        # (name, text, mostly unreached, script named)
+        cases = [
+            ("English", "Getting started", False, None),
+            ("Greek", "Η γλώσσα", False, None),
+            ("Russian", "Русский язык", False, None),
+            ("Vietnamese", "Tiếng Việt", False, None),
+            ("Chinese", "快速上手指南", True, "Chinese characters (Han)"),
+            ("Japanese kana", "はじめに ガイド", True, "Japanese kana"),
+            ("Korean", "시작하기", True, "Korean (Hangul)"),
+            ("Arabic", "مرحبا بالعالم", True, "Arabic"),
+            ("Hebrew", "שלום עולם", True, "Hebrew"),
+            ("Chinese inside markup, whose letters are not read",
+             "{p: 安装 [/~4f2a9c|配置] [https://example.org/install|文档]}", True,
+             "Chinese characters (Han)"),
+            ("Chinese in Markdown, whose link addresses and tags are not read",
+             "[\u6587\u6863](https://example.org/docs/install-guide) <span class=\"note\">"
+             "\u5b89\u88c5</span> https://example.org/more-reading", True,
+             "Chinese characters (Han)"),
+            ("a few Chinese words in an English page", "The word 中文 means Chinese text",
+             False, None),
+            ("exactly half is not more than half", "ab中文", False, None),
+            ("no letters at all", "1234 -- !!", False, None),
+        ]
+        for name, text, mostly, script in cases:
+            with self.subTest(name):
+                share = code_page_reach.ScriptShare().add(text)
+                self.assertEqual(share.mostly_unreached(), mostly)
+                if mostly:
+                    self.assertEqual(share.script(), script)
+
+    def test_one_summary_per_language(self):
+        source = os.path.join(self.temp, "src")
+        write_source(source, {
+            "EN/a.txt": page_source("/a", body="Snow ☃☃ and ☃, a ħ\n"),
+            "EN/b.txt": page_source("/b", "Snowman ☃", body="Tiếng Việt, Ελληνικά\n"),
+            "EN/c.txt": page_source("/c", body="Plain.\n"),
+            "DE/a.txt": page_source("/a", body="Straße, ş, ș, α\n"),
+        }, "EN DE")
+        code, _, err = run_builder(source, os.path.join(self.temp, "out"))
+        self.assertEqual(code, 0, err)
+        self.assertIn("EN: warning: 2 characters that none of the code pages of the export's "
+                      "readers (437, 850, 852, 737, 857, 866) shows, 5 times in 2 pages, show "
+                      "as '?' on every reader: U+2603 '☃' 4, U+0127 'ħ' 1; most in EN/a.txt 4, "
+                      "EN/b.txt 1\n", err)
+        self.assertNotIn("DE: warning", err)
+        self.assertEqual(len(re.findall(r"^EN: warning: .* on every reader", err, re.M)), 1)
+
+    def test_languages_and_pages_in_scripts_no_reader_carries(self):
+        chinese = "\u5feb\u901f\u4e0a\u624b"
+        body = "\u8fd9\u662f\u4e2d\u6587 OK\n"
+        # (name, pages, languages, routes exported by language or None for an error, message)
+        cases = [
+            ("a Chinese folder beside an English one",
+             {"EN/a.txt": page_source("/a"), "ZH/a.txt": page_source("/a", chinese, body)},
+             "EN ZH", {"EN": ["/a"]},
+             r"ZH: warning: the pages of ZH are mostly Chinese characters \(Han\) \(80 % of "
+             r"their letters\), which none of the code pages of the export's readers \(437, "
+             r"850, 852, 737, 857, 866\) carries: the language is left out"),
+            ("an Arabic folder with a few Latin words",
+             {"EN/a.txt": page_source("/a"),
+              "AR/a.txt": page_source("/a", "\u0645\u0631\u062d\u0628\u0627",
+                                      body="\u0645\u0631\u062d\u0628\u0627 Linux\n")},
+             "EN AR", {"EN": ["/a"]}, r"AR: warning: the pages of AR are mostly Arabic"),
+            ("a Greek folder, which readers show",
+             {"EN/a.txt": page_source("/a"),
+              "EL/a.txt": page_source("/a", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac")},
+             "EN EL", {"EN": ["/a"], "EL": ["/a"]}, None),
+            ("nothing but Chinese",
+             {"ZH/a.txt": page_source("/a", chinese, body)}, "ZH", None,
+             r"wiki\.conf: error: no language is left to export"),
+            ("a Chinese page nothing leads to",
+             {"EN/a.txt": page_source("/a", body="Notes: [[/b]]\n"), "EN/b.txt": page_source("/b"),
+              "EN/c.txt": page_source("/c", chinese, body)},
+             "EN", {"EN": ["/a", "/b"]},
+             r"EN/c\.txt: warning: the page is mostly Chinese characters \(Han\) \(80 % of its "
+             r"letters\), .*: it is left out, not exported as a page of '\?'"),
+            ("a Chinese page that another links to or is the parent of",
+             {"EN/a.txt": page_source("/a", body="See [[/c|the notes]] and [[/d]].\n"),
+              "EN/c.txt": page_source("/c", chinese, body),
+              "EN/d.txt": page_source("/d", chinese, body),
+              "EN/e.txt": page_source("/e", chinese, body),
+              "EN/f.txt": page_source("/e/f", extra="parent: /e\n")},
+             "EN", {"EN": ["/a", "/c", "/d", "/e", "/e/f"]},
+             r"EN/c\.txt: warning: the page is mostly Chinese characters \(Han\) .*: it shows "
+             r"as '\?' on every reader, and it stays because another page leads to it"),
+        ]
+        for name, pages, languages, exported, message in cases:
+            with self.subTest(name):
+                source = os.path.join(self.temp, name.replace(" ", "_"))
+                output = source + "-out"
+                write_source(source, pages, languages)
+                code, _, err = run_builder(source, output)
+                self.assertEqual(code, 0 if exported else 1, err)
+                if message:
+                    self.assertRegex(err, message)
+                else:
+                    self.assertNotIn("left out", err)
+                if exported:
+                    export = Export(output)
+                    self.assertEqual(export.languages, list(exported))
+                    for language, routes in exported.items():
+                        self.assertEqual(sorted(entry[5] for entry in export.index[language]),
+                                         routes)
+                else:
+                    self.assertFalse(os.path.exists(output))
+
+    def test_summary_names_the_most_hit_first_and_cuts_long_lists(self):
+        import code_page_reach
+        tally = code_page_reach.UnreachedTally()
+        for k in range(5):
+            tally.add("p%d.md" % k, ["\u2600" * (k + 1) + "".join(chr(0x2601 + j)
+                                                               for j in range(2 * k))])
+        text = tally.warning()
+        self.assertRegex(text, r"^9 characters .*, 35 times in 5 pages, .*: U\+2600 '\u2600' 15, "
+                               r"U\+2601 '\u2601' 4, ")
+        self.assertIn(" ...; most in p4.md 13, p3.md 10, p2.md 7 ...", text)
+        self.assertIsNone(code_page_reach.UnreachedTally().warning())
+
+
 if __name__ == "__main__":
     unittest.main()

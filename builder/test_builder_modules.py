@@ -18,12 +18,12 @@ RANKS = [
     # The export format.
     ["export_format"],
     # The page model and the shared rules.
-    ["export_markup", "file_list", "page_model"],
+    ["code_page_reach", "export_markup", "file_list", "page_model"],
     ["source_files", "wiki_ini"],
     ["source_folder", "wiki_tree", "page_numbers", "page_builder", "generation_record",
      "export_writer"],
     # The importers.
-    ["import_rules", "mediawiki_dump", "template_values"],
+    ["import_rules", "locale_folders", "mediawiki_dump", "template_values"],
     ["page_blocks", "parser_functions"],
     ["mediawiki_templates"],
     ["block_emitter", "mediawiki_families", "line_gatherer", "wikitext_tables"],

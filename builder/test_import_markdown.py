@@ -269,5 +269,143 @@ class FolderTest(ImportCase):
         self.assertIn("the folder has no .md page", err)
 
 
+ZH = "# \u5feb\u901f\u4e0a\u624b\n\n\u8fd9\u662f\u4e2d\u6587\u6587\u6863\u3002\n"
+
+# (name, files, languages with their routes in contents order, warnings)
+LOCALE_TREES = [
+    ("VuePress: folders named by their language beside the pages they translate",
+     {"README.md": "# Home\n", "guide/README.md": "# Guide\n", "guide/install.md": "x\n",
+      "de/README.md": "# Start\n", "de/guide/install.md": "Installieren\n",
+      "ja/README.md": "# \u306f\u3058\u3081\u306b\n\n\u30ac\u30a4\u30c9\u3067\u3059\n",
+      "ja/guide/install.md": "\u30a4\u30f3\u30b9\u30c8\u30fc\u30eb\n"},
+     {"EN": ["/README", "/guide/README", "/install"], "DE": ["/README", "/install"]},
+     [r"ja: warning: the pages of ja \(language JA\) are mostly Japanese kana \(100 % of their "
+      r"letters\), which none of the code pages of the export's readers \(437, 850, 852, 737, "
+      r"857, 866\) carries: the language is left out"]),
+    ("Docusaurus: i18n/<code>/ holds each translation",
+     {"docs/intro.md": "# Intro\n", "docs/usage.md": "# Usage\n",
+      "i18n/fr/docusaurus-plugin-content-docs/current/intro.md": "# Introduction\n",
+      "i18n/ru/docusaurus-plugin-content-docs/current/usage.md":
+          "# \u0418\u0441\u043f\u043e\u043b\u044c\u0437\u043e\u0432\u0430\u043d\u0438\u0435\n"},
+     {"EN": ["/intro", "/usage"], "FR": ["/intro"], "RU": ["/usage"]}, []),
+    ("a locales folder, two regions of one language",
+     {"index.md": "# Home\n", "locales/pt-BR/index.md": "# In\u00edcio\n",
+      "locales/pt-PT/index.md": "# P\u00e1gina inicial\n", "locales/zh-CN/index.md": ZH},
+     {"EN": ["/index"], "PT": ["/index"], "PTP": ["/index"]},
+     [r"locales/zh-CN: warning: the pages of locales/zh-CN \(language ZH\) are mostly Chinese "
+      r"characters \(Han\)"]),
+    ("folders named like a language that translate nothing",
+     {"Home.md": "# Home\n", "ml/model.md": "# Models\n", "id/README.md": "# Ids\n"},
+     {"EN": ["/Home", "/README", "/model"]}, []),
+    ("VuePress in docs/: the translations beside the pages there",
+     {"package.md": "# Package\n", "docs/README.md": "# Home\n",
+      "docs/guide/setup.md": "# Setup\n", "docs/de/guide/setup.md": "# Einrichten\n",
+      "docs/zh/guide/setup.md": ZH, "src/index.md": "# Sources\n",
+      "src/ml/index.md": "# Models\n", "src/ml/setup.md": "# Model setup\n"},
+     {"EN": ["/README", "/index", "/package", "/setup", "/src/ml/index", "/src/ml/setup"],
+      "DE": ["/setup"]},
+     [r"docs/zh: warning: the pages of docs/zh \(language ZH\) are mostly Chinese"]),
+    ("a folder of the tree's own language",
+     {"Home.md": "# Home\n", "en/Home.md": "# Home again\n"},
+     {"EN": ["/Home", "/en/Home"]}, [r"a page named Home is in another folder too"]),
+    ("translations only, none at the top",
+     {"de/index.md": "# Start\n", "de/setup.md": "# Einrichten\n",
+      "fr/setup.md": "# Installation\n"},
+     {"DE": ["/index", "/setup"], "FR": ["/setup"]}, []),
+    ("a page mostly in Chinese in an English wiki",
+     {"Home.md": "See [the Chinese notes](Notes-zh).\n", "Notes-zh.md": ZH,
+      "Notes-el.md": "# \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\n"},
+     {"EN": ["/Home", "/Notes-el"]},
+     [r"Notes-zh\.md: warning: the page is mostly Chinese characters \(Han\) \(100 % of its "
+      r"letters\), .*: it is left out, not exported as a page of '\?'"]),
+]
+
+
+class LanguagesAndScriptsTest(ImportCase):
+    def test_locale_trees(self):
+        for name, files, languages, warnings in LOCALE_TREES:
+            with self.subTest(name):
+                folder = os.path.join(self.temp, str(LOCALE_TREES.index(
+                    (name, files, languages, warnings))))
+                write_folder(folder, files)
+                output = folder + "-out"
+                _, err = self.build_ok("--markdown", folder, output)
+                export = Export(output)
+                self.assertEqual(sorted(export.languages), sorted(languages), err)
+                for code, routes in languages.items():
+                    self.assertEqual(sorted(entry[5] for entry in export.index[code]), routes,
+                                     err)
+                    self.assertEqual({entry[4] for entry in export.index[code]}, {code})
+                for warning in warnings:
+                    self.assertRegex(err, warning)
+                # A translation is the page of the same route, under the same number.
+                numbers = {}
+                for code in export.languages:
+                    for entry in export.index[code]:
+                        self.assertEqual(numbers.setdefault(entry[5], entry[0]), entry[0])
+                self.assertNotIn("????", "".join(entry[6] for code in export.languages
+                                                 for entry in export.index[code]))
+
+    def test_links_to_a_page_left_out_are_text(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": "See [the Chinese notes](Notes-zh).\n",
+                              "Notes-zh.md": ZH})
+        output = os.path.join(self.temp, "out")
+        self.build_ok("--markdown", folder, output)
+        self.assertEqual(page_lines(Export(output), "EN", "/Home"), ["See the Chinese notes."])
+
+    def test_a_tree_of_nothing_but_pages_left_out(self):
+        folder = os.path.join(self.temp, "wiki")
+        write_folder(folder, {"Home.md": ZH, "Other.md": ZH})
+        code, _, err = run_builder("--markdown", folder, os.path.join(self.temp, "out"))
+        self.assertEqual(code, 1)
+        self.assertEqual(err.count("it is left out"), 2)
+        self.assertIn("error: every page is left out (the warnings above say why): nothing is "
+                      "left to export", err)
+        self.assertFalse(os.path.exists(os.path.join(self.temp, "out")))
+
+    def test_pages_of_a_dump_in_scripts_no_reader_carries(self):
+        zh = "\u8fd9\u662f\u4e2d\u6587\u6587\u6863\uff0c\u5feb\u901f\u4e0a\u624b\u3002"
+        greek = "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"
+        # The titles' letters count too: "Other" is 5 of 15.
+        dump = self.write("d.xml", dump_xml([("Home", "See [[Notes]]."), ("Notes", zh),
+                                             ("Other", zh), ("Greek", greek)]))
+        output = os.path.join(self.temp, "out")
+        _, err = self.build_ok("--mediawiki", dump, output)
+        self.assertEqual(sorted(entry[5] for entry in Export(output).index["EN"]),
+                         ["/Greek", "/Home", "/Notes"])
+        self.assertRegex(err, r"\[Other\]: warning: the page is mostly Chinese characters "
+                              r"\(Han\) \(66 % of its letters\), .*: it is left out")
+        self.assertRegex(err, r"\[Notes\]: warning: the page is mostly Chinese characters "
+                              r"\(Han\) .*: it shows as '\?' on every reader, and it stays "
+                              r"because another page leads to it")
+
+    def test_translations_beside_a_kept_language_and_web_addresses(self):
+        output = os.path.join(self.temp, "export")
+        dump = self.write("hu.xml", dump_xml([("Home", "Szia.")], lang="hu"))
+        self.build_ok("--mediawiki", dump, output, "--language", "HU")
+        folder = os.path.join(self.temp, "site")
+        write_folder(folder, {"Home.md": "# Home\n", "guide/setup.md": "# Setup\n",
+                              "de/guide/setup.md": "# Einrichten\n"})
+        out, _ = self.build_ok("--markdown", folder, output, "--web",
+                               "https://s.example.org{route}")
+        self.assertIn("HU 1 pages, EN 2 pages, DE 1 pages", out)
+        export = Export(output)
+        # A GitHub wiki (it has a Home page) addresses a page by its name, in every language.
+        header, _ = export.page("DE", "/setup")
+        self.assertIn(b"URL=https://s.example.org/setup", header)
+        self.assertEqual(export.index["EN"][0][0], export.index["HU"][0][0])
+        site = os.path.join(self.temp, "docs")
+        write_folder(site, {"index.md": "# Docs\n", "guide/setup.md": "# Setup\n",
+                            "de/guide/setup.md": "# Einrichten\n"})
+        output = os.path.join(self.temp, "docs-out")
+        self.build_ok("--markdown", site, output, "--web", "https://d.example.org{route}.html")
+        export = Export(output)
+        # A site of folders keeps the translation's folder in the address.
+        for code, address in (("EN", b"/guide/setup"), ("DE", b"/de/guide/setup")):
+            header, _ = export.page(code, "/setup")
+            self.assertIn(b"URL=https://d.example.org" + address + b".html", header)
+
+
 if __name__ == "__main__":
     unittest.main()
