@@ -27,6 +27,8 @@ int16_t FoldedNeedle::findIn(const char* text, int16_t from) const {
     if (length == 0) {
         return from;
     }
+    // Only where the first character matches is the rest compared; a NUL
+    // in the text folds to 0, which no character of the needle is.
     const uint8_t* start = reinterpret_cast<const uint8_t*>(text);
     uint8_t first = folded[0];
     for (const uint8_t* t = start + from; *t != 0; ++t) {
@@ -64,20 +66,5 @@ bool FoldedNeedle::foundIn(const char* text) const {
         }
         return false;
     }
-    // Only where the first character matches is the rest compared; a NUL
-    // in the text folds to 0, which no character of the needle is.
-    uint8_t first = folded[0];
-    for (; *t != 0; ++t) {
-        if (fold[*t] != first) {
-            continue;
-        }
-        uint16_t i = 1;
-        while (i < length && fold[t[i]] == folded[i]) {
-            ++i;
-        }
-        if (i == length) {
-            return true;
-        }
-    }
-    return false;
+    return findIn(text, 0) >= 0;
 }

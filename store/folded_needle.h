@@ -33,6 +33,8 @@ public:
     // capacity - 1 characters of a longer needle; what F3 takes is far
     // shorter.
     const char* text() const { return reinterpret_cast<const char*>(folded); }
+    // The folded copy holds the whole needle: findIn and extendsAt serve.
+    bool whole() const { return fits; }
     uint16_t size() const { return length; }
 
     // The bit of a folded character in a set of the characters a text

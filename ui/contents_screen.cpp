@@ -195,19 +195,19 @@ bool ContentsScreen::entryHolds(int16_t p, const FoldedNeedle& needle) {
     if (needle.oneLetter())
         return true;
     const PageIndexEntry& entry = index->entry(p);
+    if (!needle.whole())
+        return needle.foundIn(entry.title) || needle.foundIn(entry.route);
     int16_t at = needle.findIn(entry.title, 0);
-    if (at >= 0 && at < routeMatch) {
-        matchedAt[p] = at;
+    if (at >= 0) {
+        matchedAt[p] = at < routeMatch ? at : unknownMatch;
         return true;
     }
-    if (at >= 0 || needle.foundIn(entry.title))
-        return true;
     at = needle.findIn(entry.route, 0);
-    if (at >= 0 && at < routeMatch) {
-        matchedAt[p] = static_cast<int16_t>(routeMatch + at);
+    if (at >= 0) {
+        matchedAt[p] = at < routeMatch ? static_cast<int16_t>(routeMatch + at) : unknownMatch;
         return true;
     }
-    return at >= 0 || needle.foundIn(entry.route);
+    return false;
 }
 
 bool ContentsScreen::entryStillHolds(int16_t p, const FoldedNeedle& needle) {
