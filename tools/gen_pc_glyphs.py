@@ -16,7 +16,8 @@ import argparse
 import os
 import sys
 
-CODE_PAGES = (437, 852, 850, 737, 857, 866, 775, 855, 869)
+# The code pages the machine can be given (the program refuses 850).
+CODE_PAGES = (437, 852, 737, 857, 866, 775, 855, 869)
 
 # What the PC draws for the bytes 0x00 to 0x1F.
 CONTROL_GLYPHS = (

@@ -12,7 +12,7 @@ struct PcGlyphTable {
     uint16_t codePage;
     const uint16_t* glyphs;
 };
-const int pcGlyphTableCount = 9;
+const int pcGlyphTableCount = 8;
 extern const PcGlyphTable pcGlyphTables[pcGlyphTableCount];
 
 #endif
