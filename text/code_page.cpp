@@ -67,35 +67,6 @@ uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& lengt
 
 namespace {
 
-uint8_t lookUp(uint16_t codePoint, const CodePageMap& map) {
-    if (codePoint < 0x80)
-        return static_cast<uint8_t>(codePoint);
-    const uint16_t place = static_cast<uint16_t>(codePoint - CodePageMap::latinFirst);
-    if (place < CodePageMap::latinCount && map.latin != nullptr)
-        return map.latin[place];
-    if (map.count == 0 || codePoint < map.pairs[0].codePoint)
-        return '?';
-    // The pairs are sorted and of distinct code points, so that a code
-    // point lies no further into them than its distance from the first:
-    // the letters that follow Latin Extended-A are found in fewer steps.
-    uint16_t low = 0;
-    uint16_t high = map.count;  // past the last place it can be
-    const uint16_t distance = static_cast<uint16_t>(codePoint - map.pairs[0].codePoint);
-    if (distance < high)
-        high = static_cast<uint16_t>(distance + 1u);
-    while (low < high) {
-        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2u);
-        uint16_t found = map.pairs[middle].codePoint;
-        if (found == codePoint)
-            return map.pairs[middle].byte;
-        if (found > codePoint)
-            high = middle;
-        else
-            low = static_cast<uint16_t>(middle + 1u);
-    }
-    return '?';
-}
-
 // The entry of a far sorted table (pairs or steps) for the code point, or
 // null.
 template <typename Entry>
@@ -115,9 +86,8 @@ const Entry* findFar(const Entry* entries, uint16_t count, uint16_t codePoint) {
     return nullptr;
 }
 
-// lookUp for the maps of the code pages with fallbacks, whose tables are
-// far (readTableByte, readTableWord).
-uint8_t lookUpFar(uint16_t codePoint, const CodePageMap& map) {
+// The far tables' byte for a code point, or '?'.
+uint8_t lookUpFar(uint16_t codePoint, const FarCodePage& map) {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
     const uint16_t place = static_cast<uint16_t>(codePoint - CodePageMap::latinFirst);
@@ -128,16 +98,14 @@ uint8_t lookUpFar(uint16_t codePoint, const CodePageMap& map) {
 }
 
 // The character to try when the code page lacks this one, or 0 for none.
-uint16_t nextStep(uint16_t codePoint, const CodePageMap& map) {
+uint16_t nextStep(uint16_t codePoint, const FarCodePage& map) {
     const CodePageStep* step = findFar(map.steps, map.stepCount, codePoint);
     return step != nullptr ? readTableWord(&step->next) : 0;
 }
 
-}  // namespace
-
-uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
-    if (map.steps == nullptr)
-        return lookUp(codePoint, map);
+// What a code page with fallbacks shows for a code point its own
+// characters lack.
+uint8_t mapFar(uint16_t codePoint, const FarCodePage& map) {
     uint8_t byte = lookUpFar(codePoint, map);
     // A letter with fewer accents, a letter taken for it, a transliteration
     // or a plain symbol: the first of the chain the code page has.
@@ -148,6 +116,37 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
         byte = lookUpFar(codePoint, map);
     }
     return byte;
+}
+
+}  // namespace
+
+uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
+    if (codePoint < 0x80)
+        return static_cast<uint8_t>(codePoint);
+    const uint16_t place = static_cast<uint16_t>(codePoint - CodePageMap::latinFirst);
+    if (place < CodePageMap::latinCount && map.latin != nullptr)
+        return map.latin[place];
+    if (map.count == 0 || codePoint < map.pairs[0].codePoint)
+        return map.fallbacks == nullptr ? '?' : mapFar(codePoint, *map.fallbacks);
+    // The pairs are sorted and of distinct code points, so that a code
+    // point lies no further into them than its distance from the first:
+    // the letters that follow Latin Extended-A are found in fewer steps.
+    uint16_t low = 0;
+    uint16_t high = map.count;  // past the last place it can be
+    const uint16_t distance = static_cast<uint16_t>(codePoint - map.pairs[0].codePoint);
+    if (distance < high)
+        high = static_cast<uint16_t>(distance + 1u);
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2u);
+        uint16_t found = map.pairs[middle].codePoint;
+        if (found == codePoint)
+            return map.pairs[middle].byte;
+        if (found > codePoint)
+            high = middle;
+        else
+            low = static_cast<uint16_t>(middle + 1u);
+    }
+    return map.fallbacks == nullptr ? '?' : mapFar(codePoint, *map.fallbacks);
 }
 
 const CodePageMap& codePageMapOf(uint16_t codePage) {

@@ -17,6 +17,16 @@ struct CodePageStep {
     uint16_t next;
 };
 
+// The tables of a code page with fallbacks, kept far (readTableByte,
+// readTableWord): the same layout as the map's own, and the steps.
+struct FarCodePage {
+    const CodePagePair* pairs;  // sorted by codePoint, no duplicates
+    uint16_t count;
+    const uint8_t* latin;       // CodePageMap::latinCount bytes, or null
+    const CodePageStep* steps;  // sorted by codePoint
+    uint16_t stepCount;
+};
+
 struct CodePageMap {
     // The code points from latinFirst on, latinCount of them, by place
     // ('?' for none), the rest as pairs.
@@ -27,10 +37,10 @@ struct CodePageMap {
     const CodePagePair* pairs;  // sorted by codePoint, no duplicates
     uint16_t count;
     const uint8_t* latin;  // latinCount bytes, or null
-    // Followed where the pairs have no byte; null for 437 and 852, whose
-    // tables say everything themselves.
-    const CodePageStep* steps;  // sorted by codePoint
-    uint16_t stepCount;
+    // What is not found above is looked up here: null for 437 and 852,
+    // whose near tables say everything themselves; the other code pages
+    // have no near tables at all.
+    const FarCodePage* fallbacks;
 };
 
 struct CodePageTables {

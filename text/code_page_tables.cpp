@@ -2277,15 +2277,23 @@ static_assert(CodePageMap::mostSteps == 6, "the longest chain of fallbacks");
 
 } // namespace
 
-const CodePageMap codePageMap437 = {pairs437, 233, latin437, nullptr, 0};
-const CodePageMap codePageMap852 = {pairs852, 202, latin852, nullptr, 0};
-const CodePageMap codePageMap850 = {pairs850, 31, latin850, fallbackSteps, 1032};
-const CodePageMap codePageMap737 = {pairs737, 128, nullptr, fallbackSteps, 1032};
-const CodePageMap codePageMap857 = {pairs857, 29, latin857, fallbackSteps, 1032};
-const CodePageMap codePageMap866 = {pairs866, 128, nullptr, fallbackSteps, 1032};
-const CodePageMap codePageMap775 = {pairs775, 36, latin775, fallbackSteps, 1032};
-const CodePageMap codePageMap855 = {pairs855, 128, nullptr, fallbackSteps, 1032};
-const CodePageMap codePageMap869 = {pairs869, 119, nullptr, fallbackSteps, 1032};
+const CodePageMap codePageMap437 = {pairs437, 233, latin437, nullptr};
+const CodePageMap codePageMap852 = {pairs852, 202, latin852, nullptr};
+
+const FarCodePage farCodePage850 = {pairs850, 31, latin850, fallbackSteps, 1032};
+const CodePageMap codePageMap850 = {nullptr, 0, nullptr, &farCodePage850};
+const FarCodePage farCodePage737 = {pairs737, 128, nullptr, fallbackSteps, 1032};
+const CodePageMap codePageMap737 = {nullptr, 0, nullptr, &farCodePage737};
+const FarCodePage farCodePage857 = {pairs857, 29, latin857, fallbackSteps, 1032};
+const CodePageMap codePageMap857 = {nullptr, 0, nullptr, &farCodePage857};
+const FarCodePage farCodePage866 = {pairs866, 128, nullptr, fallbackSteps, 1032};
+const CodePageMap codePageMap866 = {nullptr, 0, nullptr, &farCodePage866};
+const FarCodePage farCodePage775 = {pairs775, 36, latin775, fallbackSteps, 1032};
+const CodePageMap codePageMap775 = {nullptr, 0, nullptr, &farCodePage775};
+const FarCodePage farCodePage855 = {pairs855, 128, nullptr, fallbackSteps, 1032};
+const CodePageMap codePageMap855 = {nullptr, 0, nullptr, &farCodePage855};
+const FarCodePage farCodePage869 = {pairs869, 119, nullptr, fallbackSteps, 1032};
+const CodePageMap codePageMap869 = {nullptr, 0, nullptr, &farCodePage869};
 
 // Bytes 0x80..0xFF of code page 437 as the contents search compares them.
 const uint8_t searchFold437[128] = {

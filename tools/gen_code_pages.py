@@ -484,11 +484,14 @@ def render():
     lines.append('} // namespace')
     lines.append('')
     for code_page in CODE_PAGES:
-        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, latin%d, nullptr, 0};'
+        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, latin%d, nullptr};'
                      % (code_page, code_page, counts[code_page], code_page))
+    lines.append('')
     for code_page in FALLBACK_PAGES:
-        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, %s, fallbackSteps, %d};'
+        lines.append('const FarCodePage farCodePage%d = {pairs%d, %d, %s, fallbackSteps, %d};'
                      % (code_page, code_page, counts[code_page], latin_of[code_page], len(steps)))
+        lines.append('const CodePageMap codePageMap%d = {nullptr, 0, nullptr, &farCodePage%d};'
+                     % (code_page, code_page))
     lines.append('')
     for code_page in CODE_PAGES + FALLBACK_PAGES:
         fold = build_fold(code_page) if code_page in CODE_PAGES else build_wide_fold(code_page)
