@@ -474,3 +474,47 @@ TEST(CodePage, AcceptsTheCodePagesWithTables) {
         EXPECT_EQ(c.accepted ? c.value : 1234, out) << c.value;
     }
 }
+
+struct SearchCase {
+    uint16_t codePage;
+    const char* title;  // UTF-8, as the index holds it
+    const char* typed;  // UTF-8, each character typed as the screen shows it
+    bool found;
+};
+
+// What the screen shows is what is searched: a title converted and a
+// needle typed on the same code page, both folded, meet where a reader
+// would expect them to.
+TEST(CodePage, TypedTextFindsWhatTheScreenShows) {
+    const SearchCase cases[] = {
+        {737, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+         "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB1", true},  // "ella" finds Greece without its tonos
+        {737, "\xCE\x9F\xCE\xB4\xCF\x8C\xCF\x82", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83",
+         true},  // final sigma typed as sigma
+        {866, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\xB5\xD0\xBB", true},  // yo as ye
+        {866, "\xD0\x99\xD0\xBE\xD0\xB3", "\xD0\xB8\xD0\xBE", false},         // short i is not i
+        {850, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "ellada", true},
+        {857, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "moskva", true},
+        {850, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "tieng v", true},
+        {857, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\xC3\xAAng", true},
+        {857, "I\xC5\x9F\xC4\xB1k", "isik", true},
+        {857, "Rom\xC3\xA2ne\xC8\x99te", "romaneste", true},
+        {775, "\xC5\xBDu\xC4\x8Dok", "zucok", true},
+        {869, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "\xCE\xB1\xCE\xB8\xCE\xB7\xCE\xBD", true},
+        {737, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xCE\xB5\xCE\xBB\xCE\xB1",
+         false},
+    };
+    for (const SearchCase& c : cases) {
+        std::string title(c.title);
+        title.resize(static_cast<size_t>(convertUtf8(&title[0], c.codePage)));
+        std::string typed(c.typed);
+        typed.resize(static_cast<size_t>(convertUtf8(&typed[0], c.codePage)));
+        const uint8_t* fold = searchFoldTable(c.codePage);
+        for (char& ch : title)
+            ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
+        for (char& ch : typed)
+            ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
+        EXPECT_EQ(c.found, title.find(typed) != std::string::npos)
+            << c.codePage << ": " << c.title << " / " << c.typed;
+    }
+}
