@@ -98,7 +98,8 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map);
 uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length);
 uint8_t foldForSearch(uint8_t character, uint16_t codePage);
 // foldForSearch of every byte 0 to 255 of the code page, for loops that fold
-// a great many characters.
+// a great many characters.  The tables of 437 and 852 stay for the run; the
+// other code pages share one, which the next of them asked for refills.
 const uint8_t* searchFoldTable(uint16_t codePage);
 
 #endif

@@ -518,3 +518,20 @@ TEST(CodePage, TypedTextFindsWhatTheScreenShows) {
             << c.codePage << ": " << c.title << " / " << c.typed;
     }
 }
+
+// The code pages after 437 and 852 share one table: asked for in turn, each
+// gets its own folds, and those of 437 and 852 stay as they are.
+TEST(CodePage, FoldTablesOfEachCodePageInTurn) {
+    const uint16_t pages[] = {737, 866, 437, 857, 852, 869, 737};
+    const uint8_t* table437 = searchFoldTable(437);
+    const uint8_t* table852 = searchFoldTable(852);
+    for (uint16_t page : pages) {
+        const uint8_t* table = searchFoldTable(page);
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), page), table[c]) << page << " " << c;
+        for (int c = 0; c < 256; ++c) {
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), 437), table437[c]) << c;
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), 852), table852[c]) << c;
+        }
+    }
+}
