@@ -51,6 +51,28 @@ struct FitsSegment {
 };
 #define QUARVEL_FITS_SEGMENT(type, message) static_assert(FitsSegment<sizeof(type)>::value, message)
 
+// Tables that only a few code paths read stay out of the data segment: in
+// the AVR's program memory for the 16-bit check (a DOS build would give
+// them a far segment of their own), read through these two calls.
+#if defined(__AVR__)
+#include <avr/pgmspace.h>
+#define QUARVEL_FAR_TABLE PROGMEM
+inline uint8_t readTableByte(const uint8_t* at) {
+    return pgm_read_byte(at);
+}
+inline uint16_t readTableWord(const uint16_t* at) {
+    return pgm_read_word(at);
+}
+#else
+#define QUARVEL_FAR_TABLE
+inline uint8_t readTableByte(const uint8_t* at) {
+    return *at;
+}
+inline uint16_t readTableWord(const uint16_t* at) {
+    return *at;
+}
+#endif
+
 // Placement new builds an object in a block that the start-up obtained.
 // Compilers without the C++ library's <new> get the one-line form.
 #if defined(__has_include)

@@ -59,7 +59,7 @@ struct Settings {
 struct SettingsProblem {
     enum Kind : uint8_t {
         none,
-        codePage,  // CODEPAGE is not 437 or 852
+        codePage,  // CODEPAGE is not a code page acceptCodePage takes
         port,      // PORT is not 1 to 65535
         tooLong,   // the value of key is longer than longest characters
     };

@@ -13,8 +13,22 @@ bool isContinuation(uint8_t byte) {
 
 }  // namespace
 
+namespace {
+
+const CodePageTables* tablesOf(uint16_t codePage) {
+    for (uint16_t i = 0; i < codePageCount; ++i) {
+        if (codePageTables[i].codePage == codePage)
+            return &codePageTables[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool acceptCodePage(uint16_t value, uint16_t& out) {
-    if (value != 437 && value != 852)
+    // 850 has its tables, but the settings have always refused it, and a
+    // file that names it still gets the same answer.
+    if (value == 850 || tablesOf(value) == nullptr)
         return false;
     out = value;
     return true;
@@ -51,6 +65,61 @@ uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& lengt
     return static_cast<uint16_t>(value);
 }
 
+namespace {
+
+// The entry of a far sorted table (pairs or steps) for the code point, or
+// null.
+template <typename Entry>
+const Entry* findFar(const Entry* entries, uint16_t count, uint16_t codePoint) {
+    uint16_t low = 0;
+    uint16_t high = count;
+    while (low < high) {
+        uint16_t middle = static_cast<uint16_t>(low + (high - low) / 2u);
+        uint16_t found = readTableWord(&entries[middle].codePoint);
+        if (found == codePoint)
+            return &entries[middle];
+        if (found > codePoint)
+            high = middle;
+        else
+            low = static_cast<uint16_t>(middle + 1u);
+    }
+    return nullptr;
+}
+
+// The far tables' byte for a code point, or '?'.
+uint8_t lookUpFar(uint16_t codePoint, const FarCodePage& map) {
+    if (codePoint < 0x80)
+        return static_cast<uint8_t>(codePoint);
+    const uint16_t place = static_cast<uint16_t>(codePoint - CodePageMap::latinFirst);
+    if (place < CodePageMap::latinCount && map.latin != nullptr)
+        return readTableByte(map.latin + place);
+    const CodePagePair* pair = findFar(map.pairs, map.count, codePoint);
+    return pair != nullptr ? readTableByte(&pair->byte) : static_cast<uint8_t>('?');
+}
+
+// The character to try when the code page lacks this one, or 0 for none.
+uint16_t nextStep(uint16_t codePoint, const FarCodePage& map) {
+    const CodePageStep* step = findFar(map.steps, map.stepCount, codePoint);
+    return step != nullptr ? readTableWord(&step->next) : 0;
+}
+
+// What a code page with fallbacks shows for a code point its own
+// characters lack.
+uint8_t mapFar(uint16_t codePoint, const FarCodePage& map) {
+    uint8_t byte = lookUpFar(codePoint, map);
+    // A letter with fewer accents, a letter taken for it, a transliteration
+    // or a plain symbol: the first of the chain the code page has.
+    for (uint16_t step = 0; byte == '?' && step < CodePageMap::mostSteps; ++step) {
+        codePoint = nextStep(codePoint, map);
+        if (codePoint == 0)
+            break;
+        byte = lookUpFar(codePoint, map);
+    }
+    return byte;
+}
+
+}  // namespace
+
 uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
@@ -58,7 +127,7 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
     if (place < CodePageMap::latinCount && map.latin != nullptr)
         return map.latin[place];
     if (map.count == 0 || codePoint < map.pairs[0].codePoint)
-        return '?';
+        return map.fallbacks == nullptr ? '?' : mapFar(codePoint, *map.fallbacks);
     // The pairs are sorted and of distinct code points, so that a code
     // point lies no further into them than its distance from the first:
     // the letters that follow Latin Extended-A are found in fewer steps.
@@ -77,11 +146,16 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map) {
         else
             low = static_cast<uint16_t>(middle + 1u);
     }
-    return '?';
+    return map.fallbacks == nullptr ? '?' : mapFar(codePoint, *map.fallbacks);
 }
 
 const CodePageMap& codePageMapOf(uint16_t codePage) {
-    return codePage == 852 ? codePageMap852 : codePageMap437;
+    if (codePage == 852)
+        return codePageMap852;
+    if (codePage == 437)
+        return codePageMap437;
+    const CodePageTables* tables = tablesOf(codePage);
+    return tables != nullptr ? *tables->map : codePageMap437;
 }
 
 namespace {
@@ -186,11 +260,33 @@ bool hasHighBytes(const char* text, uint16_t length) {
     return false;
 }
 
+namespace {
+
+const uint8_t* foldOf(uint16_t codePage) {
+    if (codePage == 852)
+        return searchFold852;
+    const CodePageTables* tables = codePage == 437 ? nullptr : tablesOf(codePage);
+    return tables != nullptr ? tables->fold : searchFold437;
+}
+
+}  // namespace
+
 const uint8_t* searchFoldTable(uint16_t codePage) {
-    // Built on first use from the rules below; 512 bytes for the run.
-    static uint8_t tables[2][256];
+    // Built on first use from the rules below: 437 and 852 each keep their
+    // own, and the other code pages share one, since a run reads one code
+    // page; 768 bytes for the run.
+    static uint8_t tables[3][256];
     static bool built[2] = {false, false};
+    static uint16_t otherPage = 0;
     int which = codePage == 852 ? 1 : 0;
+    if (codePage != 852 && codePage != 437 && tablesOf(codePage) != nullptr) {
+        if (otherPage != codePage) {
+            for (uint16_t ch = 0; ch < 256; ++ch)
+                tables[2][ch] = foldForSearch(static_cast<uint8_t>(ch), codePage);
+            otherPage = codePage;
+        }
+        return tables[2];
+    }
     if (!built[which]) {
         for (uint16_t ch = 0; ch < 256; ++ch)
             tables[which][ch] = foldForSearch(static_cast<uint8_t>(ch), codePage);
@@ -204,6 +300,7 @@ uint8_t foldForSearch(uint8_t character, uint16_t codePage) {
         return static_cast<uint8_t>(character - 'a' + 'A');
     if (character < 0x80)
         return character;
-    const uint8_t* fold = codePage == 852 ? searchFold852 : searchFold437;
-    return fold[character - 0x80];
+    if (codePage == 437 || codePage == 852)
+        return foldOf(codePage)[character - 0x80];
+    return readTableByte(foldOf(codePage) + (character - 0x80));
 }

@@ -1,5 +1,5 @@
-// UTF-8 to DOS code page 437 or 852, in place, and the case and accent
-// folding of the contents search.
+// UTF-8 to a DOS code page (437, 850, 852, 737, 857, 866, 775, 855, 869),
+// in place, and the case and accent folding of the contents search.
 #ifndef QUARVEL_TEXT_CODE_PAGE_H
 #define QUARVEL_TEXT_CODE_PAGE_H
 
@@ -10,14 +10,43 @@ struct CodePagePair {
     uint8_t byte;
 };
 
+// One step of the fallbacks: a character a code page lacks, and a likelier
+// one to try in its place.
+struct CodePageStep {
+    uint16_t codePoint;
+    uint16_t next;
+};
+
+// The tables of a code page with fallbacks, kept far (readTableByte,
+// readTableWord): the same layout as the map's own, and the steps.
+struct FarCodePage {
+    const CodePagePair* pairs;  // sorted by codePoint, no duplicates
+    uint16_t count;
+    const uint8_t* latin;       // CodePageMap::latinCount bytes, or null
+    const CodePageStep* steps;  // sorted by codePoint
+    uint16_t stepCount;
+};
+
 struct CodePageMap {
     // The code points from latinFirst on, latinCount of them, by place
     // ('?' for none), the rest as pairs.
     static const uint16_t latinFirst = 0x00A0;
     static const uint16_t latinCount = 0x0180 - latinFirst;
+    // The most steps a character's fallbacks take.
+    static const uint16_t mostSteps = 6;
     const CodePagePair* pairs;  // sorted by codePoint, no duplicates
     uint16_t count;
     const uint8_t* latin;  // latinCount bytes, or null
+    // What is not found above is looked up here: null for 437 and 852,
+    // whose near tables say everything themselves; the other code pages
+    // have no near tables at all.
+    const FarCodePage* fallbacks;
+};
+
+struct CodePageTables {
+    uint16_t codePage;
+    const CodePageMap* map;
+    const uint8_t* fold;  // bytes 0x80..0xFF
 };
 
 // Generated tables (text/code_page_tables.cpp).
@@ -25,10 +54,13 @@ extern const CodePageMap codePageMap437;
 extern const CodePageMap codePageMap852;
 extern const uint8_t searchFold437[128];
 extern const uint8_t searchFold852[128];
+// Every code page CODEPAGE takes, 437 first.
+const uint16_t codePageCount = 9;
+extern const CodePageTables codePageTables[codePageCount];
 
 bool acceptCodePage(uint16_t value, uint16_t& out);
-// Converts the text in place; returns the new length.  The 852 tables are
-// used for 852, the 437 tables for any other value.
+// Converts the text in place; returns the new length.  Each code page
+// uses its own tables, and the 437 tables serve any value not among them.
 int32_t convertUtf8(char* text, uint16_t codePage);
 // The tables convertUtf8 takes for the code page.
 const CodePageMap& codePageMapOf(uint16_t codePage);
@@ -66,7 +98,8 @@ uint8_t mapCodePoint(uint16_t codePoint, const CodePageMap& map);
 uint16_t decodeUtf8Sequence(uint8_t lead, const char* following, uint16_t& length);
 uint8_t foldForSearch(uint8_t character, uint16_t codePage);
 // foldForSearch of every byte 0 to 255 of the code page, for loops that fold
-// a great many characters.
+// a great many characters.  The tables of 437 and 852 stay for the run; the
+// other code pages share one, which the next of them asked for refills.
 const uint8_t* searchFoldTable(uint16_t codePage);
 
 #endif

@@ -19,7 +19,23 @@ instead of being typed in by hand:
 A substitute that collides with a character of rules 1 to 3 is an error: the
 list would then say two things about one character.
 
-Usage: gen_code_pages.py [--output PATH]   (default: text/code_page_tables.cpp
+The other DOS code pages (850, 737, 857, 866, 775, 855, 869) hold their own
+characters the same way, and reach the rest through one chain of fallbacks
+shared by all of them (a step from a character to a likelier one, followed
+until the code page has it):
+
+  a. a letter readers of its language take for it ("\u0219" as "\u015f",
+     "\u0151" as "\u00f6", "\u0127" as "h");
+  b. the same letter with one combining mark fewer ("\u1ebf" to "\u00ea" to
+     "e");
+  c. Greek in the ISO 843 transliteration, Cyrillic in ISO 9, both one letter
+     for one letter (the Latin letter then follows its own chain);
+  d. the symbol substitutes of rule 4.
+
+Where nothing is left the character is '?'.  The two code pages of old keep
+their tables as they were, and so every text reads as it did.
+
+Usage: gen_code_pages.py [--output PATH] [--results PATH]   (default: text/code_page_tables.cpp
 of the tree this script lives in)
 """
 
@@ -29,6 +45,9 @@ import sys
 import unicodedata
 
 CODE_PAGES = (437, 852)
+# The code pages with the shared fallbacks, in the order the program lists them.
+FALLBACK_PAGES = (850, 737, 857, 866, 775, 855, 869)
+ALL_PAGES = (437, 850, 852, 737, 857, 866, 775, 855, 869)
 EXPECTED_COUNTS = {437: 422, 852: 384}
 # The code points the table of each map holds by place (CodePageMap::latin).
 LATIN_FIRST = 0x00A0
@@ -87,7 +106,14 @@ class TableError(Exception):
 def native_characters(code_page):
     """Byte -> Unicode character of the code page's upper half."""
     codec = 'cp%d' % code_page
-    return {byte: bytes([byte]).decode(codec) for byte in range(0x80, 0x100)}
+    characters = {}
+    for byte in range(0x80, 0x100):
+        # 857 and 869 leave a few bytes without a character.
+        try:
+            characters[byte] = bytes([byte]).decode(codec)
+        except UnicodeDecodeError:
+            pass
+    return characters
 
 
 def bare_letter(character):
@@ -151,6 +177,211 @@ def build_fold(code_page):
     return fold
 
 
+# Fallback (a): letters readers of the language take for the one the code
+# page lacks: Romanian comma below as the cedilla Turkish and older fonts
+# have, Hungarian double acute as the diaeresis, and letters with a stroke,
+# which have no decomposition, as the letter under the stroke.
+TAKEN_FOR = {
+    0x0218: 0x015E, 0x0219: 0x015F, 0x021A: 0x0162, 0x021B: 0x0163,
+    0x0150: 0x00D6, 0x0151: 0x00F6, 0x0170: 0x00DC, 0x0171: 0x00FC,
+    0x0110: 0x0044, 0x0111: 0x0064, 0x0126: 0x0048, 0x0127: 0x0068,
+    0x0141: 0x004C, 0x0142: 0x006C, 0x00D8: 0x004F, 0x00F8: 0x006F,
+    0x0166: 0x0054, 0x0167: 0x0074, 0x0131: 0x0069, 0x0180: 0x0062,
+    0x0197: 0x0049, 0x0268: 0x0069, 0x01B5: 0x005A, 0x01B6: 0x007A,
+}
+
+# Fallback (c), Greek: ISO 843, letter for letter.  Theta, chi and psi are
+# two letters there and have no one-letter form, so they stay without one.
+GREEK = {
+    'α': 'a', 'β': 'v', 'γ': 'g', 'δ': 'd', 'ε': 'e', 'ζ': 'z', 'η': '\u012b',
+    'ι': 'i', 'κ': 'k', 'λ': 'l', 'μ': 'm', 'ν': 'n', 'ξ': 'x', 'ο': 'o',
+    'π': 'p', 'ρ': 'r', 'σ': 's', 'ς': 's', 'τ': 't', 'υ': 'y', 'φ': 'f',
+    'ω': '\u014d',
+}
+
+# Fallback (c), Cyrillic: ISO 9, one Latin letter for each Cyrillic one; a
+# Latin letter of two code points there (g with grave, l with circumflex)
+# is its bare letter here.
+CYRILLIC = {
+    'а': 'a', 'б': 'b', 'в': 'v', 'г': 'g', 'д': 'd', 'е': 'e', 'ж': 'ž',
+    'з': 'z', 'и': 'i', 'й': 'j', 'к': 'k', 'л': 'l', 'м': 'm', 'н': 'n',
+    'о': 'o', 'п': 'p', 'р': 'r', 'с': 's', 'т': 't', 'у': 'u', 'ф': 'f',
+    'х': 'h', 'ц': 'c', 'ч': 'č', 'ш': 'š', 'щ': 'ŝ', 'ъ': '\u02ba', 'ы': 'y',
+    'ь': '\u02b9', 'э': 'è', 'ю': 'û', 'я': 'â', 'ё': 'ë', 'є': 'ê', 'і': 'ì',
+    'ї': 'ï', 'ґ': 'g', 'ў': 'ŭ', 'ђ': 'đ', 'ј': 'ǰ', 'љ': 'l', 'њ': 'n',
+    'ћ': 'ć', 'џ': 'd', 'ѓ': 'ǵ', 'ќ': 'ḱ', 'ѕ': 'ẑ',
+}
+
+# Fallback (d) beyond rule 4: what one page lacks and another has.
+MORE_SYMBOLS = {
+    0x00B4: 0x27, 0x00B8: 0x2C, 0x00A8: 0x22, 0x02DD: 0x22, 0x2264: 0x3C,
+    0x2265: 0x3E, 0x2248: 0x7E, 0x00B7: 0x2E, 0x00D7: 0x78, 0x2012: 0x2D,
+    0x2015: 0x2D, 0x2007: 0x20, 0x2008: 0x20, 0x205F: 0x20, 0x201B: 0x27,
+    0x201F: 0x22, 0x00AB: 0x22, 0x00BB: 0x22, 0x02BA: 0x22, 0x02B9: 0x27,
+    0x255E: LIGHT_VERTICAL, 0x255F: LIGHT_VERTICAL, 0x2561: LIGHT_VERTICAL,
+    0x2562: LIGHT_VERTICAL, 0x2564: LIGHT_HORIZONTAL, 0x2565: LIGHT_HORIZONTAL,
+    0x2567: LIGHT_HORIZONTAL, 0x2568: LIGHT_HORIZONTAL,
+}
+
+# A pair of code point and byte in a 16-bit build.
+PAIR_BYTES = 3
+
+
+def is_latin_place(code_point):
+    return LATIN_FIRST <= code_point < LATIN_FIRST + LATIN_COUNT
+
+
+# The longest chain the program follows; a longer one is an error here.
+MOST_STEPS = 6
+
+
+def transliteration():
+    """Code point -> code point of the Greek and Cyrillic letters, both cases."""
+    steps = {}
+    for table in (GREEK, CYRILLIC):
+        for small, latin in table.items():
+            steps[ord(small)] = ord(latin)
+            capital = small.upper()
+            if len(capital) == 1 and capital != small and ord(capital) not in steps:
+                latin_capital = unicodedata.normalize('NFC', latin.upper())
+                if len(latin_capital) > 1:
+                    # j with caron has no capital of one code point.
+                    latin_capital = latin_capital[0]
+                steps[ord(capital)] = ord(latin_capital)
+    return steps
+
+
+def is_alphabet_letter(character):
+    """A letter of the scripts the code pages carry; a kana or a Devanagari
+    letter with its mark dropped is still one no code page has."""
+    name = unicodedata.name(character, '')
+    return (unicodedata.category(character).startswith('L')
+            and name.split(' ')[0] in ('LATIN', 'GREEK', 'CYRILLIC'))
+
+
+def one_mark_fewer(character):
+    """The letter with one combining mark fewer, or None.  The last mark goes
+    first, unless another one leaves a letter of Latin-1 or Latin Extended-A,
+    which far more code pages hold, Latin-1 before the other (Vietnamese e
+    with dot below and circumflex is e with circumflex, not e with dot below)."""
+    decomposed = unicodedata.normalize('NFD', character)
+    if len(decomposed) < 2 or decomposed == character:
+        return None
+    if not all(unicodedata.combining(mark) for mark in decomposed[1:]):
+        return None
+    candidates = []
+    for place in range(len(decomposed) - 1, 0, -1):
+        composed = unicodedata.normalize('NFC', decomposed[:place] + decomposed[place + 1:])
+        if len(composed) == 1:
+            candidates.append(composed)
+    if not candidates:
+        return unicodedata.normalize('NFD', character)[0]
+    for limit in (0x0100, LATIN_FIRST + LATIN_COUNT):
+        for composed in candidates:
+            if ord(composed) < limit:
+                return composed
+    return candidates[0]
+
+
+def build_steps():
+    """Sorted list of (code point, next code point) of the shared chain."""
+    steps = {}
+    letters = transliteration()
+    symbols = dict(MORE_SYMBOLS)
+    for byte, common, only437, only852 in SYMBOLS:
+        for code_point in common + only437 + only852:
+            symbols.setdefault(code_point, byte)
+    for code_point in range(0x80, 0x10000):
+        if 0xD800 <= code_point < 0xE000:
+            continue
+        character = chr(code_point)
+        if code_point in TAKEN_FOR:
+            steps[code_point] = TAKEN_FOR[code_point]
+        elif code_point in letters:
+            steps[code_point] = letters[code_point]
+        elif code_point in symbols:
+            steps[code_point] = symbols[code_point]
+        elif len(unicodedata.normalize('NFD', character)) == 1 and \
+                unicodedata.normalize('NFD', character) != character:
+            # The Ohm sign is omega, the Kelvin sign K, whatever block they
+            # were given.
+            steps[code_point] = ord(unicodedata.normalize('NFD', character))
+        elif is_alphabet_letter(character) and one_mark_fewer(character) is not None:
+            steps[code_point] = ord(one_mark_fewer(character))
+    for code_point in steps:
+        seen = [code_point]
+        while seen[-1] in steps:
+            seen.append(steps[seen[-1]])
+            if len(seen) > MOST_STEPS + 1:
+                raise TableError('U+%04X: a chain of more than %d fallbacks'
+                                 % (code_point, MOST_STEPS))
+    # A step that shows nothing on any code page is left out: whatever led
+    # to it shows '?' as well, with it or without it.
+    natives = [fallback_natives(code_page) for code_page in FALLBACK_PAGES]
+    useful = {code_point: following for code_point, following in steps.items()
+              if any(resolve(code_point, page, steps) != ord('?') for page in natives)}
+    return sorted(useful.items())
+
+
+def resolve(code_point, natives, steps):
+    """The byte the program shows for a code point on a page with fallbacks."""
+    for _ in range(MOST_STEPS + 1):
+        if code_point < 0x80:
+            return code_point
+        if code_point in natives:
+            return natives[code_point]
+        if code_point not in steps:
+            break
+        code_point = steps[code_point]
+    return ord('?')
+
+
+def fallback_natives(code_page):
+    return {ord(character): byte for byte, character in native_characters(code_page).items()}
+
+
+def shown_by(code_page, steps=None):
+    """Code point -> byte for every code point U+0080..U+FFFF, as the
+    program shows it."""
+    if code_page in CODE_PAGES:
+        pairs = {code_point: byte for code_point, byte, _ in build_map(code_page)}
+        return [pairs.get(code_point, ord('?')) for code_point in range(0x80, 0x10000)]
+    steps = dict(build_steps()) if steps is None else steps
+    natives = fallback_natives(code_page)
+    return [resolve(code_point, natives, steps) for code_point in range(0x80, 0x10000)]
+
+
+def build_wide_fold(code_page):
+    """The search form of each byte 0x80..0xFF of a page with fallbacks: the
+    capital of the letter without its marks (final sigma as sigma, Cyrillic
+    yo as ye), as ASCII when it is an ASCII letter, else as the page's own
+    byte when the page has it; the byte itself for everything else."""
+    characters = native_characters(code_page)
+    natives = fallback_natives(code_page)
+    fold = []
+    for byte in range(0x80, 0x100):
+        folded = byte
+        character = characters.get(byte)
+        if character is not None and unicodedata.category(character).startswith('L'):
+            base = unicodedata.normalize('NFD', character)
+            # Short i is a letter of its own to a Russian reader.
+            if character in 'йЙ' or not all(unicodedata.combining(m) for m in base[1:]):
+                base = character
+            capital = base[0].upper()
+            if len(capital) == 1:
+                if capital in ASCII_LETTERS:
+                    folded = ord(capital)
+                elif ord(capital) in natives:
+                    folded = natives[ord(capital)]
+        fold.append(folded)
+    return fold
+
+
+def crc32(data):
+    import zlib
+    return zlib.crc32(bytes(data)) & 0xFFFFFFFF
+
+
 def describe(code_point, byte):
     name = unicodedata.name(chr(code_point), 'U+%04X' % code_point)
     return '%s -> %s' % (name.lower(), describe_byte(byte))
@@ -164,10 +395,12 @@ def describe_byte(byte):
 
 def render():
     lines = [
-        '// Generated by tools/gen_code_pages.py from Python\'s cp437 and cp852',
+        '// Generated by tools/gen_code_pages.py from Python\'s DOS code page',
         '// codecs and unicodedata.  Do not edit: change the generator and run it',
         '// again (a test fails when this file and the generator disagree).',
         '#include "text/code_page.h"',
+        '',
+        '#include "base/portability.h"',
         '',
         'namespace {',
         '',
@@ -199,26 +432,113 @@ def render():
         lines.append('static_assert(sizeof pairs%d / sizeof pairs%d[0] == %d, "pair count");'
                      % (code_page, code_page, len(pairs)))
         lines.append('')
+    steps = build_steps()
+    step_map = dict(steps)
+    lines.append('// The fallbacks of the code pages after the first two: each step leads from a')
+    lines.append('// character to a likelier one, followed until the code page has it.')
+    lines.append('const CodePageStep fallbackSteps[] QUARVEL_FAR_TABLE = {')
+    for code_point, following in steps:
+        lines.append('    {0x%04X, 0x%04X},  // %s -> %s'
+                     % (code_point, following, unicodedata.name(chr(code_point), '?').lower(),
+                        unicodedata.name(chr(following), 'U+%04X' % following).lower()))
+    lines.append('};')
+    lines.append('static_assert(sizeof fallbackSteps / sizeof fallbackSteps[0] == %d, "step count");'
+                 % len(steps))
+    lines.append('')
+    latin_of = {}
+    for code_page in FALLBACK_PAGES:
+        natives = fallback_natives(code_page)
+        pairs = sorted(natives.items())
+        outside = [pair for pair in pairs if not is_latin_place(pair[0])]
+        # The table by place where it costs fewer bytes than the pairs it
+        # replaces; a page of few Latin letters finds them among its pairs.
+        if LATIN_COUNT + PAIR_BYTES * len(outside) < PAIR_BYTES * len(pairs):
+            latin_of[code_page] = 'latin%d' % code_page
+            pairs = outside
+            lines.append('// U+%04X..U+%04X of code page %d, fallbacks followed; \'?\' where none'
+                         % (LATIN_FIRST, LATIN_FIRST + LATIN_COUNT - 1, code_page))
+            lines.append('// leads.')
+            lines.append('const uint8_t latin%d[%d] QUARVEL_FAR_TABLE = {'
+                         % (code_page, LATIN_COUNT))
+            for row in range(0, LATIN_COUNT, 8):
+                cells = ', '.join('0x%02X' % resolve(LATIN_FIRST + row + k, natives, step_map)
+                                  for k in range(8))
+                lines.append('    %s,  // U+%04X' % (cells, LATIN_FIRST + row))
+            lines.append('};')
+            lines.append('')
+        else:
+            latin_of[code_page] = 'nullptr'
+        counts[code_page] = len(pairs)
+        lines.append('const CodePagePair pairs%d[] QUARVEL_FAR_TABLE = {' % code_page)
+        for code_point, byte in pairs:
+            lines.append('    {0x%04X, 0x%02X},  // %s'
+                         % (code_point, byte, describe(code_point, byte)))
+        lines.append('};')
+        lines.append('')
     lines.append('static_assert(CodePageMap::latinFirst == 0x%04X && CodePageMap::latinCount == %d,'
                  % (LATIN_FIRST, LATIN_COUNT))
     lines.append('              "the tables by place start and end where the maps say");')
+    lines.append('static_assert(CodePageMap::mostSteps == %d, "the longest chain of fallbacks");'
+                 % MOST_STEPS)
     lines.append('')
     lines.append('} // namespace')
     lines.append('')
     for code_page in CODE_PAGES:
-        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, latin%d};'
+        lines.append('const CodePageMap codePageMap%d = {pairs%d, %d, latin%d, nullptr};'
                      % (code_page, code_page, counts[code_page], code_page))
     lines.append('')
-    for code_page in CODE_PAGES:
-        fold = build_fold(code_page)
+    for code_page in FALLBACK_PAGES:
+        lines.append('const FarCodePage farCodePage%d = {pairs%d, %d, %s, fallbackSteps, %d};'
+                     % (code_page, code_page, counts[code_page], latin_of[code_page], len(steps)))
+        lines.append('const CodePageMap codePageMap%d = {nullptr, 0, nullptr, &farCodePage%d};'
+                     % (code_page, code_page))
+    lines.append('')
+    for code_page in CODE_PAGES + FALLBACK_PAGES:
+        fold = build_fold(code_page) if code_page in CODE_PAGES else build_wide_fold(code_page)
         lines.append('// Bytes 0x80..0xFF of code page %d as the contents search compares them.'
                      % code_page)
-        lines.append('const uint8_t searchFold%d[128] = {' % code_page)
+        lines.append('const uint8_t searchFold%d[128]%s = {'
+                     % (code_page, '' if code_page in CODE_PAGES else ' QUARVEL_FAR_TABLE'))
         for row in range(0, 128, 8):
             cells = ', '.join('0x%02X' % value for value in fold[row:row + 8])
             lines.append('    %s,  // 0x%02X' % (cells, 0x80 + row))
         lines.append('};')
         lines.append('')
+    lines.append('const CodePageTables codePageTables[%d] = {' % len(ALL_PAGES))
+    for code_page in ALL_PAGES:
+        lines.append('    {%d, &codePageMap%d, searchFold%d},' % (code_page, code_page, code_page))
+    lines.append('};')
+    lines.append('')
+    return '\n'.join(lines)
+
+
+def render_results():
+    """The test's figures of what every code point U+0080..U+FFFF shows."""
+    steps = dict(build_steps())
+    lines = [
+        '// Generated by tools/gen_code_pages.py.  Do not edit: the CRC-32 of the',
+        '// byte each code point U+0080..U+FFFF shows in each code page, and how',
+        '// many of them show something other than \'?\'.',
+        '#ifndef QUARVEL_TESTS_UNIT_TEXT_CODE_PAGE_RESULTS_H',
+        '#define QUARVEL_TESTS_UNIT_TEXT_CODE_PAGE_RESULTS_H',
+        '',
+        '#include <stdint.h>',
+        '',
+        'struct CodePageResult {',
+        '    uint16_t codePage;',
+        '    uint32_t crc;',
+        '    uint32_t shown;',
+        '};',
+        '',
+        '// One line for each code page, as the generator writes it.',
+        '// clang-format off',
+        'const CodePageResult codePageResults[] = {',
+    ]
+    for code_page in ALL_PAGES:
+        shown = shown_by(code_page, steps)
+        lines.append('    {%d, 0x%08Xu, %d},' % (code_page, crc32(shown),
+                                                   sum(1 for byte in shown if byte != 0x3F)))
+    lines += ['};', '// clang-format on', '', '#endif', '']
     return '\n'.join(lines)
 
 
@@ -227,18 +547,28 @@ def default_output():
     return os.path.join(os.path.dirname(here), 'text', 'code_page_tables.cpp')
 
 
+def default_results():
+    here = os.path.dirname(os.path.abspath(__file__))
+    return os.path.join(os.path.dirname(here), 'tests', 'unit', 'text', 'code_page_results.h')
+
+
 def main(arguments):
     parser = argparse.ArgumentParser(description='Generate text/code_page_tables.cpp.')
     parser.add_argument('--output', default=default_output(),
                         help='file to write (default: %(default)s)')
+    parser.add_argument('--results', default=default_results(),
+                        help='the test\'s figures to write (default: %(default)s)')
     options = parser.parse_args(arguments)
     try:
         text = render()
+        results = render_results()
     except TableError as error:
         print('gen_code_pages.py: %s' % error, file=sys.stderr)
         return 1
     with open(options.output, 'w', encoding='ascii', newline='\n') as output:
         output.write(text)
+    with open(options.results, 'w', encoding='ascii', newline='\n') as output:
+        output.write(results)
     return 0
 
 

@@ -7,7 +7,9 @@ normal, bright, inverse and underlined text.
 The glyphs are the PC's own 8x16 VGA font as Debian ships it for the Linux
 console: console-data's default8x16 holds every glyph of code page 437 in
 the IBM order; the letters of code page 852 that 437 lacks come from
-console-setup-linux's Lat2-VGA16, drawn in the same VGA style.  Each byte
+console-setup-linux's Lat2-VGA16, drawn in the same VGA style, and those of
+the Turkish, Baltic, Greek and Cyrillic code pages from its Lat15, Lat7,
+FullGreek and FullCyrSlav fonts, asked only for what the first two lack.  Each byte
 is looked up by the Unicode character of its glyph in the code page
 (tools/gen_pc_glyphs.py, the table the terminal uses too).
 
@@ -51,7 +53,11 @@ FONT_FOLDER = "/usr/share/consolefonts"
 # The fonts in the order they are asked for a glyph, with the Debian
 # package that ships each.
 FONTS = (("default8x16.psf.gz", "console-data"),
-         ("Lat2-VGA16.psf.gz", "console-setup-linux"))
+         ("Lat2-VGA16.psf.gz", "console-setup-linux"),
+         ("Lat15-VGA16.psf.gz", "console-setup-linux"),
+         ("Lat7-VGA16.psf.gz", "console-setup-linux"),
+         ("FullGreek-VGA16.psf.gz", "console-setup-linux"),
+         ("FullCyrSlav-VGA16.psf.gz", "console-setup-linux"))
 
 # The CGA colours as a VGA card's default palette gives them, brown
 # included (colour 6 is dark yellow on a CGA monitor only).

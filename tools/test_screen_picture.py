@@ -223,6 +223,27 @@ class RenderTest(unittest.TestCase):
         self.assertNotEqual(self.ibm.bitmaps[0x8B], self.latin2.glyph(0x0151),
                             "the two code pages differ at 8Bh")
 
+    def test_the_other_code_pages_take_their_letters_from_their_own_fonts(self):
+        # Greek, Cyrillic, Turkish and Baltic letters that neither the IBM
+        # nor the Latin-2 font has; what 437 has still comes from its font.
+        greek = self.fonts["FullGreek-VGA16.psf.gz"]
+        cyrillic = self.fonts["FullCyrSlav-VGA16.psf.gz"]
+        cases = (
+            (737, 0x80, self.latin2.glyph(0x0391)),          # capital alpha, as Latin-2 draws it
+            (737, 0xE1, greek.glyph(0x03AC)),                # alpha with tonos
+            (869, 0xD6, self.ibm.bitmaps[0xE0]),             # alpha, which 437 has
+            (866, 0xEF, cyrillic.glyph(0x044F)),             # ya
+            (855, 0x80, cyrillic.glyph(0x0452)),             # dje
+            (857, 0x8D, self.fonts["Lat15-VGA16.psf.gz"].glyph(0x0131)),  # dotless i
+            (775, 0x93, self.fonts["Lat7-VGA16.psf.gz"].glyph(0x014D)),   # o macron
+            (866, 0xB3, self.ibm.bitmaps[0xB3]),             # the vertical line
+        )
+        for code_page, byte, bitmap in cases:
+            with self.subTest(code_page=code_page, byte="%02X" % byte):
+                self.assertIsNotNone(bitmap)
+                image = self.render(screen_with({(3, 5): (byte, 0x1E)}, code_page))
+                self.assertEqual(expected_pixels(bitmap, 14, 1), cell_pixels(image, 3, 5))
+
     def test_each_class_of_cell(self):
         a = self.ibm.bitmaps[ord("A")]
         underlined = [line[:] for line in expected_pixels(a, sp.GREY, sp.BLACK)]

@@ -1,6 +1,7 @@
 #include "machine/posix/keyboard_decoder.h"
 
 #include "base/bios_keys.h"
+#include "machine/posix/pc_glyphs.h"
 #include "text/code_page.h"
 
 namespace {
@@ -290,7 +291,7 @@ const uint16_t KeyboardDecoder::escapeWaitFloor;
 const uint16_t KeyboardDecoder::escapeWaitCeiling;
 
 KeyboardDecoder::KeyboardDecoder(uint16_t page, HostCharset set)
-    : codePage(page == 852 ? 852 : 437),
+    : codePage(pcKnownCodePage(page)),
       charset(set),
       altSequence(false),
       lateEscape(false),
@@ -782,7 +783,7 @@ void KeyboardDecoder::insideUtf8(uint8_t byte) {
 void KeyboardDecoder::typed(uint16_t character) {
     // The conversion the program's text goes through, so that a letter
     // shows and is typed as the same byte.
-    const uint8_t byte = mapCodePoint(character, codePage == 852 ? codePageMap852 : codePageMap437);
+    const uint8_t byte = mapCodePoint(character, codePageMapOf(codePage));
     // A character with no stand-in comes out as '?', which was not typed;
     // nothing maps into the control range, which would make a command key.
     if ((byte == '?' && character != '?') || byte < 0x20 || byte == 0x7F) {

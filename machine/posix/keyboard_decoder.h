@@ -32,7 +32,7 @@
 
 class KeyboardDecoder {
 public:
-    // codePage: 437 or 852 (any other value is taken as 437).
+    // codePage: one the program takes (any other value is taken as 437).
     // charset: what the terminal sends text in.
     explicit KeyboardDecoder(uint16_t codePage, HostCharset charset = HostCharset::utf8);
 

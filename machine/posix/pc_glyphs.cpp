@@ -1,28 +1,48 @@
 // The glyphs of the PC's character generator for the active code page.
 // DOS fixes its code page when it starts (COUNTRY, MODE CON CP SELECT); the
 // machine here takes it once from QUARVEL_PC_CODEPAGE, so that a run can
-// show the Central European code page 852 instead of the usual 437.
+// show another code page than the usual 437 (852, 737, 866, ...).
 #include "machine/posix/pc_glyphs.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "machine/posix/pc_glyph_tables.h"
+#include "text/code_page.h"
 
 namespace {
 
 const uint16_t* tableFor(uint16_t codePage) {
-    return codePage == 852 ? pcGlyphs852 : pcGlyphs437;
+    for (const PcGlyphTable& table : pcGlyphTables) {
+        if (table.codePage == codePage)
+            return table.glyphs;
+    }
+    return pcGlyphs437;
 }
 
 }  // namespace
 
+uint16_t pcKnownCodePage(uint16_t page) {
+    // Anything but a code page the program takes leaves the PC at 437, as a
+    // DOS without its COUNTRY line.
+    uint16_t known = 437;
+    acceptCodePage(page, known);
+    return known;
+}
+
+uint16_t pcMachineCodePage(const char* value) {
+    // A plain number only: "852x" or " 866" is no code page.
+    if (value == nullptr || *value == '\0' || strlen(value) > 5 ||
+        strspn(value, "0123456789") != strlen(value))
+        return 437;
+    const long page = strtol(value, nullptr, 10);
+    return page > 0xFFFF ? 437 : pcKnownCodePage(static_cast<uint16_t>(page));
+}
+
 uint16_t pcActiveCodePage() {
     static uint16_t active = 0;
-    if (active == 0) {
-        const char* value = getenv("QUARVEL_PC_CODEPAGE");
-        active = (value != nullptr && strcmp(value, "852") == 0) ? 852 : 437;
-    }
+    if (active == 0)
+        active = pcMachineCodePage(getenv("QUARVEL_PC_CODEPAGE"));
     return active;
 }
 

@@ -93,12 +93,20 @@ uint16_t encodeUtf8(uint32_t codePoint, char* out) {
     return 4;
 }
 
+// The code page a case names: its text's leading number, 437 when none.
+uint16_t casePage(const char* text) {
+    uint16_t page = 0;
+    for (const char* p = text; p != nullptr && *p >= '0' && *p <= '9'; ++p)
+        page = static_cast<uint16_t>(page * 10u + static_cast<uint16_t>(*p - '0'));
+    return page == 0 ? 437 : page;
+}
+
 // Every code point from 1 to U+FFFF, and every 4099th past it, converted in
 // batches; the CRC of what came out, the lengths, and how many became
 // something other than '?'.
 void everyCharacter(const char* name, const char* text) {
     Line line(name);
-    const uint16_t codePage = caseSays(text, "852") ? 852 : 437;
+    const uint16_t codePage = casePage(text);
     const uint16_t batchChars = 200;
     char batch[batchChars * 4 + 1];
     Crc32 crc;
@@ -167,7 +175,7 @@ void convertLongText(const char* name, const char*) {
 
 void searchFold(const char* name, const char* text) {
     Line line(name);
-    const uint16_t codePage = caseSays(text, "852") ? 852 : 437;
+    const uint16_t codePage = casePage(text);
     uint8_t folded[256];
     for (uint16_t c = 0; c < 256; ++c) {
         folded[c] = foldForSearch(static_cast<uint8_t>(c), codePage);
@@ -311,10 +319,24 @@ const ProbeCase textCases[] = {
     {"crc32 of 200003 bytes in pieces", crcPastSixtyFourKilobytes, "200003"},
     {"code page 437 of every character", everyCharacter, "437"},
     {"code page 852 of every character", everyCharacter, "852"},
+    {"code page 850 of every character", everyCharacter, "850"},
+    {"code page 737 of every character", everyCharacter, "737"},
+    {"code page 857 of every character", everyCharacter, "857"},
+    {"code page 866 of every character", everyCharacter, "866"},
+    {"code page 775 of every character", everyCharacter, "775"},
+    {"code page 855 of every character", everyCharacter, "855"},
+    {"code page 869 of every character", everyCharacter, "869"},
     {"broken UTF-8", brokenUtf8, nullptr},
     {"code page conversion of 40000 bytes", convertLongText, nullptr},
     {"search fold 437", searchFold, "437"},
     {"search fold 852", searchFold, "852"},
+    {"search fold 850", searchFold, "850"},
+    {"search fold 737", searchFold, "737"},
+    {"search fold 857", searchFold, "857"},
+    {"search fold 866", searchFold, "866"},
+    {"search fold 775", searchFold, "775"},
+    {"search fold 855", searchFold, "855"},
+    {"search fold 869", searchFold, "869"},
     {"high bytes", highBytes, nullptr},
     {"decimal texts", decimalTexts, nullptr},
     {"hexadecimal texts", hexTexts, nullptr},

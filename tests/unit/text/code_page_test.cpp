@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "tests/unit/text/code_page_results.h"
+#include "text/crc32.h"
 
 namespace {
 
@@ -309,4 +313,225 @@ TEST(CodePage, HighBytesAreFoundAtEveryPlaceOfTheLength) {
     // Control bytes and NUL are ASCII: a line of them needs no conversion.
     const char controls[] = {'\x01', 'c', '\x02', '1', '\x03', '\0', '\x7F', '\x04'};
     EXPECT_FALSE(hasHighBytes(controls, sizeof controls));
+}
+
+namespace {
+
+// The code points U+0080..U+FFFF in UTF-8, as convertUtf8 reads them.
+std::string utf8Of(uint32_t codePoint) {
+    std::string out;
+    if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    return out;
+}
+
+}  // namespace
+
+// What each code point shows, for every code page, against the figures the
+// generator works out by itself from the codecs and its fallback rules: a
+// step the program follows wrongly, or one too many, changes the CRC.
+TEST(CodePage, EveryCharacterShowsWhatTheGeneratorSays) {
+    ASSERT_EQ(sizeof codePageResults / sizeof codePageResults[0], size_t(codePageCount));
+    for (const CodePageResult& expected : codePageResults) {
+        std::string shown;
+        std::string converted;
+        for (uint32_t codePoint = 0x80; codePoint <= 0xFFFF; ++codePoint) {
+            if (codePoint >= 0xD800 && codePoint < 0xE000) {
+                shown += '?';  // surrogates are in no map, as the generator counts them
+                converted += '?';
+                continue;
+            }
+            const uint16_t point = static_cast<uint16_t>(codePoint);
+            shown += static_cast<char>(mapCodePoint(point, codePageMapOf(expected.codePage)));
+            std::string text = utf8Of(codePoint);
+            int32_t length = convertUtf8(&text[0], expected.codePage);
+            // A byte-order mark takes no room; the map still says '?'.
+            converted +=
+                length == 0 ? std::string("?") : text.substr(0, static_cast<size_t>(length));
+        }
+        Crc32 crc;
+        crc.reset();
+        crc.update(shown.data(), static_cast<uint32_t>(shown.size()));
+        EXPECT_EQ(expected.crc, crc.value()) << expected.codePage;
+        EXPECT_EQ(expected.shown,
+                  static_cast<uint32_t>(shown.size() -
+                                        size_t(std::count(shown.begin(), shown.end(), '?'))))
+            << expected.codePage;
+        EXPECT_EQ(shown, converted) << expected.codePage;
+    }
+}
+
+struct TextCase {
+    uint16_t codePage;
+    const char* utf8;
+    const char* shown;  // in the code page's bytes
+};
+
+// Real text in each script, on its own code page and on the others.
+TEST(CodePage, FallbacksKeepTextReadable) {
+    const TextCase cases[] = {
+        // Vietnamese: one accent fewer where the page has that letter.
+        {850, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\x88ng Vi\x88t"},
+        {857, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\x88ng Vi\x88t"},
+        {866, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Tieng Viet"},
+        {737, "H\xC3\xA0 N\xE1\xBB\x99i, \xC4\x90\xC3\xA0 N\xE1\xBA\xB5ng", "Ha Noi, Da Nang"},
+        {850, "N\xE1\xBA\xB5ng", "N\xC6ng"},  // a with tilde, not a with breve
+        // Greek on its own pages, polytonic marks dropped to what 737 holds.
+        {737, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\x84\xA2\xA2\xE1\x9B\x98"},
+        {737, "\xE1\xBC\x80\xCE\x90", "\x98\xE4"},  // alpha with psili, iota dialytika tonos
+        {869, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xA8\xE5\xE5\x9B\xDD\xD6"},
+        // Greek transliterated on Latin and Cyrillic pages (ISO 843).
+        {850, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "Ellada"},
+        {866, "\xCE\xA3\xCF\x89\xCE\xBA\xCF\x81\xCE\xAC\xCF\x84\xCE\xB7\xCF\x82", "Sokratis"},
+        {775, "\xCF\x89\xCE\xB7", "\x93\x8C"},  // omega and eta as o and i with macron
+        // Russian on 866 and 855, and in ISO 9 elsewhere.
+        {866, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0, \xD1\x91",
+         "\x8C\xAE\xE1\xAA\xA2\xA0, \xF1"},
+        {850, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "Moskva"},
+        {850, "\xD0\xA9\xD1\x8E \xD1\x8F \xD1\x91", "S\x96 \x83 \x89"},
+        {857, "\xD0\x96\xD1\x83\xD0\xBA", "Zuk"},
+        {775, "\xD0\x96\xD1\x83\xD0\xBA \xD1\x87",
+         "\xCF"
+         "uk \xD1"},
+        // Romanian comma below as the cedilla where the page has it.
+        {857, "\xC8\x99\xC8\x9B \xC8\x98\xC8\x9A", "\x9Ft \x9ET"},
+        {850, "\xC8\x99\xC8\x9B", "st"},
+        // Turkish dotless i, Maltese h with stroke.
+        {857, "I\xC5\x9F\xC4\xB1k", "I\x9F\x8Dk"},
+        {866, "I\xC5\x9F\xC4\xB1k \xC4\xA7", "Isik h"},
+        {850, "\xC5\x91\xC5\xB1", "\x94\x81"},  // double acute as diaeresis
+        // Symbols: dashes and quotes as ASCII, super two where the page has it.
+        {866, "\xE2\x80\x94\xE2\x80\x9Cx\xE2\x80\x9D \xC2\xAB\xC2\xBB", "-\"x\" \"\""},
+        {737, "a\xC2\xB2", "a\xFD"},
+        // No fallback: '?' stays.
+        {850, "\xCE\xB8\xE4\xB8\xAD", "??"},
+    };
+    for (const TextCase& c : cases) {
+        std::string text(c.utf8);
+        int32_t length = convertUtf8(&text[0], c.codePage);
+        EXPECT_EQ(hex(c.shown), hex(text.substr(0, static_cast<size_t>(length))))
+            << c.codePage << ": " << c.utf8;
+    }
+}
+
+struct PageFoldCase {
+    uint16_t codePage;
+    uint8_t character;
+    uint8_t folded;
+};
+
+TEST(CodePage, FoldsOfTheOtherPages) {
+    const PageFoldCase cases[] = {
+        {737, 0x98, 0x80},  // alpha to capital alpha
+        {737, 0xE1, 0x80},  // alpha with tonos as well
+        {737, 0xEA, 0x80},  // capital alpha with tonos
+        {737, 0xAA, 0x91},  // final sigma to capital sigma
+        {737, 0xA9, 0x91},  // sigma
+        {737, 0xE4, 0x88},  // iota with dialytika to capital iota
+        {737, 0xB3, 0xB3},  // box drawing stays
+        {866, 0xF1, 0x85},  // yo as capital ye
+        {866, 0xF0, 0x85},  // capital yo
+        {866, 0xA0, 0x80},  // a to capital a
+        {866, 0xA9, 0x89},  // short i to its own capital, not to i
+        {866, 0xEF, 0x9F},  // ya
+        {850, 0x82, 'E'},   // e acute
+        {850, 0x9B, 0x9D},  // o with stroke to its capital
+        {850, 0x91, 0x92},  // ae to its capital
+        {850, 0xE1, 0xE1},  // sharp s stays
+        {857, 0x8D, 'I'},   // dotless i
+        {857, 0x98, 'I'},   // capital i with dot
+        {857, 0x9F, 'S'},   // s cedilla
+        {775, 0xD6, 'U'},   // u with ogonek
+        {775, 0xD8, 'Z'},   // z with caron
+        {855, 0x9C, 0x9D},  // small yu to capital yu
+        {869, 0xD6, 0xA4},  // alpha
+        {869, 0xD7, 0xA5},  // beta
+    };
+    for (const PageFoldCase& c : cases) {
+        EXPECT_EQ(c.folded, foldForSearch(c.character, c.codePage))
+            << c.codePage << ": " << int(c.character);
+        EXPECT_EQ(c.folded, searchFoldTable(c.codePage)[c.character])
+            << c.codePage << ": " << int(c.character);
+    }
+}
+
+TEST(CodePage, AcceptsTheCodePagesWithTables) {
+    struct Case {
+        uint16_t value;
+        bool accepted;
+    };
+    const Case cases[] = {{737, true},  {857, true},   {866, true},  {775, true},
+                          {855, true},  {869, true},   {850, false}, {851, false},
+                          {860, false}, {1252, false}, {8859, false}};
+    for (const Case& c : cases) {
+        uint16_t out = 1234;
+        EXPECT_EQ(c.accepted, acceptCodePage(c.value, out)) << c.value;
+        EXPECT_EQ(c.accepted ? c.value : 1234, out) << c.value;
+    }
+}
+
+struct SearchCase {
+    uint16_t codePage;
+    const char* title;  // UTF-8, as the index holds it
+    const char* typed;  // UTF-8, each character typed as the screen shows it
+    bool found;
+};
+
+// What the screen shows is what is searched: a title converted and a
+// needle typed on the same code page, both folded, meet where a reader
+// would expect them to.
+TEST(CodePage, TypedTextFindsWhatTheScreenShows) {
+    const SearchCase cases[] = {
+        {737, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+         "\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB1", true},  // "ella" finds Greece without its tonos
+        {737, "\xCE\x9F\xCE\xB4\xCF\x8C\xCF\x82", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83",
+         true},  // final sigma typed as sigma
+        {866, "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", "\xD0\xB5\xD0\xBB", true},  // yo as ye
+        {866, "\xD0\x99\xD0\xBE\xD0\xB3", "\xD0\xB8\xD0\xBE", false},         // short i is not i
+        {850, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "ellada", true},
+        {857, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0", "moskva", true},
+        {850, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "tieng v", true},
+        {857, "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "Ti\xC3\xAAng", true},
+        {857, "I\xC5\x9F\xC4\xB1k", "isik", true},
+        {857, "Rom\xC3\xA2ne\xC8\x99te", "romaneste", true},
+        {775, "\xC5\xBDu\xC4\x8Dok", "zucok", true},
+        {869, "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1", "\xCE\xB1\xCE\xB8\xCE\xB7\xCE\xBD", true},
+        {737, "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1", "\xCE\xB5\xCE\xBB\xCE\xB1",
+         false},
+    };
+    for (const SearchCase& c : cases) {
+        std::string title(c.title);
+        title.resize(static_cast<size_t>(convertUtf8(&title[0], c.codePage)));
+        std::string typed(c.typed);
+        typed.resize(static_cast<size_t>(convertUtf8(&typed[0], c.codePage)));
+        const uint8_t* fold = searchFoldTable(c.codePage);
+        for (char& ch : title)
+            ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
+        for (char& ch : typed)
+            ch = static_cast<char>(fold[static_cast<uint8_t>(ch)]);
+        EXPECT_EQ(c.found, title.find(typed) != std::string::npos)
+            << c.codePage << ": " << c.title << " / " << c.typed;
+    }
+}
+
+// The code pages after 437 and 852 share one table: asked for in turn, each
+// gets its own folds, and those of 437 and 852 stay as they are.
+TEST(CodePage, FoldTablesOfEachCodePageInTurn) {
+    const uint16_t pages[] = {737, 866, 437, 857, 852, 869, 737};
+    const uint8_t* table437 = searchFoldTable(437);
+    const uint8_t* table852 = searchFoldTable(852);
+    for (uint16_t page : pages) {
+        const uint8_t* table = searchFoldTable(page);
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), page), table[c]) << page << " " << c;
+        for (int c = 0; c < 256; ++c) {
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), 437), table437[c]) << c;
+            ASSERT_EQ(foldForSearch(static_cast<uint8_t>(c), 852), table852[c]) << c;
+        }
+    }
 }

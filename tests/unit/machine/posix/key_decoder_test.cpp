@@ -213,6 +213,37 @@ TEST(KeyDecoder, TypedCharactersBecomeTheCodePagesBytes) {
                                                       "A"));
 }
 
+// On the other code pages a letter is typed as the screen shows it too:
+// its own byte, or the Latin letter its fallbacks lead to.
+TEST(KeyDecoder, TypedLettersOfTheOtherCodePages) {
+    struct Typed {
+        const char* utf8;
+        uint16_t codePage;
+        int key;
+    };
+    const Typed cases[] = {
+        {"\xce\xb1", 737, 0x98},    // alpha
+        {"\xce\xac", 737, 0xE1},    // alpha with tonos
+        {"\xd1\x91", 866, 0xF1},    // yo
+        {"\xd0\xb6", 866, 0xA6},    // zhe
+        {"\xc4\xb1", 857, 0x8D},    // dotless i
+        {"\xc8\x99", 857, 0x9F},    // s comma below as s cedilla
+        {"\xce\xb1", 866, 0x1E61},  // alpha on a Cyrillic page: a
+        {"\xd0\xb6", 857, 0x2C7A},  // zhe on a Latin page: z
+        {"\xd0\xb6", 851, -1},      // an unknown page is 437, which has no zhe
+        {"\xce\xb8", 857, -1},      // theta has no one-letter form
+    };
+    for (const Typed& c : cases) {
+        const std::vector<uint16_t> keys = decode(c.utf8, c.codePage);
+        if (c.key < 0) {
+            EXPECT_TRUE(keys.empty()) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+        } else {
+            ASSERT_EQ(1u, keys.size()) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+            EXPECT_EQ(c.key, keys[0]) << ::testing::PrintToString(c.utf8) << " in " << c.codePage;
+        }
+    }
+}
+
 TEST(KeyDecoder, FullBufferDropsLaterKeys) {
     KeyboardDecoder decoder(437);
     for (int i = 0; i < KeyboardDecoder::bufferSize + 8; ++i) {

@@ -69,4 +69,37 @@ TEST(PcGlyphs, EveryPrintableGlyphLeadsBackToItsByte) {
     EXPECT_TRUE(active == 437 || active == 852);
 }
 
+TEST(PcGlyphs, TheOtherCodePagesShowTheirOwnLetters) {
+    struct Case {
+        uint16_t codePage;
+        uint8_t byte;
+        uint16_t glyph;
+    } cases[] = {
+        {737, 0x80, 0x0391}, {737, 0xE1, 0x03AC},
+        {866, 0x80, 0x0410}, {866, 0xF1, 0x0451},
+        {857, 0x8D, 0x0131}, {857, 0xD5, 0x0020},  // a byte 857 leaves empty is blank
+        {775, 0xD0, 0x0105}, {855, 0x80, 0x0452},
+        {869, 0xD6, 0x03B1}, {866, 0x10, 0x25BA},  // the control glyphs are the same everywhere
+        {851, 0x80, 0x00C7},                       // an unknown code page is 437
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.glyph, pcGlyphIn(c.codePage, c.byte)) << c.codePage << " " << int(c.byte);
+        if (c.glyph != 0x0020)
+            EXPECT_EQ(c.byte, pcByteForGlyphIn(c.codePage, c.glyph)) << c.codePage;
+    }
+}
+
+TEST(PcGlyphs, TheMachineTakesTheCodePagesTheProgramTakes) {
+    struct Case {
+        const char* value;
+        uint16_t codePage;
+    } cases[] = {
+        {nullptr, 437}, {"", 437},     {"852", 852},  {"737", 737},   {"866", 866},
+        {"857", 857},   {"775", 775},  {"855", 855},  {"869", 869},   {"850", 437},
+        {"851", 437},   {"852x", 437}, {" 866", 437}, {"66388", 437}, {"000852", 437},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.codePage, pcMachineCodePage(c.value)) << (c.value ? c.value : "(none)");
+}
+
 }  // namespace
