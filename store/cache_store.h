@@ -74,8 +74,9 @@ public:
     // for a whole file or for none, as without a batch.  One flush costs
     // about what one commit does, so a SYNC of many small pages spends its
     // time on the network again; the bounds keep what a power cut can
-    // lose to a few seconds of a download on the slowest link.
-    static const uint16_t batchFiles = 16;
+    // lose to a few seconds of a download on the slowest link, and the
+    // table of what waits small in a PC's 64 KB of data.
+    static const uint16_t batchFiles = 8;
     static const uint32_t batchBytes = 262144ul;
     void beginBatch();
     // Commits what waits; false, with the message of the first file that
