@@ -27,6 +27,11 @@ bool CommandSession::open() {
         return false;
     }
     sessionOpen = remoteSource->connect();
+    // Nothing will be written: a session not kept for the command lets the
+    // lock go at once, as no close follows a session that never opened.
+    if (!sessionOpen && !sessionKept) {
+        cacheStore->unlockCache();
+    }
     return sessionOpen;
 }
 

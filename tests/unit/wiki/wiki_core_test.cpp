@@ -868,6 +868,26 @@ TEST_F(WikiCoreTest, ACacheLockedByAnotherProgramIsReadButNeverWritten) {
     expectCacheEqualsExport();
 }
 
+// A fetch that cannot reach the source, outside a kept session (a page
+// opened in the browser), lets the lock go at once: a browser left open
+// offline must not keep every other program from the cache.
+TEST_F(WikiCoreTest, AFetchThatCannotConnectLetsTheLockGo) {
+    ASSERT_EQ(core.openLanguage(), Outcome::fetched);
+    remote.reachable = false;
+    EXPECT_FALSE(core.fetchPageFile(2));
+    EXPECT_EQ(0u, files.locksHeld());
+    EXPECT_FALSE(core.openPage(3, &document));
+    EXPECT_EQ(0u, files.locksHeld());
+    EXPECT_EQ(fetchedPages(core.downloadMissingPages()), -1);
+    EXPECT_EQ(0u, files.locksHeld());
+    // A kept session holds it to the command's end.
+    core.keepSession();
+    EXPECT_FALSE(core.fetchPageFile(2));
+    EXPECT_EQ(1u, files.locksHeld());
+    core.endCommand();
+    EXPECT_EQ(0u, files.locksHeld());
+}
+
 // A page is only written against the list that the cache holds: when
 // another program has put a new list in the cache since this one read it,
 // the download is refused until the cache is read again.
