@@ -12,15 +12,6 @@ const uint16_t HttpAddress::httpsPort;
 
 namespace {
 
-bool startsNoCase(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (toUpperAscii(*text) != toUpperAscii(*prefix)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isHostCharacter(char ch) {
     return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
            ch == '-' || ch == '.' || ch == '_';

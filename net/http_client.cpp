@@ -40,16 +40,6 @@ const uint16_t statusSwitchingProtocols = 101;
 
 const uint32_t noDeadline = 0xFFFFFFFFul;
 
-// line starts with text, in any letter case.
-bool startsNoCase(const char* line, const char* text) {
-    for (; *text != '\0'; ++line, ++text) {
-        if (toUpperAscii(*line) != toUpperAscii(*text)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A header line split at its colon: the field's name, once, so that each
 // name the answer is read by costs a comparison of lengths first.  A blank
 // between a name and its colon is no field HTTP allows: servers and proxies

@@ -29,15 +29,6 @@ bool isRedirect(uint16_t code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
-bool startsNoCase(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        if (toUpperAscii(*text) != toUpperAscii(*prefix)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 uint32_t addressKey(const HttpAddress& address) {
     Crc32 crc;
     crc.reset();

@@ -27,6 +27,15 @@ int16_t compareNoCase(const char* a, const char* b) {
     }
 }
 
+bool startsNoCase(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (toUpperAscii(*text) != toUpperAscii(*prefix)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void copyBounded(char* destination, const char* source, uint16_t size) {
     if (size == 0)
         return;

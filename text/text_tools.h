@@ -9,6 +9,8 @@ char toUpperAscii(char ch);
 void upcase(char* text);
 // -1, 0 or 1, comparing unsigned bytes after toUpperAscii.
 int16_t compareNoCase(const char* a, const char* b);
+// text starts with prefix, the letters a to z in either case.
+bool startsNoCase(const char* text, const char* prefix);
 // Copies at most size - 1 characters, zero-fills the rest of the buffer.
 void copyBounded(char* destination, const char* source, uint16_t size);
 // The same without the clearing: for copies that are made for every file

@@ -80,19 +80,28 @@ void ExportCommands::refresh() {
     errorText->clear();
     showChangedExport(keep, top, true);
     core->endCommand();
-    if (result == Outcome::failed) {
-        showFailure(reason.text());
+    if (showTrouble(result, reason)) {
         return;
     }
     char message[80];
-    if (core->takeIndexNote(message, sizeof message)) {
-        frame->status(message);
-        return;
-    }
     snprintf(message, sizeof message, "%d pages, export #%lu%s", index->pageCount(),
              static_cast<unsigned long>(core->descriptor().generation),
              result == Outcome::fetched ? " (new)" : "");
     frame->status(message);
+}
+
+bool ExportCommands::showTrouble(Outcome result, const KeptError& reason) {
+    if (result == Outcome::failed) {
+        showFailure(reason.text());
+        return true;
+    }
+    // An index cut to what the reader holds says so before any news.
+    char message[80];
+    if (core->takeIndexNote(message, sizeof message)) {
+        frame->status(message);
+        return true;
+    }
+    return false;
 }
 
 void ExportCommands::downloadAll() {
@@ -145,15 +154,10 @@ void ExportCommands::switchLanguage() {
     core->endCommand();
     if (reported)
         return;
-    if (result == Outcome::failed) {
-        showFailure(reason.text());
+    if (showTrouble(result, reason)) {
         return;
     }
     char message[80];
-    if (core->takeIndexNote(message, sizeof message)) {
-        frame->status(message);
-        return;
-    }
     snprintf(message, sizeof message, "Language: %s", core->language());
     frame->status(message);
 }

@@ -7,10 +7,12 @@
 
 #include <stdint.h>
 
+#include "base/outcome.h"
 #include "ui/input_event.h"
 
 class ContentsScreen;
 class ErrorText;
+class KeptError;
 class PageIndex;
 class PageScreen;
 class ScreenFrame;
@@ -39,6 +41,9 @@ private:
 
     uint16_t keptNumber() const;
     void showFailure(const char* message);
+    // After the export was looked at: its failure, or the note of an index
+    // cut short, shown; false when there is neither.
+    bool showTrouble(Outcome result, const KeptError& reason);
     // After a refresh or a language switch: the list rebuilt around the
     // page that was shown or selected, and that page opened again (when it
     // is gone, the contents are shown).  True when the page was reopened.

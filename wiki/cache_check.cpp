@@ -13,15 +13,8 @@
 #include "wiki/command_session.h"
 #include "wiki/core_parts.h"
 #include "wiki/export_refresh.h"
+#include "wiki/line_bits.h"
 #include "wiki/listed_download.h"
-
-namespace {
-
-bool bitSet(const uint8_t* bits, uint16_t i) {
-    return (bits[i / 8] & (1u << (i % 8))) != 0;
-}
-
-}  // namespace
 
 CacheCheck::CacheCheck(const CoreParts& parts, ExportRefresh* exportRefresh)
     : languageExport(parts.languageExport),
@@ -107,8 +100,7 @@ bool CacheCheck::compareFiles(CheckReport& report) {
         }
         ++report.damaged;
         if (line < LanguageExport::listLines) {
-            damagedLines[line / 8] =
-                static_cast<uint8_t>(damagedLines[line / 8] | (1u << (line % 8)));
+            setBit(damagedLines, line);
         }
     }
     return true;

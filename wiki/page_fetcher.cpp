@@ -16,6 +16,7 @@
 #include "wiki/core_parts.h"
 #include "wiki/export_refresh.h"
 #include "wiki/language_export.h"
+#include "wiki/line_bits.h"
 #include "wiki/listed_download.h"
 #include "wiki/number_table.h"
 
@@ -146,14 +147,6 @@ uint16_t nameHash(const char* name) {
     return hash;
 }
 
-bool bitSet(const uint8_t* bits, uint16_t at) {
-    return (bits[at / 8] & (1u << (at % 8))) != 0;
-}
-
-void setBit(uint8_t* bits, uint16_t at) {
-    bits[at / 8] = static_cast<uint8_t>(bits[at / 8] | (1u << (at % 8)));
-}
-
 }  // namespace
 
 uint16_t PageFetcher::repeatedLines(uint8_t* absent, uint16_t hashCount, bool hashesFull) {
@@ -180,7 +173,7 @@ uint16_t PageFetcher::repeatedLines(uint8_t* absent, uint16_t hashCount, bool ha
         if (suspect && namedBefore(list, lineStart, entry.name)) {
             ++repeated;
             if (line < LanguageExport::listLines) {
-                absent[line / 8] = static_cast<uint8_t>(absent[line / 8] & ~(1u << (line % 8)));
+                clearBit(absent, line);
             }
         }
     }
